@@ -1,0 +1,96 @@
+// UTF-8 repair and URL escaping.
+#include "system/text.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+
+namespace zol {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[pos], or 0 when the byte there starts none.
+std::size_t validSequenceLength(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size()) return 0;
+    if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+std::string repairUtf8(std::string_view text) {
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = validSequenceLength(text, pos);
+        if (length > 0) {
+            out.append(text.substr(pos, length));
+            pos += length;
+            continue;
+        }
+        const unsigned char b = static_cast<unsigned char>(text[pos++]);
+        out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+        out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+    return out;
+}
+
+std::string escapePiece(std::string_view piece) {
+    if (piece.empty()) return {};
+    const std::string utf8 = toUtf8(piece);
+    std::unique_ptr<char, decltype(&curl_free)> escaped(
+        curl_easy_escape(nullptr, utf8.data(), static_cast<int>(utf8.size())), &curl_free);
+    if (!escaped) throw std::bad_alloc();
+    return escaped.get();
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = validSequenceLength(text, pos);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return true;
+}
+
+std::string toUtf8(std::string_view text) { return repairUtf8(text); }
+std::string toUtf8(const char* text) { return text ? repairUtf8(text) : std::string(); }
+std::string fromUtf8(std::string_view text) { return repairUtf8(text); }
+std::string fromUtf8(const char* text) { return text ? repairUtf8(text) : std::string(); }
+
+std::string escapeUrlPart(std::string_view text, const char* separators) {
+    if (separators == nullptr || *separators == '\0') return escapePiece(text);
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (std::strchr(separators, text[pos]) == nullptr || text[pos] == '\0') continue;
+        out += escapePiece(text.substr(start, pos - start));
+        out.push_back(text[pos]);
+        start = pos + 1;
+    }
+    out += escapePiece(text.substr(start));
+    return out;
+}
+
+}  // namespace zol

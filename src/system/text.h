@@ -1,0 +1,29 @@
+// Text conversions for everything that crosses HTTP: UTF-8 repair and URL escaping.
+//
+// Text inside the client is UTF-8. Bytes that do not form valid UTF-8 (text from an 8-bit
+// source) are taken as ISO-8859-1 and converted, so every text sent or stored is valid UTF-8
+// and text that already is UTF-8 is never encoded twice.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zol {
+
+// Valid UTF-8 passes unchanged; every other byte is taken as Latin-1 and encoded.
+// A null pointer gives the empty text. Stops at the first zero byte.
+std::string toUtf8(const char* text);
+std::string toUtf8(std::string_view text);
+
+// Text read back from libcurl or the server: kept as UTF-8, invalid bytes repaired as in toUtf8.
+std::string fromUtf8(const char* text);
+std::string fromUtf8(std::string_view text);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
+// Percent-encodes every byte except letters, digits, "-._~" and the separator characters,
+// which stay as they are ("/%" keeps an already escaped path intact).
+std::string escapeUrlPart(std::string_view text, const char* separators = nullptr);
+
+}  // namespace zol
