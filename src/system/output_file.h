@@ -1,0 +1,48 @@
+// A file the client writes a report into: created exclusively, buffered, every write error raised.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zol {
+
+class OutputFile {
+public:
+    // Creates the file with mode 0600, never through a symbolic link. A leftover regular file of
+    // the same name that belongs to this user is replaced; anything else in the way is an error.
+    static OutputFile create(const std::string& path);
+
+    // Takes over an open descriptor; `name` is only used in error texts.
+    OutputFile(int descriptor, std::string name);
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    OutputFile& operator=(OutputFile&&) = delete;
+    // Closes without flushing: only close() tells whether everything reached the file.
+    ~OutputFile();
+
+    void write(std::string_view bytes) {
+        buffer_.append(bytes);
+        if (buffer_.size() >= kFlushSize) flush();
+    }
+    void write(char byte) {
+        buffer_.push_back(byte);
+        if (buffer_.size() >= kFlushSize) flush();
+    }
+    // Writes out what is buffered and closes the file; raises zol::ErrorBase on any failure.
+    void close();
+
+    const std::string& name() const { return name_; }
+
+private:
+    static constexpr std::size_t kFlushSize = 256 * 1024;
+
+    void flush();
+    [[noreturn]] void fail(int error) const;
+
+    int descriptor_;
+    std::string name_;
+    std::string buffer_;
+};
+
+}  // namespace zol
