@@ -1,0 +1,41 @@
+// The JSON of the results server: reading one member of an answer and writing result-set bodies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zol {
+
+// Build facts sent with a result set; empty texts and times of 0 are left out.
+struct ResultSetFacts {
+    std::string commitId;
+    std::string buildUrl;
+    std::string buildStatus;
+    std::int64_t buildStart = 0;  // seconds since 1970-01-01 UTC
+    std::int64_t buildEnd = 0;
+};
+
+// The uploaded report a result set refers to: its folder path in the result set and file id.
+struct ResultSetData {
+    std::string path;
+    std::string fileId;
+};
+
+// The value of a top-level member as text: digits for a number, "true" or "false", the string's
+// content; empty for null, objects, arrays, a missing member or a text that is no JSON object.
+std::string jsonField(const std::string& json, const std::string& key);
+
+// The message of an error answer: its "message" member for a JSON answer, else the body.
+std::string errorMessage(const std::string& body, const std::string& contentType);
+
+// The body of a result-set request; the name is written only when one is given (creation).
+std::string resultSetJson(const std::string* name, const std::string& description,
+                          const ResultSetFacts& facts, const ResultSetData& data, bool complete);
+
+// Seconds since the epoch as ISO extended UTC text with a trailing 'Z'.
+std::string isoUtcTime(std::int64_t seconds);
+
+// The latest time isoUtcTime can write (the end of year 9999).
+constexpr std::int64_t kLatestTime = 253402300799;
+
+}  // namespace zol
