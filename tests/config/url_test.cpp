@@ -1,0 +1,177 @@
+#include "config/url.h"
+
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+struct UrlCase {
+    const char* text;
+    const char* base;
+    const char* scheme;
+    const char* user;
+    const char* password;
+    const char* host;
+    const char* path;
+    std::vector<std::string> segments;
+    const char* query;
+    const char* fragment;
+};
+
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << "'" << c.text << "' against '" << c.base << "'";
+}
+
+class UrlParse : public testing::TestWithParam<UrlCase> {};
+
+TEST_P(UrlParse, Fields) {
+    const UrlCase& c = GetParam();
+    const zol::Url url(c.text, c.base);
+    EXPECT_EQ(url.scheme, c.scheme);
+    EXPECT_EQ(url.user, c.user);
+    EXPECT_EQ(url.password, c.password);
+    EXPECT_EQ(url.host, c.host);
+    EXPECT_EQ(url.path, c.path);
+    EXPECT_EQ(url.segments, c.segments);
+    EXPECT_EQ(url.query, c.query);
+    EXPECT_EQ(url.fragment, c.fragment);
+}
+
+const char* const kBase = "https://h/proj/space1";
+
+INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
+    // status words
+    UrlCase{"", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://h/p/s?add/x", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://h/p?a?b", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"project/space", "", "partial", "", "", "", "project/space", {"project", "space"}, "", ""},
+    UrlCase{"localhost/proj/sp", "", "partial", "", "", "", "localhost/proj/sp", {"localhost", "proj", "sp"}, "", ""},
+    UrlCase{"HTTPS://h/p/s", "", "partial", "", "", "", "HTTPS://h/p/s", {"HTTPS:", "h", "p", "s"}, "", ""},
+    UrlCase{"space", "file:///tmp/x.xml", "partial", "", "", "", "space", {"space"}, "", ""},
+    UrlCase{"space", "https://localhost/p", "partial", "", "", "", "space", {"space"}, "", ""},
+    // absolute URLs
+    UrlCase{"https://h/p/s", "", "https", "", "", "h", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"  http://srv.example:8080/p/s/  \t", "", "http", "", "", "srv.example:8080", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"https://u:pa:ss@h/p/s?add#n", "", "https", "u", "pa:ss", "h", "p/s", {"p", "s"}, "add", "n"},
+    UrlCase{"https://user@h/p", "", "https", "user", "", "h", "p", {"p"}, "", ""},
+    UrlCase{"https://h/p//s/", "", "https", "", "", "h", "p//s", {"p", "s"}, "", ""},
+    UrlCase{"https://h/p/ s /x", "", "https", "", "", "h", "p/ s /x", {"p", "s", "x"}, "", ""},
+    UrlCase{"https://h/p/s#build.7/a/b", "", "https", "", "", "h", "p/s", {"p", "s"}, "", "build.7/a/b"},
+    UrlCase{"https://h", "", "https", "", "", "h", "", {}, "", ""},
+    UrlCase{"http://localhost/p/s", "", "http", "", "", "", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"http://./p/s", "", "http", "", "", "", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"http://localhost:8080/p/s", "", "http", "", "", "localhost:8080", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"c://host/x", "", "c", "", "", "host", "x", {"x"}, "", ""},
+    // completed without a scheme
+    UrlCase{"srv.example.com/proj/sp?add#name", "", "https", "", "", "srv.example.com", "proj/sp", {"proj", "sp"}, "add", "name"},
+    UrlCase{"results.IO/proj/sp", "", "https", "", "", "results.IO", "proj/sp", {"proj", "sp"}, "", ""},
+    UrlCase{"host.org", "", "https", "", "", "host.org", "", {}, "", ""},
+    UrlCase{"user:secret@srv/p/s", "", "https", "user", "secret", "srv", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"u:secret@srv/p/s", "", "https", "u", "secret", "srv", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"//srv/p/s", "", "https", "", "", "srv", "p/s", {"p", "s"}, "", ""},
+    // relative to a base
+    UrlCase{"", kBase, "https", "", "", "h", "proj/space1", {"proj", "space1"}, "", ""},
+    UrlCase{"space2", kBase, "https", "", "", "h", "proj/space2", {"proj", "space2"}, "", ""},
+    UrlCase{"other/space3", kBase, "https", "", "", "h", "other/space3", {"other", "space3"}, "", ""},
+    UrlCase{"?add", kBase, "https", "", "", "h", "proj/space1", {"proj", "space1"}, "add", ""},
+    UrlCase{"#build.7", kBase, "https", "", "", "h", "proj/space1", {"proj", "space1"}, "", "build.7"},
+    UrlCase{"space2?finish#n", "https://u:p@h:81/proj", "https", "u", "p", "h:81", "proj/space2", {"proj", "space2"}, "finish", "n"},
+    UrlCase{"space2", "https://h", "https", "", "", "h", "/space2", {"space2"}, "", ""},
+    UrlCase{"HTTPS://h/p/s", kBase, "https", "", "", "h", "HTTPS://h/p/s", {"HTTPS:", "h", "p", "s"}, "", ""},
+    // file URLs
+    UrlCase{"file://localhost/tmp/r.xml", "", "file", "", "", "", "tmp/r.xml", {"tmp", "r.xml"}, "", ""},
+    UrlCase{"file:///tmp/r.xml", "", "file", "", "", "", "tmp/r.xml", {"tmp", "r.xml"}, "", ""},
+    UrlCase{"file://srv/share/r.xml", "", "file", "", "", "srv", "share/r.xml", {"share", "r.xml"}, "", ""},
+    UrlCase{"file:out.xml", "", "file", "", "", "", "out.xml", {"out.xml"}, "", ""},
+    UrlCase{"file:///s.xml#/suite/x", "", "file", "", "", "", "s.xml", {"s.xml"}, "", "/suite/x"}));
+
+TEST(Url, LocalPathOfFileUrls) {
+    EXPECT_EQ(zol::Url("file://localhost/tmp/r.xml", "").localPath(), "/tmp/r.xml");
+    EXPECT_EQ(zol::Url("file:///tmp/r.xml", "").localPath(), "/tmp/r.xml");
+    EXPECT_EQ(zol::Url("file://srv/share/r.xml", "").localPath(), "//srv/share/r.xml");
+    EXPECT_EQ(zol::Url("file:out.xml", "").localPath(), "/out.xml");
+}
+
+TEST(Url, PrintsWithAndWithoutCredentials) {
+    const zol::Url url("https://user:pw@h/p/s?add#n", "");
+    EXPECT_EQ(url.toString(true), "https://user:pw@h/p/s?add#n");
+    EXPECT_EQ(url.toString(false), "https://h/p/s?add#n");
+    EXPECT_EQ(url.base(true), "https://user:pw@h");
+    EXPECT_EQ(url.base(false), "https://h");
+    EXPECT_EQ(zol::Url("https://user@h/p", "").base(true), "https://user:@h");
+    EXPECT_TRUE(url.isHttp());
+    EXPECT_FALSE(zol::Url("file:///x", "").isHttp());
+    EXPECT_FALSE(zol::Url("c://host/x", "").isHttp());
+}
+
+TEST(Url, SpacePathJoinsTheSegmentsAfterTheProject) {
+    EXPECT_EQ(zol::Url("https://h/p", "").spacePath(), "");
+    EXPECT_EQ(zol::Url("https://h/p/s", "").spacePath(), "s");
+    EXPECT_EQ(zol::Url("https://h/proj/space/sub", "").spacePath(), "space/sub");
+}
+
+// Existing files turn a bare path into a file URL; this needs a real file and working folder.
+class UrlWithFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = boost::filesystem::current_path();
+        boost::filesystem::current_path(dir_.path());
+        dir_.write("out/r.xml", "<x/>");
+    }
+    void TearDown() override { boost::filesystem::current_path(saved_); }
+
+    vxtest::TempDir dir_;
+    boost::filesystem::path saved_;
+};
+
+TEST_F(UrlWithFiles, ExistingFileBecomesAbsoluteFileUrl) {
+    const std::string absolute = (boost::filesystem::current_path() / "out/r.xml").string();
+    for (const char* text : {"out/r.xml", "./out/../out/r.xml", "out/r.xml/ "}) {
+        const zol::Url url(text, kBase);
+        EXPECT_EQ(url.scheme, "file") << text;
+        EXPECT_EQ(url.localPath(), absolute) << text;
+        EXPECT_TRUE(url.host.empty()) << text;
+    }
+}
+
+TEST_F(UrlWithFiles, MissingFileIsNoFileUrl) {
+    EXPECT_EQ(zol::Url("out/missing.xml", "").scheme, "partial");
+    EXPECT_EQ(zol::Url("out/r.xml/inner", "").scheme, "partial");  // through a non-folder
+    EXPECT_EQ(zol::Url("out", "").scheme, "partial");               // a folder is no file
+}
+
+TEST(Url, DoubleSlashHostNamingAnExistingFileIsAFileUrl) {
+    vxtest::TempDir dir;
+    dir.write("r.xml", "<x/>");
+    // "//" followed by the first folder of the temporary path as host
+    const std::string full = (dir.path() / "r.xml").string();  // /tmp/vxtest-.../r.xml
+    const auto slash = full.find('/', 1);
+    const std::string text = "/" + full;
+    const zol::Url url(text, "");
+    EXPECT_EQ(url.scheme, "file");
+    EXPECT_EQ(url.host, full.substr(1, slash - 1));
+}
+
+TEST(Url, MasksCredentialsInAnyText) {
+    struct {
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        {"https://u:secret@h/p", "https://********@h/p"},
+        {"https://a-very-long-user:and-password@h", "https://********@h"},
+        {"failed 'https://u:p@h/x' and http://v:q@g/y.", "failed 'https://********@h/x' and http://********@g/y."},
+        {"no credentials https://h/p?x=a@b", "no credentials https://h/p?x=a@b"},
+        {"https://u:p@ss@h/p", "https://********@h/p"},
+        {"plain text", "plain text"},
+        {"https://", "https://"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zol::maskUrlCredentials(c.text), c.masked) << c.text;
+}
+
+}  // namespace
