@@ -1,0 +1,118 @@
+// Child processes on POSIX: fork and exec, a pipe for captured output, a watchdog for time limits.
+#include "system/process.h"
+
+#include "system/proc_slayer.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zol {
+
+namespace {
+
+// A null-terminated vector of pointers into texts that outlive it.
+std::vector<char*> pointerVector(const std::vector<std::string>& texts, const std::string* first = nullptr) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 2);
+    if (first) pointers.push_back(const_cast<char*>(first->c_str()));
+    for (const auto& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Descriptors the client holds open (files, sockets, other pipes) must not reach the child.
+void closeInheritedDescriptors() {
+    if (close_range(3, UINT_MAX, 0) == 0) return;
+    const long limit = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd) close(fd);
+}
+
+// Only async-signal-safe calls from here on: the client may have other threads.
+[[noreturn]] void execChild(char** argv, char** envp, int outputFd, bool ownGroup) {
+    if (ownGroup) setpgid(0, 0);
+    if (outputFd >= 0) {
+        const int devNull = open("/dev/null", O_RDONLY);
+        if (devNull >= 0 && devNull != STDIN_FILENO) dup2(devNull, STDIN_FILENO);
+        dup2(outputFd, STDOUT_FILENO);
+        dup2(outputFd, STDERR_FILENO);
+    }
+    closeInheritedDescriptors();
+    if (envp) environ = envp;
+    execvp(argv[0], argv);
+    _exit(255);
+}
+
+int readRetrying(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, size);
+        if (got >= 0 || errno != EINTR) return static_cast<int>(got);
+    }
+}
+
+}  // namespace
+
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
+                 const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds) {
+    std::vector<char*> argv = pointerVector(arguments, &program);
+    std::vector<char*> envp;
+    if (environment) envp = pointerVector(*environment);
+
+    int pipeFds[2] = {-1, -1};
+    if (output && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+
+    // A child that may be killed, or whose output is captured, gets a process group of its
+    // own so that its children go with it. A child that shares the terminal stays in the
+    // client's group, so that terminal input and Ctrl-C reach it as usual.
+    const bool ownGroup = output || timeLimitMilliseconds != kNoTimeLimit;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        if (output) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+        }
+        return -1;
+    }
+    if (pid == 0) execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, ownGroup);
+
+    if (ownGroup) setpgid(pid, pid);  // also here, so the group exists before any kill
+    if (output) close(pipeFds[1]);
+    auto watchdog = std::make_unique<_ProcSlayer>(pid, timeLimitMilliseconds);
+
+    if (output) {
+        char buffer[2048];
+        int got;
+        while ((got = readRetrying(pipeFds[0], buffer, sizeof buffer)) > 0) output->write(buffer, got);
+    }
+
+    // Wait without reaping, stop the watchdog, then reap: the watchdog can never signal a
+    // process id that has been given to another process.
+    siginfo_t info{};
+    int waited;
+    do waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    while (waited != 0 && errno == EINTR);
+    watchdog.reset();
+
+    int status = 0;
+    pid_t reaped;
+    do reaped = waitpid(pid, &status, 0);
+    while (reaped < 0 && errno == EINTR);
+    if (output) close(pipeFds[0]);
+
+    if (reaped != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+int runShellCommand(const std::string& command) {
+    const char* shell = std::getenv("SHELL");
+    return spawnProcess(shell ? shell : "sh", {"-c", command}, nullptr, nullptr, kNoTimeLimit);
+}
+
+}  // namespace zol

@@ -1,0 +1,30 @@
+// Runs another program as a child process, optionally capturing its output and limiting its time.
+//
+// Programs are executed directly (never through a shell) with their arguments as given;
+// only `runShellCommand` hands a text to the user's shell.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zol {
+
+inline constexpr std::uint32_t kNoTimeLimit = 0xffffffff;
+
+// Runs `program` (searched in PATH when it holds no '/') with `arguments`, and waits for it.
+// With `output`, the child's standard output and error go into it, in the order written, and
+// its standard input is /dev/null. With `environment` (texts "name=value"), that list is the
+// child's whole environment. A child that outlives `timeLimitMilliseconds` is killed with its
+// own children.
+// Result: the exit status (0 to 255); 255 when the program cannot be executed; -1 when the
+// child cannot be started or awaited, or was ended by a signal (a time-limit kill included).
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
+                 const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds = kNoTimeLimit);
+
+// Runs a command text through the user's shell ($SHELL, else "sh") with "-c", sharing the
+// client's standard streams. Result as for `spawnProcess`.
+int runShellCommand(const std::string& command);
+
+}  // namespace zol

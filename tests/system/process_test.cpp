@@ -1,0 +1,183 @@
+#include "system/process.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int runCaptured(const std::string& script, std::string& output, std::uint32_t limit = zol::kNoTimeLimit) {
+    std::ostringstream stream;
+    const int status = zol::spawnProcess("sh", {"-c", script}, &stream, nullptr, limit);
+    output = stream.str();
+    return status;
+}
+
+// Restores one environment variable when the test ends.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) saved_ = value;
+        had_ = std::getenv(name) != nullptr;
+    }
+    ~ScopedEnv() {
+        if (had_) setenv(name_, saved_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+TEST(SpawnProcess, ReturnsTheExitStatus) {
+    struct {
+        const char* script;
+        int status;
+    } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"exit 255", 255}, {"kill -TERM $$", -1}, {"kill -KILL $$", -1}};
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(runCaptured(c.script, output), c.status) << c.script;
+        EXPECT_EQ(zol::spawnProcess("sh", {"-c", c.script}, nullptr, nullptr), c.status) << c.script;
+    }
+}
+
+TEST(SpawnProcess, MissingProgramGives255) {
+    std::ostringstream output;
+    EXPECT_EQ(zol::spawnProcess("vorlandix-no-such-program", {}, &output, nullptr), 255);
+    EXPECT_EQ(zol::spawnProcess("/no/such/dir/program", {"a"}, nullptr, nullptr), 255);
+}
+
+TEST(SpawnProcess, ArgumentsReachTheProgramUnchanged) {
+    std::ostringstream output;
+    ASSERT_EQ(zol::spawnProcess("printf", {"[%s]", "a b", "$HOME", "; exit 9", ""}, &output, nullptr), 0);
+    EXPECT_EQ(output.str(), "[a b][$HOME][; exit 9][]");
+}
+
+TEST(SpawnProcess, CapturesOutputAndErrorInOrder) {
+    std::string output;
+    ASSERT_EQ(runCaptured("echo one; echo two >&2; echo three; echo four >&2", output), 0);
+    EXPECT_EQ(output, "one\ntwo\nthree\nfour\n");
+}
+
+TEST(SpawnProcess, CapturesMoreThanAPipeHolds) {
+    std::string output;
+    // 1 MiB, written in one go by a process that only ends when it is all read
+    ASSERT_EQ(runCaptured("head -c 1048576 /dev/zero | tr '\\0' x; echo end >&2", output), 0);
+    ASSERT_EQ(output.size(), 1048576u + 4u);
+    EXPECT_EQ(output.find_first_not_of('x'), 1048576u);
+    EXPECT_EQ(output.substr(1048576), "end\n");
+}
+
+TEST(SpawnProcess, CapturedChildReadsNullAndInheritsNoDescriptors) {
+    const int stray = open("/dev/null", O_RDONLY);  // not close-on-exec
+    ASSERT_GE(stray, 3);
+    std::string output;
+    const int status = runCaptured("ls /proc/$$/fd; readlink /proc/$$/fd/0; cat", output);
+    close(stray);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(output, "0\n1\n2\n/dev/null\n");
+}
+
+TEST(SpawnProcess, UncapturedChildInheritsNoDescriptors) {
+    vxtest::TempDir dir;
+    const std::string listing = (dir.path() / "fds").string();
+    const int null = open("/dev/null", O_RDONLY);
+    const int stray = fcntl(null, F_DUPFD, 100);  // not close-on-exec
+    close(null);
+    ASSERT_GE(stray, 100);
+    const int status = zol::spawnProcess("sh", {"-c", "ls /proc/$$/fd > \"$0\"", listing}, nullptr, nullptr);
+    close(stray);
+    ASSERT_EQ(status, 0);
+    const std::string fds = "\n" + vxtest::readFile(listing);
+    EXPECT_EQ(fds.find("\n" + std::to_string(stray) + "\n"), std::string::npos) << fds;
+    EXPECT_NE(fds.find("\n0\n1\n"), std::string::npos) << fds;
+}
+
+TEST(SpawnProcess, EnvironmentListReplacesTheWholeEnvironment) {
+    ScopedEnv keep("VX_PROCESS_TEST");
+    setenv("VX_PROCESS_TEST", "inherited", 1);
+
+    std::ostringstream empty;
+    const std::vector<std::string> none;
+    ASSERT_EQ(zol::spawnProcess("/usr/bin/env", {}, &empty, &none), 0);
+    EXPECT_EQ(empty.str(), "");
+
+    std::ostringstream given;
+    const std::vector<std::string> one{"A_NAME=a value"};
+    ASSERT_EQ(zol::spawnProcess("/usr/bin/env", {}, &given, &one), 0);
+    EXPECT_EQ(given.str(), "A_NAME=a value\n");
+
+    std::ostringstream inherited;
+    ASSERT_EQ(zol::spawnProcess("sh", {"-c", "echo \"$VX_PROCESS_TEST\""}, &inherited, nullptr), 0);
+    EXPECT_EQ(inherited.str(), "inherited\n");
+}
+
+TEST(SpawnProcess, ChildEndingInTimeKeepsItsStatus) {
+    std::string output;
+    EXPECT_EQ(runCaptured("echo quick; exit 7", output, 10000), 7);
+    EXPECT_EQ(output, "quick\n");
+    EXPECT_EQ(zol::spawnProcess("sh", {"-c", "exit 6"}, nullptr, nullptr, 10000), 6);
+}
+
+bool processIsGone(const std::string& pid) {
+    // Killed grandchildren are reaped by whoever adopts them; until then they are zombies.
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string content;
+        if (!std::getline(stat, content)) return true;
+        const auto close = content.rfind(')');
+        if (close != std::string::npos && content.compare(close + 2, 1, "Z") == 0) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+TEST(SpawnProcess, TimeLimitKillsTheChildAndItsChildren) {
+    // The grandchild keeps the output pipe open: the call only returns when it is gone too.
+    std::string output;
+    EXPECT_EQ(runCaptured("sleep 60 & echo $!; wait; echo not-reached", output, 300), -1);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.find("not-reached"), std::string::npos);
+    EXPECT_TRUE(processIsGone(output.substr(0, output.find('\n'))));
+}
+
+TEST(SpawnProcess, TimeLimitAlsoAppliesWithoutCapture) {
+    vxtest::TempDir dir;
+    const std::string pidFile = (dir.path() / "pid").string();
+    EXPECT_EQ(zol::spawnProcess("sh", {"-c", "sleep 60 & echo $! > \"$0\"; wait", pidFile}, nullptr, nullptr, 300), -1);
+    std::string pid = vxtest::readFile(pidFile);
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    EXPECT_TRUE(processIsGone(pid));
+}
+
+TEST(RunShellCommand, UsesShellWithDashC) {
+    ScopedEnv keep("SHELL");
+    vxtest::TempDir dir;
+    const std::string record = (dir.path() / "args").string();
+    const auto shell = dir.write("shell", "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > " + record +
+                                              "\nexit 5\n");
+    chmod(shell.c_str(), 0700);
+    setenv("SHELL", shell.c_str(), 1);
+    EXPECT_EQ(zol::runShellCommand("echo 'x y'; exit 1"), 5);
+    EXPECT_EQ(vxtest::readFile(record), "<-c><echo 'x y'; exit 1>");
+}
+
+TEST(RunShellCommand, FallsBackToShWithoutShell) {
+    ScopedEnv keep("SHELL");
+    unsetenv("SHELL");
+    EXPECT_EQ(zol::runShellCommand("exit 3"), 3);
+    EXPECT_EQ(zol::runShellCommand("true"), 0);
+}
+
+}  // namespace
