@@ -1,5 +1,6 @@
 #include "system/process.h"
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,24 +22,6 @@ int runCaptured(const std::string& script, std::string& output, std::uint32_t li
     output = stream.str();
     return status;
 }
-
-// Restores one environment variable when the test ends.
-class ScopedEnv {
-public:
-    explicit ScopedEnv(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) saved_ = value;
-        had_ = std::getenv(name) != nullptr;
-    }
-    ~ScopedEnv() {
-        if (had_) setenv(name_, saved_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool had_ = false;
-};
 
 TEST(SpawnProcess, ReturnsTheExitStatus) {
     struct {
@@ -105,8 +88,8 @@ TEST(SpawnProcess, UncapturedChildInheritsNoDescriptors) {
 }
 
 TEST(SpawnProcess, EnvironmentListReplacesTheWholeEnvironment) {
-    ScopedEnv keep("VX_PROCESS_TEST");
-    setenv("VX_PROCESS_TEST", "inherited", 1);
+    vxtest::ScopedEnv env;
+    env.set("VX_PROCESS_TEST", "inherited");
 
     std::ostringstream empty;
     const std::vector<std::string> none;
@@ -162,20 +145,20 @@ TEST(SpawnProcess, TimeLimitAlsoAppliesWithoutCapture) {
 }
 
 TEST(RunShellCommand, UsesShellWithDashC) {
-    ScopedEnv keep("SHELL");
+    vxtest::ScopedEnv env;
     vxtest::TempDir dir;
     const std::string record = (dir.path() / "args").string();
     const auto shell = dir.write("shell", "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > " + record +
                                               "\nexit 5\n");
     chmod(shell.c_str(), 0700);
-    setenv("SHELL", shell.c_str(), 1);
+    env.set("SHELL", shell.string());
     EXPECT_EQ(zol::runShellCommand("echo 'x y'; exit 1"), 5);
     EXPECT_EQ(vxtest::readFile(record), "<-c><echo 'x y'; exit 1>");
 }
 
 TEST(RunShellCommand, FallsBackToShWithoutShell) {
-    ScopedEnv keep("SHELL");
-    unsetenv("SHELL");
+    vxtest::ScopedEnv env;
+    env.unset("SHELL");
     EXPECT_EQ(zol::runShellCommand("exit 3"), 3);
     EXPECT_EQ(zol::runShellCommand("true"), 0);
 }

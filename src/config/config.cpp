@@ -1,0 +1,138 @@
+// The configuration store: settings by name, the CI workspace file and the printed forms.
+#include "config/config.h"
+
+#include "config/url.h"
+
+#include <boost/filesystem/operations.hpp>
+
+namespace fs = boost::filesystem;
+
+namespace zol {
+
+namespace {
+
+const char* const kCIKeys[] = {"ci.build", "ci.url", "ci.api", "ci.commit", "ci.dir"};
+
+std::string keyFor(const std::string& name) {
+    if (name == "url" || name == "domain") return "remote.domain";
+    if (name == "project") return "remote.project";
+    if (name == "space") return "remote.space";
+    return name;
+}
+
+// "scheme://user:password@host" shows as "scheme://********@host", whatever the lengths.
+std::string maskedDomain(std::string domain) {
+    const auto at = domain.find('@');
+    if (at == std::string::npos) return domain;
+    const auto slashes = domain.find("//");
+    const std::size_t start = slashes != std::string::npos && slashes < at ? slashes + 2 : 0;
+    return domain.replace(start, at - start, "********");
+}
+
+}  // namespace
+
+Config::Config() : Config(detectCI()) {}
+
+Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
+    const ConfigLocation location = locateConfigFile("vorlandix");
+    filePath = location.path;
+    ownFileOnly_ = location.fallback;
+    readConfigFile(filePath, values, ownFileOnly_);
+
+    if (ci && !ci->workspace.empty() && fs::exists(fs::path(ci->workspace))) {
+        clearCIKeys();  // the user's file may hold the keys of another job
+        const std::string workspaceFile = (fs::path(ci->workspace) / ".vorlandix").string();
+        ConfigValues workspace;
+        readConfigFile(workspaceFile, workspace, true);
+        const auto url = workspace.find("ci.url");
+        if (url == workspace.end() || url->second == ci->buildUrl) {
+            for (auto& [key, value] : workspace) values[key] = std::move(value);
+        }
+        filePath = workspaceFile;
+        ownFileOnly_ = true;
+    }
+}
+
+bool Config::has(const std::string& name) const {
+    return values.count(keyFor(name)) != 0;
+}
+
+std::string Config::get(const std::string& name) const {
+    if (name == "url") {
+        std::string url = get("domain");
+        if (const auto project = values.find("remote.project"); project != values.end()) {
+            url += "/" + project->second;
+            if (const auto space = values.find("remote.space"); space != values.end() && !space->second.empty())
+                url += "/" + space->second;
+        }
+        return url;
+    }
+    const auto found = values.find(keyFor(name));
+    return found == values.end() ? std::string() : found->second;
+}
+
+bool Config::set(const std::string& name, const std::string& value) {
+    if (name == "url") {
+        clearCIKeys();
+        if (value.empty()) {
+            values["remote.domain"].clear();
+            values["remote.project"].clear();
+            values["remote.space"].clear();
+            return true;
+        }
+        const Url url(value, std::string());
+        if (!url.isHttp() || url.host.empty() || !url.query.empty() || !url.fragment.empty()) return false;
+        values["remote.domain"] = url.base(true);
+        const std::string project = url.segments.empty() ? std::string() : url.segments.front();
+        values["remote.project"] = project;
+        if (!project.empty()) {
+            values["remote.space"] = url.spacePath();
+        } else {
+            values["remote.space"].clear();
+            applyCIDefaults();
+        }
+        return true;
+    }
+    if (name == "project" && value.find_first_of("#&/?") != std::string::npos) return false;
+    values[keyFor(name)] = value;
+    return true;
+}
+
+bool Config::save() const {
+    // The user's file may be a link into a dotfile collection: keep the link, replace its target.
+    return saveConfigFile(filePath, values, !ownFileOnly_);
+}
+
+void Config::print(std::ostream& out, bool toFile) const {
+    if (toFile) {
+        writeConfigValues(out, values);
+        return;
+    }
+    static const std::string kRemote = "remote.";
+    for (const auto& [key, value] : values) {
+        if (key.compare(0, kRemote.size(), kRemote) != 0) continue;
+        out << ' ' << key.substr(kRemote.size()) << ": " << (key == "remote.domain" ? maskedDomain(value) : value)
+            << '\n';
+    }
+}
+
+void Config::clearCIKeys() {
+    for (const char* key : kCIKeys) values.erase(key);
+}
+
+void Config::applyCIDefaults() {
+    if (!ci || values.count("ci.build")) return;
+    if (get("project").empty() && get("space").empty()) {
+        ci->completeFromGit();
+        values["remote.project"] = ci->projectName();
+        values["remote.space"] = ci->spaceName();
+    }
+    if (const std::string build = ci->buildName(); !build.empty()) values["ci.build"] = build;
+    const std::pair<const char*, const std::string*> facts[] = {
+        {"ci.url", &ci->buildUrl}, {"ci.api", &ci->apiUrl}, {"ci.commit", &ci->commit}, {"ci.dir", &ci->buildDir}};
+    for (const auto& [key, fact] : facts) {
+        if (!fact->empty()) values[key] = *fact;
+    }
+}
+
+}  // namespace zol

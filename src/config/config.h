@@ -1,0 +1,45 @@
+// The client's persistent settings: default server, project and space, and the current CI build.
+#pragma once
+
+#include "config/ci_info.h"
+#include "config/config_file.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace zol {
+
+class Config {
+public:
+    // Locates (or creates) the user's configuration file, detects the CI service and reads the
+    // file; inside a CI workspace its workspace file takes over.
+    Config();
+    // The same with a CI record already detected (null outside CI).
+    explicit Config(std::unique_ptr<CIInfo> detected);
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
+    // Names are "url", "domain", "project", "space" or a key used as it is.
+    bool has(const std::string& name) const;
+    std::string get(const std::string& name) const;
+    // False when the value is refused; the setting stays unchanged then.
+    bool set(const std::string& name, const std::string& value);
+    // False when the file could not be written.
+    bool save() const;
+    // The file form, or the display form: the server settings with credentials masked.
+    void print(std::ostream& out, bool toFile) const;
+    void clearCIKeys();
+    // Fills project, space and the ci.* keys from the CI record.
+    void applyCIDefaults();
+
+    std::string filePath;
+    ConfigValues values;
+    std::unique_ptr<CIInfo> ci;
+
+private:
+    // The fallback and workspace files lie in folders others may write to.
+    bool ownFileOnly_ = false;
+};
+
+}  // namespace zol

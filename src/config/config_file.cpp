@@ -1,0 +1,234 @@
+// Location, reading and atomic writing of the key=value configuration file.
+#include "config/config_file.h"
+
+#include "system/error.h"
+#include "system/output_file.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+
+namespace zol {
+
+namespace {
+
+const auto kWhiteSpace = boost::is_any_of(" \t\r\n\f\v");
+
+bool isFolder(const std::string& path) {
+    boost::system::error_code error;
+    return !path.empty() && fs::is_directory(fs::path(path), error);
+}
+
+std::string folderFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && isFolder(value) ? std::string(value) : std::string();
+}
+
+std::string temporaryFolder() {
+    std::string folder = folderFromEnvironment("TMPDIR");
+    if (folder.empty() && isFolder("/tmp")) folder = "/tmp";
+    if (folder.empty()) folder = fs::current_path().string();
+    return folder;
+}
+
+// Creates an empty file with mode 0600; an existing file is left as it is.
+bool createEmptyFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST;
+    const bool done = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return done;
+}
+
+// The fallback lives in a folder others may write to: only a regular file of our own is used.
+bool prepareFallbackFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno != EEXIST) return false;
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+            ::close(fd);
+            return false;
+        }
+    }
+    const bool done = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return done;
+}
+
+bool readWholeFile(int fd, std::string& content) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Reads a value written in double quotes; false when the text is no complete quoted value
+// followed by nothing but blanks or a comment.
+bool readQuotedValue(const std::string& text, std::string& value) {
+    if (text.empty() || text.front() != '"') return false;
+    std::string unquoted;
+    std::size_t i = 1;
+    for (; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            unquoted += text[i];
+            continue;
+        }
+        const char escaped = text[++i];
+        if (escaped == 'n') unquoted += '\n';
+        else if (escaped == 'r') unquoted += '\r';
+        else if (escaped == '"' || escaped == '\\') unquoted += escaped;
+        else unquoted.append({'\\', escaped});
+    }
+    if (i == text.size()) return false;
+    const std::string rest = boost::algorithm::trim_copy_if(text.substr(i + 1), kWhiteSpace);
+    if (!rest.empty() && rest.front() != '#') return false;
+    value = std::move(unquoted);
+    return true;
+}
+
+bool parseConfigText(const std::string& content, std::vector<std::pair<std::string, std::string>>& settings) {
+    std::istringstream lines(content);
+    std::string line;
+    std::string prefix;
+    while (std::getline(lines, line)) {
+        const std::string text = boost::algorithm::trim_copy_if(line.substr(0, line.find('#')), kWhiteSpace);
+        if (text.empty()) continue;
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            prefix = text.substr(1, text.size() - 2);
+            if (!prefix.empty() && prefix.back() != '.') prefix += '.';
+            continue;
+        }
+        const auto equals = text.find('=');
+        if (equals == std::string::npos) return false;
+        const std::string key = boost::algorithm::trim_copy_if(text.substr(0, equals), kWhiteSpace);
+        if (key.empty()) return false;
+        // '=' lies before any '#', so it is the same '=' in the whole line
+        const std::string raw = boost::algorithm::trim_left_copy_if(line.substr(line.find('=') + 1), kWhiteSpace);
+        std::string value;
+        if (!readQuotedValue(raw, value))
+            value = boost::algorithm::trim_copy_if(text.substr(equals + 1), kWhiteSpace);
+        settings.emplace_back(prefix + key, std::move(value));
+    }
+    return true;
+}
+
+bool needsQuotes(const std::string& value) {
+    if (value.empty()) return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; };
+    return value.find_first_of("#\n\r") != std::string::npos || value.front() == '"' || blank(value.front()) ||
+           blank(value.back());
+}
+
+std::string quoted(const std::string& value) {
+    std::string text = "\"";
+    for (const char c : value) {
+        if (c == '\n') text += "\\n";
+        else if (c == '\r') text += "\\r";
+        else if (c == '"' || c == '\\') text.append({'\\', c});
+        else text += c;
+    }
+    return text + '"';
+}
+
+}  // namespace
+
+std::string configHome() {
+    const std::string xdg = folderFromEnvironment("XDG_CONFIG_HOME");
+    if (!xdg.empty()) return xdg;
+    std::string base = folderFromEnvironment("HOME");
+    if (base.empty()) {
+        if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) base = user->pw_dir;
+    }
+    if (base.empty()) base = folderFromEnvironment("TMPDIR");
+    if (base.empty() && isFolder("/tmp")) base = "/tmp";
+    if (base.empty()) base = fs::current_path().string();
+    return (fs::path(base) / ".config").string();
+}
+
+ConfigLocation locateConfigFile(const std::string& appName) {
+    const fs::path folder = fs::path(configHome()) / appName;
+    const fs::path file = folder / "config";
+    boost::system::error_code error;
+    if (fs::exists(fs::status(file, error))) return {file.string(), false};
+    fs::create_directories(folder, error);
+    if (!error && createEmptyFile(file.string())) return {file.string(), false};
+
+    const std::string fallback = (fs::path(temporaryFolder()) / (appName + ".cfg")).string();
+    if (prepareFallbackFile(fallback)) return {fallback, true};
+    return {std::string(), true};
+}
+
+std::string configFilePath(const std::string& appName) {
+    return locateConfigFile(appName).path;
+}
+
+bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly) {
+    if (path.empty()) return false;
+    // Non-blocking, so that a FIFO in the file's place cannot stall the client.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (ownFileOnly ? O_NOFOLLOW : 0));
+    if (fd < 0) return false;
+    struct stat status {};
+    std::string content;
+    const bool usable = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                        (!ownFileOnly || status.st_uid == ::geteuid()) && readWholeFile(fd, content);
+    ::close(fd);
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (!usable || !parseConfigText(content, settings)) return false;
+    for (auto& [key, value] : settings) values[key] = std::move(value);
+    return true;
+}
+
+void writeConfigValues(std::ostream& out, const ConfigValues& values) {
+    for (const auto& [key, value] : values) out << key << '=' << (needsQuotes(value) ? quoted(value) : value) << '\n';
+}
+
+bool saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink) {
+    if (path.empty()) return false;
+    std::string target = path;
+    boost::system::error_code error;
+    if (followLink && fs::is_symlink(fs::symlink_status(path, error))) {
+        target = fs::canonical(path, error).string();
+        if (error) return false;
+    }
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600, never an existing file
+    if (fd < 0) return false;
+    std::ostringstream content;
+    writeConfigValues(content, values);
+    try {
+        OutputFile file(fd, temporary);
+        file.write(content.str());
+        file.close();
+    } catch (const ErrorBase&) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zol

@@ -1,0 +1,43 @@
+// Where the configuration file lives, how it is read, and how it is written back safely.
+//
+// The file holds "key=value" lines, optionally grouped under "[section]" headers (the keys
+// then get "section." in front); '#' starts a comment. A value that would not read back
+// unchanged (it holds '#' or a line break, or has blanks at an end) is written in double
+// quotes with backslash escapes.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace zol {
+
+using ConfigValues = std::map<std::string, std::string>;
+
+// The folder that holds the client's configuration folder (XDG_CONFIG_HOME, else ~/.config).
+std::string configHome();
+
+struct ConfigLocation {
+    std::string path;       // empty when not even the fallback file could be made
+    bool fallback = false;  // the file in the temporary folder
+};
+
+// Locates the file `config` in the folder `appName` below `configHome`, creating both (the
+// file empty, mode 0600) when missing; falls back to `appName`.cfg in the temporary folder.
+ConfigLocation locateConfigFile(const std::string& appName);
+std::string configFilePath(const std::string& appName);
+
+// Adds the file's settings to `values` (a key given twice keeps its last value). A file that
+// cannot be opened, is no regular file or is malformed adds nothing and gives false. With
+// `ownFileOnly`, a symbolic link or a file of another user is not read either.
+bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false);
+
+// The file form: one "key=value" line per key, in key order.
+void writeConfigValues(std::ostream& out, const ConfigValues& values);
+
+// Replaces the file with the file form of `values` through a temporary file beside it (mode
+// 0600) and a rename, so readers never see half a file. With `followLink`, a symbolic link is
+// kept and its target replaced; otherwise a link is replaced. False when it cannot be written.
+bool saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink);
+
+}  // namespace zol

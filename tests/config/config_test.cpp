@@ -1,0 +1,318 @@
+#include "config/config.h"
+
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+unsigned modeOf(const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return 0;
+    return status.st_mode & 07777;
+}
+
+std::string display(const zol::Config& config) {
+    std::ostringstream out;
+    config.print(out, false);
+    return out.str();
+}
+
+// Every test gets its own home, configuration and temporary folders.
+class ConfigTest : public testing::Test {
+protected:
+    ConfigTest() {
+        fs::create_directories(home());
+        fs::create_directories(tmp());
+        env_.set("HOME", home().string()).set("TMPDIR", tmp().string()).unset("XDG_CONFIG_HOME");
+    }
+
+    fs::path home() const { return dir_.path() / "home"; }
+    fs::path tmp() const { return dir_.path() / "tmp"; }
+    fs::path userFile() const { return home() / ".config/vorlandix/config"; }
+    fs::path fallbackFile() const { return tmp() / "vorlandix.cfg"; }
+    void writeUserFile(const std::string& content) const { dir_.write("home/.config/vorlandix/config", content); }
+
+    vxtest::TempDir dir_;
+    vxtest::ScopedEnv env_;
+};
+
+TEST_F(ConfigTest, FreshUserGetsAnEmptyPrivateFile) {
+    const mode_t oldMask = ::umask(0);  // the mode may not depend on the umask
+    const zol::Config config(nullptr);
+    ::umask(oldMask);
+    EXPECT_EQ(config.filePath, userFile().string());
+    ASSERT_TRUE(fs::is_regular_file(userFile()));
+    EXPECT_EQ(fs::file_size(userFile()), 0u);
+    EXPECT_EQ(modeOf(userFile()), 0600u);
+    EXPECT_TRUE(config.values.empty());
+}
+
+TEST_F(ConfigTest, XdgConfigHomeIsUsedOnlyWhenItIsAFolder) {
+    fs::create_directories(dir_.path() / "xdg");
+    env_.set("XDG_CONFIG_HOME", (dir_.path() / "xdg").string());
+    EXPECT_EQ(zol::Config(nullptr).filePath, (dir_.path() / "xdg/vorlandix/config").string());
+
+    env_.set("XDG_CONFIG_HOME", (dir_.path() / "missing").string());
+    EXPECT_EQ(zol::Config(nullptr).filePath, userFile().string());
+    EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+}
+
+TEST_F(ConfigTest, ExistingFileIsLeftUnchanged) {
+    writeUserFile("remote.domain=https://h\n");
+    ::chmod(userFile().c_str(), 0640);
+    const zol::Config config(nullptr);
+    EXPECT_EQ(config.get("domain"), "https://h");
+    EXPECT_EQ(modeOf(userFile()), 0640u);
+}
+
+TEST_F(ConfigTest, FallsBackToTheTemporaryFolderWhenTheFileCannotBeMade) {
+    dir_.write("home/.config", "a file where the folder should be");
+    {
+        zol::Config config(nullptr);
+        EXPECT_EQ(config.filePath, fallbackFile().string());
+        EXPECT_EQ(modeOf(fallbackFile()), 0600u);
+        ASSERT_TRUE(config.set("space", "s1"));
+        ASSERT_TRUE(config.save());
+    }
+    ::chmod(fallbackFile().c_str(), 0644);
+    const zol::Config again(nullptr);
+    EXPECT_EQ(again.get("space"), "s1");  // an existing fallback keeps its content
+    EXPECT_EQ(modeOf(fallbackFile()), 0600u);
+}
+
+TEST_F(ConfigTest, FallbackThatIsALinkIsNotUsed) {
+    dir_.write("home/.config", "blocked");
+    const auto target = dir_.write("elsewhere", "remote.space=planted\n");
+    fs::create_symlink(target, fallbackFile());
+    zol::Config config(nullptr);
+    EXPECT_TRUE(config.values.empty());
+    config.set("space", "mine");
+    EXPECT_FALSE(config.save());
+    EXPECT_EQ(vxtest::readFile(target), "remote.space=planted\n");
+}
+
+TEST_F(ConfigTest, FallbackOfAnotherUserIsNotUsed) {
+    dir_.write("home/.config", "blocked");
+    dir_.write("tmp/vorlandix.cfg", "remote.space=planted\n");
+    if (::geteuid() != 0 || ::chown(fallbackFile().c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    const zol::Config config(nullptr);
+    EXPECT_TRUE(config.values.empty());
+    EXPECT_FALSE(config.save());
+}
+
+TEST_F(ConfigTest, ReadsSectionsCommentsAndBlanks) {
+    writeUserFile("# settings\n"
+                  "  remote.space = a/b  # note\n"
+                  "[remote]\n"
+                  "domain=https://u:p@h:8080\n"
+                  "project = x=y\n"
+                  "[ci.]\n"
+                  "build=7\r\n"
+                  "\n"
+                  "build = 8\n");
+    const zol::Config config(nullptr);
+    const zol::ConfigValues expected{{"remote.space", "a/b"},
+                                     {"remote.domain", "https://u:p@h:8080"},
+                                     {"remote.project", "x=y"},
+                                     {"ci.build", "8"}};
+    EXPECT_EQ(config.values, expected);
+}
+
+TEST_F(ConfigTest, MalformedFileIsIgnoredAsAWhole) {
+    writeUserFile("remote.domain=https://h\nthis line has no equals sign\nremote.project=p\n");
+    const zol::Config config(nullptr);
+    EXPECT_TRUE(config.values.empty());
+    EXPECT_EQ(config.filePath, userFile().string());
+}
+
+TEST_F(ConfigTest, EveryValueSurvivesASaveAndARead) {
+    const std::string values[] = {"plain", "with # hash", "#start", "two\nlines", "cr\r\nlf", "\"quoted\"",
+                                  "back\\slash\\n", "  blanks  ", "tab\t", "", "x=y=z", "\"", "a\\\"b#"};
+    {
+        zol::Config config(nullptr);
+        for (std::size_t i = 0; i < std::size(values); ++i) config.set("k." + std::to_string(i), values[i]);
+        ASSERT_TRUE(config.save());
+    }
+    const zol::Config again(nullptr);
+    for (std::size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(again.get("k." + std::to_string(i)), values[i]);
+    EXPECT_EQ(again.values.size(), std::size(values));
+    EXPECT_EQ(modeOf(userFile()), 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(userFile().parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConfigTest, FileFormIsOneKeyValueLinePerKey) {
+    zol::Config config(nullptr);
+    config.set("url", "https://u:p@h/proj/sp/sub");
+    config.set("ci.build", "");
+    std::ostringstream out;
+    config.print(out, true);
+    EXPECT_EQ(out.str(), "ci.build=\nremote.domain=https://u:p@h\nremote.project=proj\nremote.space=sp/sub\n");
+}
+
+TEST_F(ConfigTest, SaveReplacesTheTargetOfALinkedUserFile) {
+    const auto target = dir_.write("dotfiles/vorlandix", "remote.space=old\n");
+    fs::create_directories(userFile().parent_path());
+    fs::create_symlink(target, userFile());
+    zol::Config config(nullptr);
+    EXPECT_EQ(config.get("space"), "old");
+    config.set("space", "new");
+    ASSERT_TRUE(config.save());
+    EXPECT_TRUE(fs::is_symlink(userFile()));
+    EXPECT_EQ(vxtest::readFile(target), "remote.space=new\n");
+}
+
+TEST_F(ConfigTest, DisplayFormMasksCredentials) {
+    struct {
+        const char* domain;
+        const char* shown;
+    } cases[] = {
+        {"https://u:p@h", " domain: https://********@h\n"},
+        {"https://a-long-user-name:a-much-longer-password@h:81", " domain: https://********@h:81\n"},
+        {"https://user:@h", " domain: https://********@h\n"},
+        {"u:p@h", " domain: ********@h\n"},
+        {"https://h", " domain: https://h\n"},
+    };
+    for (const auto& c : cases) {
+        zol::Config config(nullptr);
+        config.values = {{"remote.domain", c.domain}};
+        EXPECT_EQ(display(config), c.shown) << c.domain;
+    }
+    zol::Config config(nullptr);
+    config.set("url", "https://secret-user:secret-pass@h/p/s");
+    config.set("ci.api", "https://ci/api?apiKey=secret");
+    const std::string shown = display(config);
+    EXPECT_EQ(shown, " domain: https://********@h\n project: p\n space: s\n");
+    EXPECT_EQ(shown.find("secret"), std::string::npos);
+}
+
+TEST_F(ConfigTest, SetUrlChecksAndSplitsTheUrl) {
+    zol::Config config(nullptr);
+    for (const char* refused : {"https://h/p?add", "https://h/p#n", "file:///tmp/x", "https:///p", "http://localhost/p",
+                                "ftp://h/p", "https://h/p?a/b"}) {
+        config.values = {{"remote.domain", "https://before"}};
+        EXPECT_FALSE(config.set("url", refused)) << refused;
+        EXPECT_EQ(config.get("url"), "https://before") << refused;
+    }
+
+    ASSERT_TRUE(config.set("url", "https://h"));
+    EXPECT_EQ(config.values, (zol::ConfigValues{{"remote.domain", "https://h"}, {"remote.project", ""},
+                                                {"remote.space", ""}}));
+    EXPECT_EQ(config.get("url"), "https://h/");
+
+    ASSERT_TRUE(config.set("url", "http://localhost:8080/p/s/sub"));
+    EXPECT_EQ(config.get("domain"), "http://localhost:8080");
+    EXPECT_EQ(config.get("project"), "p");
+    EXPECT_EQ(config.get("space"), "s/sub");
+    EXPECT_EQ(config.get("url"), "http://localhost:8080/p/s/sub");
+
+    ASSERT_TRUE(config.set("url", ""));
+    EXPECT_EQ(config.get("domain"), "");
+    EXPECT_TRUE(config.has("url"));
+}
+
+TEST_F(ConfigTest, GetUrlAssemblesDomainProjectAndSpace) {
+    zol::Config config(nullptr);
+    config.values = {{"remote.domain", "https://h"}};
+    EXPECT_EQ(config.get("url"), "https://h");
+    config.values["remote.space"] = "s";
+    EXPECT_EQ(config.get("url"), "https://h");  // no project: no space either
+    config.values["remote.project"] = "p";
+    EXPECT_EQ(config.get("url"), "https://h/p/s");
+    config.values["remote.space"] = "";
+    EXPECT_EQ(config.get("url"), "https://h/p");
+    EXPECT_FALSE(config.has("other"));
+    EXPECT_EQ(config.get("other"), "");
+}
+
+TEST_F(ConfigTest, ProjectAndSpaceRules) {
+    zol::Config config(nullptr);
+    for (const char* refused : {"a/b", "a#b", "a&b", "a?b"}) EXPECT_FALSE(config.set("project", refused)) << refused;
+    EXPECT_FALSE(config.has("project"));
+    EXPECT_TRUE(config.set("project", ""));
+    EXPECT_TRUE(config.has("project"));
+    EXPECT_TRUE(config.set("space", "a/b"));
+    EXPECT_EQ(config.get("space"), "a/b");
+    EXPECT_TRUE(config.set("custom.key", "v"));
+    EXPECT_EQ(config.values.at("custom.key"), "v");
+}
+
+TEST_F(ConfigTest, SetUrlForgetsTheBuildKeys) {
+    writeUserFile("ci.build=1\nci.url=u\nci.api=a\nci.commit=c\nci.dir=d\nremote.space=s\n");
+    zol::Config config(nullptr);
+    EXPECT_EQ(config.values.size(), 6u);  // outside CI a job's keys stay in force
+    ASSERT_FALSE(config.set("url", "nonsense?x#y"));
+    EXPECT_EQ(config.values, (zol::ConfigValues{{"remote.space", "s"}}));
+}
+
+std::unique_ptr<zol::CIInfo> ciRecord(const fs::path& workspace, const std::string& buildUrl) {
+    auto ci = std::make_unique<zol::CIInfo>("generic");
+    ci->workspace = workspace.string();
+    ci->buildUrl = buildUrl;
+    ci->apiUrl = "https://ci/api/7";
+    ci->commit = "abc123";
+    ci->buildDir = "/src";
+    return ci;
+}
+
+TEST_F(ConfigTest, WorkspaceFileOfTheSameBuildOverridesKeyByKey) {
+    writeUserFile("remote.domain=https://h\nremote.project=p\nci.build=old\n");
+    dir_.write("ws/.vorlandix", "ci.url=https://ci/b/7\nci.build=7\nremote.space=ws\n");
+    const zol::Config config(ciRecord(dir_.path() / "ws", "https://ci/b/7"));
+    EXPECT_EQ(config.values, (zol::ConfigValues{{"ci.build", "7"},
+                                                {"ci.url", "https://ci/b/7"},
+                                                {"remote.domain", "https://h"},
+                                                {"remote.project", "p"},
+                                                {"remote.space", "ws"}}));
+    EXPECT_EQ(config.filePath, (dir_.path() / "ws/.vorlandix").string());
+}
+
+TEST_F(ConfigTest, WorkspaceFileOfAnotherBuildIsReplacedOnSave) {
+    writeUserFile("remote.domain=https://h\nci.build=old\n");
+    dir_.write("ws/.vorlandix", "ci.url=https://ci/b/6\nci.build=6\nremote.space=ws\n");
+    zol::Config config(ciRecord(dir_.path() / "ws", "https://ci/b/7"));
+    EXPECT_EQ(config.values, (zol::ConfigValues{{"remote.domain", "https://h"}}));
+    ASSERT_TRUE(config.set("url", "https://h2"));
+    EXPECT_EQ(config.get("ci.url"), "https://ci/b/7");  // build facts taken from the CI record
+    EXPECT_EQ(config.get("ci.api"), "https://ci/api/7");
+    EXPECT_EQ(config.get("ci.commit"), "abc123");
+    EXPECT_EQ(config.get("ci.dir"), "/src");
+    ASSERT_TRUE(config.save());
+    const fs::path workspaceFile = dir_.path() / "ws/.vorlandix";
+    EXPECT_EQ(modeOf(workspaceFile), 0600u);
+    zol::ConfigValues saved;
+    ASSERT_TRUE(zol::readConfigFile(workspaceFile.string(), saved));
+    EXPECT_EQ(saved, config.values);
+    EXPECT_EQ(vxtest::readFile(userFile()), "remote.domain=https://h\nci.build=old\n");
+}
+
+TEST_F(ConfigTest, WorkspaceFileThatIsALinkIsNotRead) {
+    const auto target = dir_.write("planted", "remote.domain=https://attacker\n");
+    fs::create_directories(dir_.path() / "ws");
+    fs::create_symlink(target, dir_.path() / "ws/.vorlandix");
+    zol::Config config(ciRecord(dir_.path() / "ws", "https://ci/b/7"));
+    EXPECT_FALSE(config.has("domain"));
+    config.set("space", "s");
+    ASSERT_TRUE(config.save());
+    EXPECT_FALSE(fs::is_symlink(dir_.path() / "ws/.vorlandix"));
+    EXPECT_EQ(vxtest::readFile(target), "remote.domain=https://attacker\n");
+}
+
+TEST_F(ConfigTest, MissingWorkspaceLeavesTheUserFileInCharge) {
+    writeUserFile("ci.build=5\n");
+    const zol::Config config(ciRecord(dir_.path() / "no-such-ws", "https://ci/b/7"));
+    EXPECT_EQ(config.filePath, userFile().string());
+    EXPECT_EQ(config.get("ci.build"), "5");
+}
+
+}  // namespace
