@@ -1,0 +1,76 @@
+// The state of one XML conversion and the element functions every reader uses.
+//
+// A context is made for each XML report file read (and one for the reporter file written).
+// Reading loads the whole file into a compact element tree (xml/xml_tree.h); readers push the
+// element they are reading on `element_stack` with an `ElementScope` and ask the element
+// functions about the element on top.
+#pragma once
+
+#include "xml/xml_tree.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zol {
+
+class XmlContext {
+public:
+    // `path` is made absolute against the working folder now (not normalised), so a later
+    // change of folder does not change it.
+    XmlContext(const std::string& path, std::string metadata, std::string base_path);
+    ~XmlContext();
+    XmlContext(const XmlContext&) = delete;
+    XmlContext& operator=(const XmlContext&) = delete;
+
+    std::string path;         // the file read or written, absolute
+    std::string metadata;     // the result entry's metadata text; empty for the writer
+    std::string base_path;    // base folder for source files (`ci.dir`); empty for the writer
+    std::string source_root;  // set for test-result readers, absolute and normal, or empty
+    std::vector<const XmlElement*> element_stack;  // the last one is the current element
+
+    // Reads the file at `path` into the tree, releasing an earlier one, and returns its root.
+    // Throws `zol::ErrorBase` with the parser's message and line on any fault; the context
+    // then holds no tree.
+    const XmlElement& load();
+    // The same for a document given as text.
+    const XmlElement& loadText(std::string_view xml);
+    // The root of the loaded tree, or null.
+    const XmlElement* root() const;
+
+    // The element functions act on the current element; the stack must not be empty.
+    const XmlElement& current() const { return *element_stack.back(); }
+    // The tag name as written (prefix included).
+    std::string currentTagName() const;
+    // The attribute's value, trailing white space removed; a missing attribute gives the empty
+    // text. With `escape`, "&" becomes "&amp;" and "<" becomes "&lt;".
+    std::string attributeValue(std::string_view name, bool escape = false) const;
+    // True when the attribute is present, also with an empty value.
+    bool hasAttribute(std::string_view name) const;
+    // The text of all descendant text and CDATA sections, trailing white space removed, and
+    // leading white space too with `trimBoth`; escaped as in attributeValue.
+    std::string textContent(bool trimBoth = false, bool escape = false) const;
+    // True when a direct child element has this name, compared without regard to ASCII case.
+    bool hasChildElement(std::string_view name) const;
+
+private:
+    std::unique_ptr<XmlDocument> document_;
+};
+
+// Pushes an element on the context's stack for the life of the scope. Leaving the scope,
+// normally or by an exception, cuts the stack back to the depth it had before the push, so a
+// reader can never leave the stack changed.
+class ElementScope {
+public:
+    ElementScope(XmlContext& context, const XmlElement& element);
+    ~ElementScope();
+    ElementScope(const ElementScope&) = delete;
+    ElementScope& operator=(const ElementScope&) = delete;
+
+private:
+    XmlContext& context_;
+    std::size_t depth_;
+};
+
+}  // namespace zol

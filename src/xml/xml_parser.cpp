@@ -1,0 +1,334 @@
+// The SAX2 handler that fills the element tree, and the hardened reader set-up around it.
+#include "xml/xml_parser.h"
+
+#include "system/error.h"
+#include "xml/xml_text.h"
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace zol {
+namespace {
+
+// Entity references a document may expand in all. The library spends tens of microseconds on
+// each expansion, so this keeps an entity bomb well under a second; report producers declare
+// no entities of their own (the predefined ones and character references do not count).
+constexpr XMLSize_t kEntityExpansionLimit = 2000;
+// Bytes of text the tree may hold beyond twice the input size. Without entities the text can
+// never exceed that (Latin-1 doubles at most), so only a document that grows through entity
+// expansion (a few large entities referenced many times) reaches it.
+constexpr std::size_t kExpansionAllowance = 16 * 1024 * 1024;
+
+bool isHighSurrogate(XMLCh c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(XMLCh c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+std::string positionText(XMLFileLoc line, XMLFileLoc column) {
+    if (line == 0) return {};
+    return " at line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Reads a file that is already open; the descriptor stays owned by the caller.
+class DescriptorStream : public xercesc::BinInputStream {
+public:
+    explicit DescriptorStream(int fd) : fd_(fd) {}
+    XMLFilePos curPos() const override { return position_; }
+    XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t size) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0) {
+                position_ += static_cast<XMLFilePos>(got);
+                return static_cast<XMLSize_t>(got);
+            }
+            if (errno != EINTR) throw ErrorBase("Failed to read XML document: %s", std::strerror(errno));
+        }
+    }
+    const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+    int fd_;
+    XMLFilePos position_ = 0;
+};
+
+class DescriptorSource : public xercesc::InputSource {
+public:
+    DescriptorSource(int fd, const std::string& path) : fd_(fd) {
+        setSystemId(toXmlChars(path.c_str()).data());
+    }
+    xercesc::BinInputStream* makeStream() const override { return new DescriptorStream(fd_); }
+
+private:
+    int fd_;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct U16Hash {
+    std::size_t operator()(std::u16string_view text) const {
+        return std::hash<std::u16string_view>()(text);
+    }
+};
+
+}  // namespace
+
+// Turns the reader's events into the tree: elements are linked as they open, every piece of
+// character data is appended to the document's one text run, and each element records the
+// slice of that run its subtree covers.
+class XmlTreeBuilder : public xercesc::DefaultHandler {
+public:
+    XmlTreeBuilder(XmlDocument& document, std::size_t input_size)
+        : document_(document), text_budget_(2 * input_size + kExpansionAllowance) {}
+
+    void setDocumentLocator(const xercesc::Locator* const locator) override { locator_ = locator; }
+
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                      const xercesc::Attributes& attributes) override {
+        flushSurrogate();
+        XmlElement* element = document_.elements_.allocate(1);
+        element->name_ = intern(qname);
+        const XMLSize_t count = attributes.getLength();
+        if (count > 0) {
+            XmlAttribute* run = document_.attributes_.allocate(count);
+            for (XMLSize_t i = 0; i < count; ++i)
+                run[i] = XmlAttribute{intern(attributes.getQName(i)), storeValue(attributes.getValue(i))};
+            element->attributes_ = run;
+            element->attribute_count_ = static_cast<std::uint32_t>(count);
+        }
+        element->text_ = document_.text_size_;
+        if (open_.empty()) {
+            document_.root_ = element;
+        } else {
+            Open& parent = open_.back();
+            if (parent.last_child)
+                parent.last_child->next_sibling_ = element;
+            else
+                parent.element->first_child_ = element;
+            parent.last_child = element;
+        }
+        open_.push_back(Open{element, nullptr});
+    }
+
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        flushSurrogate();
+        XmlElement* element = open_.back().element;
+        element->text_length_ = document_.text_size_ - element->text_;
+        open_.pop_back();
+    }
+
+    void characters(const XMLCh* const chars, const XMLSize_t length) override {
+        const XMLCh* text = chars;
+        std::size_t count = length;
+        if (count == 0) return;
+        if (pending_high_ != 0) {  // a surrogate pair split between two pieces
+            if (isLowSurrogate(text[0])) {
+                const XMLCh pair[2] = {pending_high_, text[0]};
+                appendText(pair, 2);
+                ++text;
+                --count;
+            }
+            flushSurrogate();
+        }
+        if (count > 0 && isHighSurrogate(text[count - 1])) {
+            pending_high_ = text[count - 1];
+            --count;
+        }
+        appendText(text, count);
+    }
+
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length) override {
+        characters(chars, length);
+    }
+
+    void startCDATA() override {
+        flushSurrogate();
+        cdata_start_ = document_.text_size_;
+    }
+
+    void endCDATA() override {
+        flushSurrogate();
+        if (open_.empty()) return;
+        XmlElement* element = open_.back().element;
+        if (element->cdata_offset_ != XmlElement::kNoCData) return;
+        element->cdata_offset_ = cdata_start_ - element->text_;
+        element->cdata_length_ = static_cast<std::uint32_t>(document_.text_size_ - cdata_start_);
+    }
+
+    void fatalError(const xercesc::SAXParseException& error) override {
+        throw ErrorBase("XML error%s: %s",
+                        positionText(error.getLineNumber(), error.getColumnNumber()).c_str(),
+                        xmlToUtf8(error.getMessage()).c_str());
+    }
+    // Validation is off, so errors of this kind only concern declarations; like warnings they
+    // do not stop the reading.
+    void error(const xercesc::SAXParseException&) override {}
+    void warning(const xercesc::SAXParseException&) override {}
+
+    // Turns the text offsets into addresses and gives back unused text space.
+    void finish() {
+        flushSurrogate();
+        if (document_.text_capacity_ > document_.text_size_ && document_.text_size_ > 0) {
+            if (char* shrunk = static_cast<char*>(std::realloc(document_.text_, document_.text_size_))) {
+                document_.text_ = shrunk;
+                document_.text_capacity_ = document_.text_size_;
+            }
+        }
+        const auto base = reinterpret_cast<std::uintptr_t>(document_.text_);
+        document_.elements_.forEach([base](XmlElement& element) { element.text_ += base; });
+    }
+
+private:
+    struct Open {
+        XmlElement* element;
+        XmlElement* last_child;
+    };
+
+    const std::string* intern(const XMLCh* name) {
+        const std::u16string_view key(name);
+        auto found = names_.find(key);
+        if (found != names_.end()) return found->second;
+        keys_.push_back(std::make_unique<std::u16string>(key));
+        document_.names_.push_back(std::make_unique<std::string>(xmlToUtf8(name, key.size())));
+        const std::string* interned = document_.names_.back().get();
+        names_.emplace(*keys_.back(), interned);
+        return interned;
+    }
+
+    const char* storeValue(const XMLCh* value) {
+        const std::size_t length = std::char_traits<XMLCh>::length(value);
+        char* out = document_.values_.allocate(3 * length + 1);
+        const std::size_t written = encodeUtf8(value, length, out);
+        out[written] = '\0';
+        document_.values_.shrinkLast(3 * length - written);
+        charge(written);
+        return out;
+    }
+
+    void appendText(const XMLCh* text, std::size_t count) {
+        if (count == 0) return;
+        reserveText(3 * count);
+        const std::size_t written = encodeUtf8(text, count, document_.text_ + document_.text_size_);
+        document_.text_size_ += written;
+        charge(written);
+    }
+
+    void reserveText(std::size_t extra) {
+        const std::size_t needed = document_.text_size_ + extra;
+        if (needed <= document_.text_capacity_) return;
+        std::size_t capacity = std::max<std::size_t>(document_.text_capacity_ * 2, 64 * 1024);
+        while (capacity < needed) capacity *= 2;
+        char* grown = static_cast<char*>(std::realloc(document_.text_, capacity));
+        if (grown == nullptr) throw std::bad_alloc();
+        document_.text_ = grown;
+        document_.text_capacity_ = capacity;
+    }
+
+    void flushSurrogate() {
+        if (pending_high_ == 0) return;
+        pending_high_ = 0;
+        const XMLCh blank = u' ';
+        appendText(&blank, 1);
+    }
+
+    void charge(std::size_t bytes) {
+        stored_ += bytes;
+        if (stored_ <= text_budget_) return;
+        throw ErrorBase("XML error%s: entity expansion makes the document too large",
+                        locator_ ? positionText(locator_->getLineNumber(), locator_->getColumnNumber()).c_str()
+                                 : "");
+    }
+
+    XmlDocument& document_;
+    const xercesc::Locator* locator_ = nullptr;
+    std::vector<Open> open_;
+    std::vector<std::unique_ptr<std::u16string>> keys_;
+    boost::unordered_flat_map<std::u16string_view, const std::string*, U16Hash> names_;
+    std::size_t cdata_start_ = 0;
+    XMLCh pending_high_ = 0;
+    std::size_t stored_ = 0;
+    std::size_t text_budget_;
+};
+
+namespace {
+
+std::unique_ptr<XmlDocument> parseSource(const xercesc::InputSource& source, std::size_t size) {
+    initializeXmlPlatform();
+    auto document = std::make_unique<XmlDocument>();
+    XmlTreeBuilder builder(*document, size);
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    using xercesc::XMLUni;
+    reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, true);
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpacePrefixes, true);  // keep xmlns attributes
+    reader->setFeature(XMLUni::fgXercesSchema, false);
+    reader->setFeature(XMLUni::fgXercesLoadSchema, false);
+    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+    reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    xercesc::SecurityManager security;
+    security.setEntityExpansionLimit(kEntityExpansionLimit);
+    reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+    reader->setContentHandler(&builder);
+    reader->setLexicalHandler(&builder);
+    reader->setErrorHandler(&builder);
+    try {
+        reader->parse(source);
+    } catch (const xercesc::SAXParseException& error) {
+        builder.fatalError(error);
+    } catch (const xercesc::XMLException& error) {
+        throw ErrorBase("XML error: %s", xmlToUtf8(error.getMessage()).c_str());
+    } catch (const xercesc::SAXException& error) {
+        throw ErrorBase("XML error: %s", xmlToUtf8(error.getMessage()).c_str());
+    }
+    if (document->root() == nullptr) throw ErrorBase("Missing XML document element.");
+    builder.finish();
+    return document;
+}
+
+}  // namespace
+
+std::unique_ptr<XmlDocument> parseXmlFile(const std::string& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
+        throw ErrorBase("Failed to load XML document.");
+    return parseSource(DescriptorSource(file.get(), path), static_cast<std::size_t>(status.st_size));
+}
+
+std::unique_ptr<XmlDocument> parseXmlText(std::string_view text) {
+    initializeXmlPlatform();
+    const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(),
+                                            "memory");
+    return parseSource(source, text.size());
+}
+
+}  // namespace zol

@@ -1,0 +1,180 @@
+// The element tree an XML report is read into: compact, UTF-8, immutable once loaded.
+//
+// Elements, attributes and texts live in a few large blocks owned by the document, so a report
+// of several hundred thousand elements costs a handful of allocations. Readers navigate the
+// tree through `XmlElement` pointers that stay valid as long as the document lives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zol {
+
+class XmlTreeBuilder;
+
+// One attribute: its qualified name as written and its value, both UTF-8 and zero-terminated.
+struct XmlAttribute {
+    const std::string* name_text;
+    const char* value_text;
+
+    std::string_view name() const { return *name_text; }
+    std::string_view value() const { return value_text; }
+};
+
+class XmlElement;
+
+// The child elements of one element in document order, for range-for loops.
+class XmlChildren {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = XmlElement;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const XmlElement*;
+        using reference = const XmlElement&;
+
+        iterator() = default;
+        explicit iterator(const XmlElement* element) : element_(element) {}
+        reference operator*() const { return *element_; }
+        pointer operator->() const { return element_; }
+        iterator& operator++();
+        iterator operator++(int) {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        const XmlElement* element_ = nullptr;
+    };
+
+    explicit XmlChildren(const XmlElement* first) : first_(first) {}
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(); }
+    bool empty() const { return first_ == nullptr; }
+
+private:
+    const XmlElement* first_;
+};
+
+class XmlElement {
+public:
+    // The tag name as written in the document (qualified name, prefix included).
+    std::string_view name() const { return *name_; }
+    std::span<const XmlAttribute> attributes() const { return {attributes_, attribute_count_}; }
+    // The attribute of exactly this name, or null.
+    const XmlAttribute* findAttribute(std::string_view name) const;
+
+    const XmlElement* firstChild() const { return first_child_; }
+    const XmlElement* nextSibling() const { return next_sibling_; }
+    XmlChildren children() const { return XmlChildren(first_child_); }
+
+    // The text of every descendant text and CDATA section in document order, without markup.
+    std::string_view text() const {
+        return {reinterpret_cast<const char*>(text_), text_length_};
+    }
+    // The first CDATA section among the element's direct children, if it has one.
+    std::optional<std::string_view> firstCData() const {
+        if (cdata_offset_ == kNoCData) return std::nullopt;
+        return text().substr(cdata_offset_, cdata_length_);
+    }
+
+private:
+    friend class XmlTreeBuilder;
+    friend class XmlDocument;
+    static constexpr std::size_t kNoCData = static_cast<std::size_t>(-1);
+
+    const std::string* name_ = nullptr;
+    const XmlAttribute* attributes_ = nullptr;
+    XmlElement* first_child_ = nullptr;
+    XmlElement* next_sibling_ = nullptr;
+    std::uintptr_t text_ = 0;  // an offset into the document's text while loading, then its address
+    std::size_t text_length_ = 0;
+    std::size_t cdata_offset_ = kNoCData;  // relative to the element's own text
+    std::uint32_t cdata_length_ = 0;
+    std::uint32_t attribute_count_ = 0;
+};
+
+inline XmlChildren::iterator& XmlChildren::iterator::operator++() {
+    element_ = element_->nextSibling();
+    return *this;
+}
+
+// Fixed-size blocks of T handed out in runs; nothing moves once handed out.
+template <typename T>
+class BlockArena {
+public:
+    explicit BlockArena(std::size_t block_size) : block_size_(block_size) {}
+
+    T* allocate(std::size_t count) {
+        if (blocks_.empty() || blocks_.back().used + count > blocks_.back().capacity) {
+            const std::size_t capacity = std::max(block_size_, count);
+            blocks_.push_back(Block{std::unique_ptr<T[]>(new T[capacity]), 0, capacity});
+        }
+        Block& block = blocks_.back();
+        T* run = block.items.get() + block.used;
+        block.used += count;
+        return run;
+    }
+    // Gives back the unused tail of the last run (for runs sized by an upper bound).
+    void shrinkLast(std::size_t unused) { blocks_.back().used -= unused; }
+
+    template <typename F>
+    void forEach(F&& f) {
+        for (Block& block : blocks_)
+            for (std::size_t i = 0; i < block.used; ++i) f(block.items[i]);
+    }
+
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        for (const Block& block : blocks_) total += block.capacity * sizeof(T);
+        return total;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<T[]> items;
+        std::size_t used;
+        std::size_t capacity;
+    };
+    std::size_t block_size_;
+    std::vector<Block> blocks_;
+};
+
+// A parsed document: owns every element, attribute and text of the tree.
+class XmlDocument {
+public:
+    XmlDocument();
+    ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    // The document element; null only while loading.
+    const XmlElement* root() const { return root_; }
+
+private:
+    friend class XmlTreeBuilder;
+
+    XmlElement* root_ = nullptr;
+    BlockArena<XmlElement> elements_;
+    BlockArena<XmlAttribute> attributes_;
+    BlockArena<char> values_;
+    std::vector<std::unique_ptr<std::string>> names_;  // interned tag and attribute names
+    // Every text of the document back to back in document order, so the text of any subtree
+    // is one contiguous run. Grown with realloc, which moves large blocks without copying.
+    char* text_ = nullptr;
+    std::size_t text_size_ = 0;
+    std::size_t text_capacity_ = 0;
+};
+
+}  // namespace zol
