@@ -317,6 +317,7 @@ std::unique_ptr<XmlDocument> parseSource(const xercesc::InputSource& source, std
 }  // namespace
 
 std::unique_ptr<XmlDocument> parseXmlFile(const std::string& path) {
+    initializeXmlPlatform();
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
