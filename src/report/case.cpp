@@ -1,0 +1,44 @@
+// Test cases: construction and the status changes that keep their timing consistent.
+#include "report/case.h"
+
+#include "report/clock.h"
+#include "report/suite.h"
+
+namespace zol::reporter {
+
+Case::Case(std::string name) : ReportObject(std::move(name))
+{
+    start_clock = currentUtcTime();
+    start_time = utcTimeText(start_clock);
+}
+
+Case::~Case()
+{
+    annotations.clear();
+}
+
+void Case::setStatus(CaseStatus new_status)
+{
+    if (new_status == CaseStatus::in_progress && status == CaseStatus::unknown) {
+        start_clock = currentUtcTime();
+        start_time = utcTimeText(start_clock);
+        duration = 0;
+    }
+    if (status == CaseStatus::ignored)
+        duration = 0;
+    else if (!duration_fixed)
+        duration = static_cast<double>((currentUtcTime() - start_clock).total_microseconds()) / 1000.0;
+    status = new_status;
+}
+
+void Case::setStatusFromText(std::string_view text)
+{
+    setStatus(statusFromText(text));
+}
+
+Suite* Case::suite() const
+{
+    return dynamic_cast<Suite*>(parent);
+}
+
+}  // namespace zol::reporter

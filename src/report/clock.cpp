@@ -1,0 +1,43 @@
+// The replaceable UTC clock of the report model.
+#include "report/clock.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+namespace zol::reporter {
+namespace {
+
+TimeSource& timeSource()
+{
+    static TimeSource source;
+    return source;
+}
+
+}  // namespace
+
+boost::posix_time::ptime currentUtcTime()
+{
+    const TimeSource& source = timeSource();
+    return source ? source() : boost::posix_time::microsec_clock::universal_time();
+}
+
+std::string utcTimeText(const boost::posix_time::ptime& time)
+{
+    const boost::posix_time::time_duration day = time.time_of_day();
+    const boost::posix_time::ptime seconds(time.date(),
+                                           boost::posix_time::time_duration(day.hours(), day.minutes(), day.seconds()));
+    return boost::posix_time::to_iso_extended_string(seconds);
+}
+
+std::string currentUtcTimeText()
+{
+    return utcTimeText(currentUtcTime());
+}
+
+TimeSource setTimeSource(TimeSource source)
+{
+    TimeSource previous = std::move(timeSource());
+    timeSource() = std::move(source);
+    return previous;
+}
+
+}  // namespace zol::reporter

@@ -1,0 +1,203 @@
+// The owning container of report objects: a case-insensitive ordered map from a name to the
+// objects of that name, which also keeps the owner's list of children in step.
+#pragma once
+
+#include "report/istring.h"
+#include "report/report_object.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace zol::reporter {
+
+// T is Suite, Case, Annotation or Comment. Without allowDuplicates (suites and cases) a
+// clashing name is numbered "Name (02)", "Name (03)", ...; with it (annotations and
+// comments) one key holds every object added under that name, in the order of adding.
+// Unnamed objects all live under the empty key and are named "<Class>_<n>".
+template <class T, bool allowDuplicates>
+class ReportObjects : public std::map<istring, std::vector<T*>> {
+public:
+    using Base = std::map<istring, std::vector<T*>>;
+    using Entry = typename Base::value_type;
+
+    explicit ReportObjects(ReportObject* owner) : owner(owner) {}
+    virtual ~ReportObjects() { clear(); }
+    ReportObjects(const ReportObjects&) = delete;
+    ReportObjects& operator=(const ReportObjects&) = delete;
+
+    // Adds a new object named `name`, or with `reuse` returns the first existing one of that
+    // name (for the empty name: the first unnamed object).
+    T* add(std::string_view name, bool reuse = false);
+    // The entry of that name (key and objects in adding order), or null.
+    const Entry* find(std::string_view name) const;
+    // The first object of that name, or null.
+    T* first(std::string_view name) const;
+    // 1 when an entry of that name exists, else 0.
+    std::size_t count(std::string_view name) const { return find(name) ? 1 : 0; }
+    // Deletes every object stored under that name.
+    void remove(std::string_view name);
+    // Deletes exactly this object (same-named neighbours stay); false when it is not held here.
+    bool removeObject(const T* object);
+    // Deletes every object; linear in the number of objects and of the owner's children.
+    void clear();
+    // Number of objects over all entries.
+    std::size_t objectCount() const;
+
+    ReportObject* const owner;
+
+private:
+    static istring keyOf(std::string_view name) { return toIstring(name.substr(0, name.find('\0'))); }
+    istring freeName(std::string_view name);
+    void detach(const std::vector<T*>& objects);
+
+    // Per clashing name, the lowest number that may still be free. Keys are only added between
+    // removals, so numbers below it stay taken until the next removal clears the hints.
+    std::map<istring, unsigned> probe_hints_;
+};
+
+template <class T, bool allowDuplicates>
+T* ReportObjects<T, allowDuplicates>::add(std::string_view name, bool reuse)
+{
+    name = name.substr(0, name.find('\0'));
+    istring key = toIstring(name);
+    auto it = this->lower_bound(key);
+    const bool exists = it != this->end() && it->first == key;
+    if (reuse && exists)
+        return it->second.front();
+    if (!allowDuplicates && exists && !key.empty()) {
+        key = freeName(name);
+        it = this->lower_bound(key);
+    }
+
+    it = this->try_emplace(it, key);
+    std::vector<T*>& list = it->second;
+    std::string objectName = key.empty() ? std::string(T::kClassName) + "_" + std::to_string(list.size() + 1)
+                                         : fromIstring(key);
+    std::unique_ptr<T> object;
+    try {
+        list.reserve(list.size() + 1);
+        owner->children.reserve(owner->children.size() + 1);
+        object = std::make_unique<T>(std::move(objectName));
+    } catch (...) {
+        if (list.empty())
+            this->erase(it);
+        throw;
+    }
+    object->parent = owner;
+    list.push_back(object.get());
+    owner->children.push_back(object.get());
+    return object.release();
+}
+
+template <class T, bool allowDuplicates>
+istring ReportObjects<T, allowDuplicates>::freeName(std::string_view name)
+{
+    unsigned& hint = probe_hints_[toIstring(name)];
+    for (unsigned n = std::max(hint, 2u);; ++n) {
+        char number[32];
+        std::snprintf(number, sizeof number, " (%02u)", n);
+        istring candidate = toIstring(name);
+        candidate += number;
+        if (Base::find(candidate) == this->end()) {
+            hint = n + 1;
+            return candidate;
+        }
+    }
+}
+
+template <class T, bool allowDuplicates>
+auto ReportObjects<T, allowDuplicates>::find(std::string_view name) const -> const Entry*
+{
+    auto it = Base::find(keyOf(name));
+    return it == this->end() ? nullptr : &*it;
+}
+
+template <class T, bool allowDuplicates>
+T* ReportObjects<T, allowDuplicates>::first(std::string_view name) const
+{
+    const Entry* entry = find(name);
+    return entry ? entry->second.front() : nullptr;
+}
+
+template <class T, bool allowDuplicates>
+void ReportObjects<T, allowDuplicates>::detach(const std::vector<T*>& objects)
+{
+    if (objects.empty())
+        return;
+    std::vector<ReportObject*>& children = owner->children;
+    if (objects.size() == 1) {
+        std::erase(children, static_cast<ReportObject*>(objects.front()));
+        return;
+    }
+    std::unordered_set<const ReportObject*> gone(objects.begin(), objects.end());
+    std::erase_if(children, [&](const ReportObject* child) { return gone.count(child) != 0; });
+}
+
+template <class T, bool allowDuplicates>
+void ReportObjects<T, allowDuplicates>::remove(std::string_view name)
+{
+    auto it = Base::find(keyOf(name));
+    if (it == this->end())
+        return;
+    std::vector<T*> objects = std::move(it->second);
+    this->erase(it);
+    probe_hints_.clear();
+    detach(objects);
+    for (T* object : objects)
+        delete object;
+}
+
+template <class T, bool allowDuplicates>
+bool ReportObjects<T, allowDuplicates>::removeObject(const T* object)
+{
+    if (!object)
+        return false;
+    auto it = Base::find(toIstring(object->name));
+    // The key was fixed when the object was added; a renamed or unnamed object is searched for.
+    if (it == this->end() || std::find(it->second.begin(), it->second.end(), object) == it->second.end()) {
+        it = std::find_if(this->begin(), this->end(), [&](const Entry& entry) {
+            return std::find(entry.second.begin(), entry.second.end(), object) != entry.second.end();
+        });
+        if (it == this->end())
+            return false;
+    }
+    T* found = *std::find(it->second.begin(), it->second.end(), object);
+    std::erase(it->second, found);
+    if (it->second.empty())
+        this->erase(it);
+    probe_hints_.clear();
+    detach({found});
+    delete found;
+    return true;
+}
+
+template <class T, bool allowDuplicates>
+void ReportObjects<T, allowDuplicates>::clear()
+{
+    std::vector<T*> objects;
+    objects.reserve(objectCount());
+    for (auto& entry : *this)
+        objects.insert(objects.end(), entry.second.begin(), entry.second.end());
+    Base::clear();
+    probe_hints_.clear();
+    detach(objects);
+    for (T* object : objects)
+        delete object;
+}
+
+template <class T, bool allowDuplicates>
+std::size_t ReportObjects<T, allowDuplicates>::objectCount() const
+{
+    std::size_t n = 0;
+    for (const auto& entry : *this)
+        n += entry.second.size();
+    return n;
+}
+
+}  // namespace zol::reporter
