@@ -85,41 +85,23 @@ void writeKey(EVP_PKEY* key, const std::string& path) {
           "writing a key");
 }
 
-KeyPtr readKey(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "r"), &std::fclose);
-    check(file != nullptr, "opening a key");
-    KeyPtr key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
-    check(key != nullptr, "reading a key");
-    return key;
-}
-
-CertPtr readCertificate(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "r"), &std::fclose);
-    check(file != nullptr, "opening a certificate");
-    CertPtr cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr), &X509_free);
-    check(cert != nullptr, "reading a certificate");
-    return cert;
-}
-
 }  // namespace
 
 TestCertificateAuthority::TestCertificateAuthority(const boost::filesystem::path& folder)
-    : folder_(folder),
-      caFile_((folder / "test-ca.pem").string()),
-      caKeyFile_((folder / "test-ca.key").string()) {
-    const KeyPtr key = makeKey();
-    const CertPtr cert = makeCertificate(key.get(), "Vorlandix Test CA", 1, nullptr, nullptr, {});
+    : folder_(folder), caFile_((folder / "test-ca.pem").string()) {
+    KeyPtr key = makeKey();
+    CertPtr cert = makeCertificate(key.get(), "Vorlandix Test CA", 1, nullptr, nullptr, {});
     writeCertificate(cert.get(), caFile_);
-    writeKey(key.get(), caKeyFile_);
+    caKey_ = std::move(key);
+    caCertificate_ = std::move(cert);
 }
 
 TlsFiles TestCertificateAuthority::issue(const std::string& fileStem,
                                          const std::vector<std::string>& altNames) const {
     static long serial = 100;
-    const CertPtr ca = readCertificate(caFile_);
-    const KeyPtr caKey = readKey(caKeyFile_);
     const KeyPtr key = makeKey();
-    const CertPtr cert = makeCertificate(key.get(), fileStem, ++serial, ca.get(), caKey.get(), altNames);
+    const CertPtr cert =
+        makeCertificate(key.get(), fileStem, ++serial, caCertificate_.get(), caKey_.get(), altNames);
     TlsFiles files{(folder_ / (fileStem + ".pem")).string(), (folder_ / (fileStem + ".key")).string()};
     writeCertificate(cert.get(), files.certificateFile);
     writeKey(key.get(), files.keyFile);

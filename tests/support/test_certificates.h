@@ -5,14 +5,18 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+struct evp_pkey_st;
+struct x509_st;
 
 namespace vxtest {
 
 class TestCertificateAuthority {
 public:
-    // Writes the authority's certificate and key into the folder.
+    // Writes the authority's certificate into the folder; issued certificates go there too.
     explicit TestCertificateAuthority(const boost::filesystem::path& folder);
 
     // The authority's certificate (PEM), to be trusted by the client under test.
@@ -25,7 +29,8 @@ public:
 private:
     boost::filesystem::path folder_;
     std::string caFile_;
-    std::string caKeyFile_;
+    std::shared_ptr<evp_pkey_st> caKey_;
+    std::shared_ptr<x509_st> caCertificate_;
 };
 
 }  // namespace vxtest
