@@ -12,6 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -393,6 +398,46 @@ TEST_F(HttpsTest, RefusesARedirectToPlainHttp) {
     client.setCaFile(ca_.caFile());
     EXPECT_THAT(errorOf([&] { get(client, "/down"); }), HasSubstr("Refused redirect from https to http"));
     EXPECT_EQ(plain.requestCount(), 0u);
+}
+
+// A listening socket whose queue of pending connections is full, so a new connection is
+// never completed: the transport has to give up at its connect time limit.
+class UnansweredPort {
+public:
+    UnansweredPort() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers_.push_back(fd);
+        }
+    }
+    ~UnansweredPort() {
+        for (int fd : fillers_) ::close(fd);
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+TEST(HttpConnect, GivesUpAtTheConnectTimeLimit) {
+    vxtest::ScopedEnv env;
+    env.withoutProxies();
+    UnansweredPort port;
+    HTTPClient client("http://127.0.0.1:" + std::to_string(port.port()), "", "", 1);
+    EXPECT_THAT(errorOf([&] { get(client, "/api"); }), HasSubstr("Failed performing request: [28] "));
 }
 
 }  // namespace
