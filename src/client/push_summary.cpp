@@ -1,7 +1,7 @@
 // Push summary text, build option checks and coverage link values.
 #include "client/push_summary.h"
 
-#include "client/secret_mask.h"
+#include "config/url.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -30,6 +30,12 @@ std::string cutToHundred(const std::string& text) {
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
+
+std::string maskLinkToken(const std::string& link) {
+    const std::size_t at = link.find('@');
+    if (at == std::string::npos || at == 0) return link;
+    return std::string(at, '*') + link.substr(at);
+}
 
 void PushSummary::addEntry(const std::string& entry) {
     if (text_.size() <= 99) text_ += quoted(entry) + " ";

@@ -24,6 +24,9 @@ private:
     std::string text_ = "push ";
 };
 
+// A coverage link "token@type" as "*****@type": everything before its first '@' hidden.
+std::string maskLinkToken(const std::string& link);
+
 // "start:end" in seconds; empty when the text is not two numbers, the start is 0 or after the
 // end, or a time lies beyond what a result set can hold.
 std::optional<std::pair<std::int64_t, std::int64_t>> parseBuildTimes(const std::string& text);

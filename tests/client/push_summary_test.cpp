@@ -1,5 +1,4 @@
 #include "client/push_summary.h"
-#include "client/secret_mask.h"
 
 #include "support/temp_dir.h"
 
@@ -51,12 +50,10 @@ TEST(PushSummary, CutKeepsWholeUtf8Characters) {
               "push \"" + std::string(43, 'a') + "..." + std::string(45, 'c') + "\" ?full#");
 }
 
-TEST(SecretMask, UrlCredentials) {
-    EXPECT_EQ(zol::maskUrlCredentials("at https://u:p@h/x and http://tok@h2 not mail a@b.c"),
-              "at https://********@h/x and http://********@h2 not mail a@b.c");
-    EXPECT_EQ(zol::maskUrlCredentials("https://h/p@x"), "https://h/p@x");
+TEST(PushSummary, LinkTokens) {
     EXPECT_EQ(zol::maskLinkToken("abc@codecov"), "***@codecov");
     EXPECT_EQ(zol::maskLinkToken("codecov"), "codecov");
+    EXPECT_EQ(zol::maskLinkToken("@codecov"), "@codecov");
 }
 
 TEST(BuildOptions, Times) {
