@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace zol::reporter {
 
@@ -12,9 +13,14 @@ struct AttachmentAnswer {
     std::string content_type;  // the answer's content type
 };
 
-// GETs the address (no credentials, the transport's default user agent, no time limit beyond
-// the transport's own) and writes the answer body to `body` as it arrives, whatever the
-// status. Throws zol::ErrorBase when the transfer fails.
+// GETs the address (only the credentials the address itself holds, the transport's default
+// user agent, no time limit beyond the transport's connect and stall limits) and writes the
+// answer body to `body` as it arrives; the bodies of redirects are left out. Throws
+// zol::ErrorBase when the transfer fails; its text never shows the address's credentials.
 AttachmentAnswer fetchAttachment(const std::string& url, std::ostream& body);
+
+// The address without the "user:password@" of its authority ("https://u:p@host/x" gives
+// "https://host/x"); a text without "://" is returned unchanged.
+std::string addressWithoutCredentials(std::string_view address);
 
 }  // namespace zol::reporter
