@@ -20,9 +20,16 @@ std::string homeFolder() {
     return {};
 }
 
+// libcurl looks .netrc entries up by host name alone, so the port never takes part.
+std::string hostName(const std::string& host) {
+    const std::size_t colon = host.rfind(':');
+    return colon == std::string::npos ? host : host.substr(0, colon);
+}
+
 }  // namespace
 
 bool netrcNamesHost(const std::string& host) {
+    const std::string name = hostName(host);
     const std::string home = homeFolder();
     if (home.empty()) return false;
     const boost::filesystem::path file =
@@ -31,13 +38,13 @@ bool netrcNamesHost(const std::string& host) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.compare(0, 7, "machine") != 0) continue;
-        std::string name;
+        std::string machine;
         if (line.size() > 8) {
             const std::size_t login = line.find("login", 8);
-            name = line.substr(8, login == std::string::npos ? login : login - 8);
+            machine = line.substr(8, login == std::string::npos ? login : login - 8);
         }
-        boost::algorithm::trim(name);
-        if (name == host) return true;
+        boost::algorithm::trim(machine);
+        if (machine == name) return true;
     }
     return false;
 }

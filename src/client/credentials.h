@@ -20,7 +20,8 @@ struct Credentials {
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,
                               const std::string& host, const std::optional<std::string>& ciApiKey);
 
-// True when a line of the .netrc file in the home folder is "machine <host>" for this host.
+// True when a line of the .netrc file in the home folder is "machine <name>" for the host's
+// name (a port is not part of it: the transport's .netrc lookup knows none).
 bool netrcNamesHost(const std::string& host);
 
 }  // namespace zol

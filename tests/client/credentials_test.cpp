@@ -51,6 +51,7 @@ TEST_F(CredentialSources, CiApiKeyAsBuildBot) {
 TEST_F(CredentialSources, LoginNameWithoutNetrcEntry) {
     EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), loginName() + ":");
     home.write(".netrc", "machine other login a password b\n  machine srv login c\nmachine srv:8080\n");
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv:8080", std::nullopt).text(), loginName() + ":");
     EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), loginName() + ":");
 }
 
@@ -63,8 +64,8 @@ TEST_F(CredentialSources, NetrcEntryLeavesItToTheTransport) {
     const NetrcCase cases[] = {
         {"machine srv login u password p\n", "srv", true},
         {"machine srv\n  login u\n  password p\n", "srv", true},
-        {"machine srv:8443 login u\n", "srv:8443", true},
-        {"machine srv:8080 login u\n", "srv:8443", false},
+        {"machine srv login u\n", "srv:8443", true},
+        {"machine srv:8443 login u\n", "srv:8443", false},
         {"machine SRV login u\n", "srv", false},
         {" machine srv login u\n", "srv", false},
         {"default login u password p\n", "srv", false},
