@@ -1,5 +1,6 @@
 #include "xml/xml_context.h"
 
+#include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 #include "xml/xml_text.h"
@@ -7,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -156,10 +158,9 @@ TEST(ElementScope, RestoresTheStackWhenAReaderThrows) {
 
 TEST(XmlContext, MakesARelativePathAbsoluteAtConstruction) {
     const vxtest::TempDir dir;
-    const auto before = boost::filesystem::current_path();
-    boost::filesystem::current_path(dir.path());
+    std::optional<vxtest::ScopedWorkingFolder> cwd(dir.path());
     zol::XmlContext context("sub/report.xml", "meta", "/base");
-    boost::filesystem::current_path(before);
+    cwd.reset();
     EXPECT_EQ(context.path, (dir.path() / "sub/report.xml").string());
     EXPECT_EQ(context.metadata, "meta");
     EXPECT_EQ(context.base_path, "/base");
