@@ -23,9 +23,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <algorithm>
 
 namespace zol {
 namespace {
@@ -38,6 +37,10 @@ constexpr XMLSize_t kEntityExpansionLimit = 2000;
 // never exceed that (Latin-1 doubles at most), so only a document that grows through entity
 // expansion (a few large entities referenced many times) reaches it.
 constexpr std::size_t kExpansionAllowance = 16 * 1024 * 1024;
+// Characters encoded into the text region at a time.
+constexpr std::size_t kSlice = 64 * 1024;
+// Inputs from this size on get their text region in huge pages.
+constexpr std::size_t kHugePagesFrom = 4 * 1024 * 1024;
 
 bool isHighSurrogate(XMLCh c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(XMLCh c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -108,7 +111,9 @@ struct U16Hash {
 class XmlTreeBuilder : public xercesc::DefaultHandler {
 public:
     XmlTreeBuilder(XmlDocument& document, std::size_t input_size)
-        : document_(document), text_budget_(2 * input_size + kExpansionAllowance) {}
+        : document_(document), text_budget_(2 * input_size + kExpansionAllowance) {
+        document_.text_ = MappedRegion(text_budget_ + 3 * kSlice, input_size >= kHugePagesFrom);
+    }
 
     void setDocumentLocator(const xercesc::Locator* const locator) override { locator_ = locator; }
 
@@ -116,16 +121,19 @@ public:
                       const xercesc::Attributes& attributes) override {
         flushSurrogate();
         XmlElement* element = document_.elements_.allocate(1);
-        element->name_ = intern(qname);
+        element->name_ = intern(qname).name;
         const XMLSize_t count = attributes.getLength();
         if (count > 0) {
             XmlAttribute* run = document_.attributes_.allocate(count);
             for (XMLSize_t i = 0; i < count; ++i)
-                run[i] = XmlAttribute{intern(attributes.getQName(i)), storeValue(attributes.getValue(i))};
+            {
+                Name& name = intern(attributes.getQName(i));
+                run[i] = XmlAttribute{name.name, storeValue(attributes.getValue(i), name)};
+            }
             element->attributes_ = run;
             element->attribute_count_ = static_cast<std::uint32_t>(count);
         }
-        element->text_ = document_.text_size_;
+        element->text_ = textEnd();
         if (open_.empty()) {
             document_.root_ = element;
         } else {
@@ -142,7 +150,7 @@ public:
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
         flushSurrogate();
         XmlElement* element = open_.back().element;
-        element->text_length_ = document_.text_size_ - element->text_;
+        element->text_length_ = static_cast<std::size_t>(textEnd() - element->text_);
         open_.pop_back();
     }
 
@@ -179,9 +187,12 @@ public:
         flushSurrogate();
         if (open_.empty()) return;
         XmlElement* element = open_.back().element;
-        if (element->cdata_offset_ != XmlElement::kNoCData) return;
-        element->cdata_offset_ = cdata_start_ - element->text_;
-        element->cdata_length_ = static_cast<std::uint32_t>(document_.text_size_ - cdata_start_);
+        const std::size_t offset = cdata_start_ - static_cast<std::size_t>(element->text_ - document_.text_.data());
+        const std::size_t length = document_.text_size_ - cdata_start_;
+        if (element->has_cdata_ || offset > UINT32_MAX || length > UINT32_MAX) return;
+        element->has_cdata_ = true;
+        element->cdata_offset_ = static_cast<std::uint32_t>(offset);
+        element->cdata_length_ = static_cast<std::uint32_t>(length);
     }
 
     void fatalError(const xercesc::SAXParseException& error) override {
@@ -194,18 +205,7 @@ public:
     void error(const xercesc::SAXParseException&) override {}
     void warning(const xercesc::SAXParseException&) override {}
 
-    // Turns the text offsets into addresses and gives back unused text space.
-    void finish() {
-        flushSurrogate();
-        if (document_.text_capacity_ > document_.text_size_ && document_.text_size_ > 0) {
-            if (char* shrunk = static_cast<char*>(std::realloc(document_.text_, document_.text_size_))) {
-                document_.text_ = shrunk;
-                document_.text_capacity_ = document_.text_size_;
-            }
-        }
-        const auto base = reinterpret_cast<std::uintptr_t>(document_.text_);
-        document_.elements_.forEach([base](XmlElement& element) { element.text_ += base; });
-    }
+    void finish() { flushSurrogate(); }
 
 private:
     struct Open {
@@ -213,44 +213,55 @@ private:
         XmlElement* last_child;
     };
 
-    const std::string* intern(const XMLCh* name) {
+    // An interned name, and the last value stored for an attribute of that name: reports
+    // repeat values such as class names and file paths in attribute after attribute.
+    struct Name {
+        const std::string* name;
+        const char* last_value = nullptr;
+        std::size_t last_length = 0;
+    };
+
+    Name& intern(const XMLCh* name) {
         const std::u16string_view key(name);
         auto found = names_.find(key);
-        if (found != names_.end()) return found->second;
+        if (found != names_.end()) return *found->second;
         keys_.push_back(std::make_unique<std::u16string>(key));
         document_.names_.push_back(std::make_unique<std::string>(xmlToUtf8(name, key.size())));
-        const std::string* interned = document_.names_.back().get();
-        names_.emplace(*keys_.back(), interned);
-        return interned;
+        entries_.push_back(std::make_unique<Name>(Name{document_.names_.back().get()}));
+        names_.emplace(*keys_.back(), entries_.back().get());
+        return *entries_.back();
     }
 
-    const char* storeValue(const XMLCh* value) {
+    const char* storeValue(const XMLCh* value, Name& name) {
         const std::size_t length = std::char_traits<XMLCh>::length(value);
         char* out = document_.values_.allocate(3 * length + 1);
         const std::size_t written = encodeUtf8(value, length, out);
+        if (name.last_value != nullptr && written == name.last_length &&
+            std::memcmp(out, name.last_value, written) == 0) {
+            document_.values_.shrinkLast(3 * length + 1);
+            return name.last_value;
+        }
         out[written] = '\0';
         document_.values_.shrinkLast(3 * length - written);
         charge(written);
+        name.last_value = out;
+        name.last_length = written;
         return out;
     }
 
-    void appendText(const XMLCh* text, std::size_t count) {
-        if (count == 0) return;
-        reserveText(3 * count);
-        const std::size_t written = encodeUtf8(text, count, document_.text_ + document_.text_size_);
-        document_.text_size_ += written;
-        charge(written);
-    }
+    char* textEnd() const { return document_.text_.data() + document_.text_size_; }
 
-    void reserveText(std::size_t extra) {
-        const std::size_t needed = document_.text_size_ + extra;
-        if (needed <= document_.text_capacity_) return;
-        std::size_t capacity = std::max<std::size_t>(document_.text_capacity_ * 2, 64 * 1024);
-        while (capacity < needed) capacity *= 2;
-        char* grown = static_cast<char*>(std::realloc(document_.text_, capacity));
-        if (grown == nullptr) throw std::bad_alloc();
-        document_.text_ = grown;
-        document_.text_capacity_ = capacity;
+    // Appends in slices, each checked against the budget, so the reserved text region (budget
+    // plus one slice) can never overflow.
+    void appendText(const XMLCh* text, std::size_t count) {
+        while (count > 0) {
+            const std::size_t slice = std::min(count, kSlice);
+            const std::size_t written = encodeUtf8(text, slice, textEnd());
+            document_.text_size_ += written;
+            charge(written);
+            text += slice;
+            count -= slice;
+        }
     }
 
     void flushSurrogate() {
@@ -272,7 +283,8 @@ private:
     const xercesc::Locator* locator_ = nullptr;
     std::vector<Open> open_;
     std::vector<std::unique_ptr<std::u16string>> keys_;
-    boost::unordered_flat_map<std::u16string_view, const std::string*, U16Hash> names_;
+    std::vector<std::unique_ptr<Name>> entries_;
+    boost::unordered_flat_map<std::u16string_view, Name*, U16Hash> names_;
     std::size_t cdata_start_ = 0;
     XMLCh pending_high_ = 0;
     std::size_t stored_ = 0;

@@ -1,5 +1,5 @@
-// Conversions between the XML library's 16-bit characters and UTF-8, always through the
-// library's UTF-8 transcoder (never through the locale's code page).
+// Conversions between the XML library's 16-bit characters and UTF-8, always as UTF-8 (never
+// through the locale's code page).
 #include "xml/xml_text.h"
 
 #include "system/text.h"
@@ -9,7 +9,6 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include <mutex>
-#include <stdexcept>
 
 namespace zol {
 namespace {
@@ -34,29 +33,6 @@ void blankLoneSurrogates(XMLCh* text, std::size_t length) {
     }
 }
 
-// The library's UTF-8 transcoder, made once; the library is never terminated, so it stays
-// valid for the life of the process.
-xercesc::XMLTranscoder& utf8Transcoder() {
-    static xercesc::XMLTranscoder* transcoder = [] {
-        initializeXmlPlatform();
-        xercesc::XMLTransService::Codes result;
-        xercesc::XMLTranscoder* made = xercesc::XMLPlatformUtils::fgTransService->makeNewTranscoderFor(
-            xercesc::XMLRecognizer::UTF_8, result, 16 * 1024);
-        if (made == nullptr) throw std::runtime_error("No UTF-8 transcoder in the XML library");
-        return made;
-    }();
-    return *transcoder;
-}
-
-std::size_t transcode(const XMLCh* text, std::size_t length, char* out) {
-    XMLSize_t eaten = 0;
-    const XMLSize_t written = utf8Transcoder().transcodeTo(
-        text, length, reinterpret_cast<XMLByte*>(out), 3 * length, eaten,
-        xercesc::XMLTranscoder::UnRep_RepChar);
-    if (eaten != length) throw std::runtime_error("Incomplete UTF-8 transcoding");
-    return written;
-}
-
 }  // namespace
 
 void initializeXmlPlatform() {
@@ -64,16 +40,32 @@ void initializeXmlPlatform() {
     std::call_once(once, [] { xercesc::XMLPlatformUtils::Initialize("en_US"); });
 }
 
+// Written out here rather than through the library's transcoder: it runs on every character
+// of every report read, where the library's per-character loop cost more than the parsing.
 std::size_t encodeUtf8(const XMLCh* text, std::size_t length, char* out) {
-    if (length == 0) return 0;
+    char* o = out;
     for (std::size_t i = 0; i < length; ++i) {
-        if ((text[i] & 0xF800) == 0xD800) {  // a surrogate: make lone ones blanks on a copy
-            std::vector<XMLCh> copy(text, text + length);
-            blankLoneSurrogates(copy.data(), length);
-            return transcode(copy.data(), length, out);
+        const char32_t c = text[i];
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (isHighSurrogate(text[i]) && i + 1 < length && isLowSurrogate(text[i + 1])) {
+            const char32_t code = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            *o++ = static_cast<char>(0xF0 | (code >> 18));
+            *o++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+            *o++ = ' ';
+        } else {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return transcode(text, length, out);
+    return static_cast<std::size_t>(o - out);
 }
 
 std::string xmlToUtf8(const XMLCh* text, std::size_t length) {

@@ -5,6 +5,8 @@
 // tree through `XmlElement` pointers that stay valid as long as the document lives.
 #pragma once
 
+#include "xml/xml_memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,29 +82,28 @@ public:
     XmlChildren children() const { return XmlChildren(first_child_); }
 
     // The text of every descendant text and CDATA section in document order, without markup.
-    std::string_view text() const {
-        return {reinterpret_cast<const char*>(text_), text_length_};
-    }
+    std::string_view text() const { return {text_, text_length_}; }
     // The first CDATA section among the element's direct children, if it has one.
     std::optional<std::string_view> firstCData() const {
-        if (cdata_offset_ == kNoCData) return std::nullopt;
+        if (!has_cdata_) return std::nullopt;
         return text().substr(cdata_offset_, cdata_length_);
     }
 
 private:
     friend class XmlTreeBuilder;
-    friend class XmlDocument;
-    static constexpr std::size_t kNoCData = static_cast<std::size_t>(-1);
 
-    const std::string* name_ = nullptr;
-    const XmlAttribute* attributes_ = nullptr;
-    XmlElement* first_child_ = nullptr;
-    XmlElement* next_sibling_ = nullptr;
-    std::uintptr_t text_ = 0;  // an offset into the document's text while loading, then its address
-    std::size_t text_length_ = 0;
-    std::size_t cdata_offset_ = kNoCData;  // relative to the element's own text
-    std::uint32_t cdata_length_ = 0;
-    std::uint32_t attribute_count_ = 0;
+    // All members zero is an element without name, attributes, children, text or CDATA: the
+    // tree's storage hands elements out zero-filled.
+    const std::string* name_;
+    const XmlAttribute* attributes_;
+    XmlElement* first_child_;
+    XmlElement* next_sibling_;
+    const char* text_;  // the subtree's run in the document's text
+    std::size_t text_length_;
+    std::uint32_t attribute_count_;
+    std::uint32_t cdata_offset_;  // relative to the element's own text
+    std::uint32_t cdata_length_;
+    bool has_cdata_;
 };
 
 inline XmlChildren::iterator& XmlChildren::iterator::operator++() {
@@ -110,52 +111,10 @@ inline XmlChildren::iterator& XmlChildren::iterator::operator++() {
     return *this;
 }
 
-// Fixed-size blocks of T handed out in runs; nothing moves once handed out.
-template <typename T>
-class BlockArena {
-public:
-    explicit BlockArena(std::size_t block_size) : block_size_(block_size) {}
-
-    T* allocate(std::size_t count) {
-        if (blocks_.empty() || blocks_.back().used + count > blocks_.back().capacity) {
-            const std::size_t capacity = std::max(block_size_, count);
-            blocks_.push_back(Block{std::unique_ptr<T[]>(new T[capacity]), 0, capacity});
-        }
-        Block& block = blocks_.back();
-        T* run = block.items.get() + block.used;
-        block.used += count;
-        return run;
-    }
-    // Gives back the unused tail of the last run (for runs sized by an upper bound).
-    void shrinkLast(std::size_t unused) { blocks_.back().used -= unused; }
-
-    template <typename F>
-    void forEach(F&& f) {
-        for (Block& block : blocks_)
-            for (std::size_t i = 0; i < block.used; ++i) f(block.items[i]);
-    }
-
-    std::size_t bytes() const {
-        std::size_t total = 0;
-        for (const Block& block : blocks_) total += block.capacity * sizeof(T);
-        return total;
-    }
-
-private:
-    struct Block {
-        std::unique_ptr<T[]> items;
-        std::size_t used;
-        std::size_t capacity;
-    };
-    std::size_t block_size_;
-    std::vector<Block> blocks_;
-};
-
 // A parsed document: owns every element, attribute and text of the tree.
 class XmlDocument {
 public:
-    XmlDocument();
-    ~XmlDocument();
+    XmlDocument() = default;
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
@@ -171,10 +130,10 @@ private:
     BlockArena<char> values_;
     std::vector<std::unique_ptr<std::string>> names_;  // interned tag and attribute names
     // Every text of the document back to back in document order, so the text of any subtree
-    // is one contiguous run. Grown with realloc, which moves large blocks without copying.
-    char* text_ = nullptr;
+    // is one contiguous run. Reserved once for the most the input can expand to, so it never
+    // moves while the tree points into it.
+    MappedRegion text_;
     std::size_t text_size_ = 0;
-    std::size_t text_capacity_ = 0;
 };
 
 }  // namespace zol

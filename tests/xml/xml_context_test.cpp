@@ -141,6 +141,31 @@ TEST(ElementTree, FirstCDataIsADirectChildOnly) {
     EXPECT_EQ(*empty.context.current().firstCData(), "");
 }
 
+TEST(ElementTree, LargeDocumentsKeepEveryElementAndText) {
+    // Enough elements, attributes and text to fill several storage blocks, a text longer than
+    // one encoding slice, and repeated attribute values next to changing ones.
+    std::string xml = "<r>";
+    for (int i = 0; i < 60000; ++i)
+        xml += "<c class='same.Class' n='" + std::to_string(i) + "'>\xC3\xA9" + std::to_string(i) + "</c>";
+    const std::string long_text(200000, 'x');
+    xml += "<long><![CDATA[" + long_text + "\xF0\x9F\x98\x80]]></long></r>";
+    Loaded doc(xml);
+    int count = 0;
+    const zol::XmlElement* last = nullptr;
+    for (const zol::XmlElement& child : doc.context.current().children()) {
+        last = &child;
+        if (child.name() != "c") break;
+        ASSERT_EQ(child.findAttribute("class")->value(), "same.Class");
+        ASSERT_EQ(child.findAttribute("n")->value(), std::to_string(count));
+        ASSERT_EQ(child.text(), "\xC3\xA9" + std::to_string(count));
+        ++count;
+    }
+    EXPECT_EQ(count, 60000);
+    ASSERT_TRUE(last->firstCData().has_value());
+    EXPECT_EQ(*last->firstCData(), long_text + "\xF0\x9F\x98\x80");
+    EXPECT_EQ(doc.context.current().text().size(), 60000 * 2 + 288890 + 200004);
+}
+
 TEST(ElementScope, RestoresTheStackWhenAReaderThrows) {
     Loaded doc("<r><a><b/></a></r>");
     const zol::XmlElement* a = doc.context.current().firstChild();
