@@ -125,8 +125,7 @@ public:
         const XMLSize_t count = attributes.getLength();
         if (count > 0) {
             XmlAttribute* run = document_.attributes_.allocate(count);
-            for (XMLSize_t i = 0; i < count; ++i)
-            {
+            for (XMLSize_t i = 0; i < count; ++i) {
                 Name& name = intern(attributes.getQName(i));
                 run[i] = XmlAttribute{name.name, storeValue(attributes.getValue(i), name)};
             }
@@ -161,11 +160,13 @@ public:
         if (pending_high_ != 0) {  // a surrogate pair split between two pieces
             if (isLowSurrogate(text[0])) {
                 const XMLCh pair[2] = {pending_high_, text[0]};
+                pending_high_ = 0;
                 appendText(pair, 2);
                 ++text;
                 --count;
+            } else {
+                flushSurrogate();
             }
-            flushSurrogate();
         }
         if (count > 0 && isHighSurrogate(text[count - 1])) {
             pending_high_ = text[count - 1];
@@ -255,7 +256,8 @@ private:
     // plus one slice) can never overflow.
     void appendText(const XMLCh* text, std::size_t count) {
         while (count > 0) {
-            const std::size_t slice = std::min(count, kSlice);
+            std::size_t slice = std::min(count, kSlice);
+            if (slice < count && isHighSurrogate(text[slice - 1])) --slice;  // keep pairs whole
             const std::size_t written = encodeUtf8(text, slice, textEnd());
             document_.text_size_ += written;
             charge(written);

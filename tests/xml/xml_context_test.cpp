@@ -166,6 +166,16 @@ TEST(ElementTree, LargeDocumentsKeepEveryElementAndText) {
     EXPECT_EQ(doc.context.current().text().size(), 60000 * 2 + 288890 + 200004);
 }
 
+TEST(ElementTree, CharactersOutsideTheBmpSurviveLongTexts) {
+    // Long enough that the parser hands the text over in several pieces.
+    std::string emojis;
+    for (int i = 0; i < 40000; ++i) emojis += "\xF0\x9F\x98\x80";
+    for (const std::string lead : {"", "a"}) {
+        Loaded doc("<r>" + lead + emojis + "</r>");
+        EXPECT_TRUE(doc.context.current().text() == lead + emojis) << "lead '" << lead << "'";
+    }
+}
+
 TEST(ElementScope, RestoresTheStackWhenAReaderThrows) {
     Loaded doc("<r><a><b/></a></r>");
     const zol::XmlElement* a = doc.context.current().firstChild();
