@@ -1,0 +1,156 @@
+// Command dispatch, the config command, exit statuses and the failure handler.
+#include "client/client.h"
+
+#include "client/commands.h"
+#include "client/options.h"
+#include "config/config.h"
+#include "config/url.h"
+#include "system/process.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/regex.hpp>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+
+namespace po = boost::program_options;
+
+namespace zol {
+
+namespace {
+
+double processorMilliseconds(std::clock_t since) {
+    return static_cast<double>(std::clock() - since) / 1000000.0 * 1000.0;
+}
+
+void configCommand(Config& config, const std::vector<std::string>& words, const po::variables_map& options) {
+    if (words.size() >= 4)
+        throw std::runtime_error("Invalid number of arguments specified. See 'vorlandix help config'.");
+    if (words.size() >= 2 && words[1] != "url" && words[1] != "project" && words[1] != "space")
+        throw std::runtime_error("Invalid option name specified. See 'vorlandix help config'.");
+    if (words.size() == 3) {
+        const std::string& name = words[1];
+        if (!config.set(name, words[2]))
+            throw std::runtime_error("Invalid option value specified. See 'vorlandix help config'.");
+        if (!config.save())
+            throw std::runtime_error("Unable to save the configuration file \"" + config.filePath + "\".");
+        // Inside CI, naming the server opens the build's result set.
+        if (name == "url" && config.has("ci.build") && !config.get("project").empty() &&
+            !config.get("space").empty())
+            pushCommand(config, "?start", options, {});
+    }
+    config.print(std::cout, false);
+}
+
+int pushDispatch(Config& config, std::vector<std::string> words, const po::variables_map& options,
+                 int& commandStatus) {
+    const std::clock_t started = std::clock();
+    if (options.count("command")) {
+        std::cout.flush();
+        commandStatus = runShellCommand(options["command"].as<std::string>());
+    }
+    std::string urlText;
+    words.erase(words.begin());
+    if (!words.empty() && isPushUrlArgument(words.back())) {
+        urlText = words.back();
+        words.pop_back();
+    }
+    pushCommand(config, urlText, options, words);
+    if (options.count("metrics"))
+        std::cout << "Metric: Total push time : " << processorMilliseconds(started) << " msec" << std::endl;
+    return commandStatus;
+}
+
+int runDispatch(Config& config, const std::vector<std::string>& words, const po::variables_map& options) {
+    if (words.size() > 2)
+        throw std::runtime_error("Invalid number of arguments specified. See 'vorlandix help run'.");
+    const std::clock_t started = std::clock();
+    const std::string urlText = words.size() == 2 ? words[1] : std::string();
+    const std::string output = options.count("output") ? options["output"].as<std::string>() : std::string();
+    runCommand(config, urlText, options, output, runPushSpecification(options), options["timeout"].as<std::uint32_t>());
+    if (options.count("metrics"))
+        std::cout << "Metric: Total run time : " << processorMilliseconds(started) << " msec" << std::endl;
+    return 0;
+}
+
+int handleCommandLine(int argc, const char* const argv[], int& commandStatus) {
+    const OptionTables tables;
+    const po::variables_map options = parseCommandLine(argc, argv, tables);
+
+    std::vector<std::string> words;
+    if (options.count("nameless")) words = options["nameless"].as<std::vector<std::string>>();
+    if (options.count("version") || (!words.empty() && words.front() == "version")) {
+        printVersion(std::cout);
+        return 0;
+    }
+    applyNameValueArguments(words);
+    if (options.count("help") || words.empty() || words.front() == "help") {
+        std::string topic;
+        if (options.count("help")) topic = words.empty() ? "" : words[0];
+        else topic = words.size() > 1 ? words[1] : "";
+        printHelp(std::cout, tables, topic);
+        return 0;
+    }
+
+    Config config;
+    const std::string& command = words.front();
+    if (command == "config") {
+        configCommand(config, words, options);
+        return 0;
+    }
+    if (command == "run") return runDispatch(config, words, options);
+    if (command != "push" && command != "publish") words.insert(words.begin(), "push");
+    return pushDispatch(config, words, options, commandStatus);
+}
+
+void reportFailure(const std::string& message) {
+    std::cout.flush();
+    // Messages may quote URLs from the command line, the configuration or the server.
+    std::cerr << std::endl << "Unable to proceed. " << maskUrlCredentials(message) << std::endl;
+    if (std::getenv("CI"))
+        std::cerr << "For more information about Vorlandix, visit " << kWebSite << "." << std::endl;
+}
+
+}  // namespace
+
+bool isPushUrlArgument(const std::string& argument) {
+    const std::string beforeMetadata = argument.substr(0, argument.find('{'));
+    const auto first = beforeMetadata.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const std::string text = beforeMetadata.substr(first, beforeMetadata.find_last_not_of(" \t") - first + 1);
+    if (text.size() != argument.size()) return false;
+    if (text.front() == '[' || text.front() == '@' || text.front() == '+' || text.find('*') != std::string::npos)
+        return false;
+    if (boost::starts_with(text, "file:") || boost::starts_with(text, "http:") || boost::starts_with(text, "https:"))
+        return true;
+    if (text.find_first_of("?#") != std::string::npos) return true;
+    boost::system::error_code error;
+    const boost::filesystem::path path(text);
+    return !boost::filesystem::is_regular_file(path, error) &&
+           boost::algorithm::to_lower_copy(path.extension().string()) != ".xml";
+}
+
+std::string runPushSpecification(const po::variables_map& options) {
+    if (options["push"].defaulted()) return "?full";
+    static const boost::regex mode(R"(\s*(full|start|add|finish|no)(#.*)?\s*$)");
+    const std::string specification = options["push"].as<std::string>();
+    return boost::regex_match(specification, mode) ? "?" + specification : specification;
+}
+
+int runClient(int argc, const char* const argv[]) {
+    int commandStatus = 0;
+    try {
+        return handleCommandLine(argc, argv, commandStatus);
+    } catch (const std::exception& failure) {
+        reportFailure(failure.what());
+    } catch (...) {
+        reportFailure("An unexpected failure occurred.");
+    }
+    return commandStatus != 0 ? commandStatus : 2;
+}
+
+}  // namespace zol

@@ -1,0 +1,24 @@
+// The commands that main dispatches to, one function each.
+#pragma once
+
+#include <boost/program_options/variables_map.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zol {
+
+class Config;
+
+// Opens the space connection for `urlText` (resolved against the configured default) and
+// pushes the result entries. Raises on failure.
+void pushCommand(Config& config, const std::string& urlText, const boost::program_options::variables_map& options,
+                 const std::vector<std::string>& entries);
+
+// Opens the space connection for `urlText`, runs the schema it names with the test runner and
+// pushes the result to `pushSpecification`. Raises on failure.
+void runCommand(Config& config, const std::string& urlText, const boost::program_options::variables_map& options,
+                const std::string& output, const std::string& pushSpecification, std::uint32_t timeoutSeconds);
+
+}  // namespace zol

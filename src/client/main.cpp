@@ -1,0 +1,8 @@
+// The vorlandix executable: prepares the environment and hands over to the command line.
+#include "client/client.h"
+#include "client/startup.h"
+
+int main(int argc, char* argv[]) {
+    zol::setupEnvironment();
+    return zol::runClient(argc, argv);
+}
