@@ -229,6 +229,16 @@ TEST_F(CommandLine, UnusableConfigurationFolderFallsBackToTheTemporaryFolder) {
     EXPECT_EQ(vxtest::readFile(tmp() / "vorlandix.cfg"), "remote.space=s\n");
 }
 
+TEST_F(CommandLine, ConfigSaysWhenNothingCanBeSaved) {
+    dir_.write("home/.config", "a file in the way");
+    const auto planted = dir_.write("planted", "");
+    fs::create_symlink(planted, tmp() / "vorlandix.cfg");
+    const auto result = run({"config", "space", "s"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, failure("Unable to create a configuration file."));
+    EXPECT_EQ(vxtest::readFile(planted), "");
+}
+
 // Pushes that cannot succeed (nothing listens on port 1) show how the command status is kept.
 TEST_F(CommandLine, PushEndsWithTheCommandStatusOrTwo) {
     const std::string url = "http://127.0.0.1:1/p/s";
