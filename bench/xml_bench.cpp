@@ -50,7 +50,8 @@ int treePass(const char* file) {
 }
 
 struct Measure {
-    double seconds = 1e300;
+    double seconds = 1e300;      // wall time measured inside the child, best run
+    double cpu_seconds = 1e300;  // user and system time of the whole child, best run
     long peak_kib = 0;
 };
 
@@ -84,6 +85,9 @@ void measure(const std::string& program, const std::string& mode, const char* fi
         std::exit(1);
     }
     best.seconds = std::min(best.seconds, std::strtod(buffer, nullptr));
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    best.cpu_seconds = std::min(best.cpu_seconds, cpu);
     best.peak_kib = std::max(best.peak_kib, usage.ru_maxrss);
 }
 
@@ -113,9 +117,12 @@ int main(int argc, char** argv) {
     const double mb = static_cast<double>(status.st_size) / 1e6;
     const double floor_mb = floor.peak_kib * 1024.0 / 1e6, tree_mb = tree.peak_kib * 1024.0 / 1e6;
     std::printf("file                 %.1f MB\n", mb);
-    std::printf("bare SAX2 pass       %.3f s   peak %.1f MB\n", floor.seconds, floor_mb);
-    std::printf("tree + element walk  %.3f s   peak %.1f MB\n", tree.seconds, tree_mb);
-    std::printf("time ratio           %.2fx (aim: at most 2x)\n", tree.seconds / floor.seconds);
+    std::printf("bare SAX2 pass       %.3f s (cpu %.3f s)   peak %.1f MB\n", floor.seconds, floor.cpu_seconds,
+                floor_mb);
+    std::printf("tree + element walk  %.3f s (cpu %.3f s)   peak %.1f MB\n", tree.seconds, tree.cpu_seconds,
+                tree_mb);
+    std::printf("time ratio           %.2fx, cpu %.2fx (aim: at most 2x)\n", tree.seconds / floor.seconds,
+                tree.cpu_seconds / floor.cpu_seconds);
     std::printf("peak / file size     %.2fx (aim: at most 2.5x)\n", tree_mb / mb);
     return 0;
 }

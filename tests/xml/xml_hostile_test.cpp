@@ -13,6 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <boost/filesystem/operations.hpp>
+
+#include <set>
 #include <string>
 
 namespace {
@@ -178,6 +181,52 @@ TEST(HostileXml, AFailedLoadReleasesTheEarlierTree) {
     context.load();
     dir.write("report.xml", "<r>");
     EXPECT_NE(loadError(context), "no error");
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kCorpus = VX_CORPUS_DIR;
+
+class CorpusXml : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!boost::filesystem::is_directory(kCorpus)) GTEST_SKIP() << "no report corpus at " << kCorpus;
+    }
+};
+
+TEST_F(CorpusXml, RealEntityAttacksFailAtTheirLine) {
+    for (const char* name : {"NUnit-sec1752-file.xml", "NUnit-sec1752-https.xml"}) {
+        zol::XmlContext context(kCorpus + "/tests/nunit/nunit3/jenkins/" + name, "", "");
+        const std::string error = loadError(context);
+        EXPECT_EQ(error.rfind("XML error at line 17, column 51: unable to open external entity", 0), 0u)
+            << name << ": " << error;
+    }
+}
+
+TEST_F(CorpusXml, EveryOtherRealReportLoads) {
+    // The files of the corpus that are broken on purpose.
+    const std::set<std::string> broken = {
+        "tests/junit-xml/pytest/corrupt-xml.xml",       "tests/nunit/nunit3/jenkins/NUnit-issue17521.xml",
+        "tests/nunit/nunit3/jenkins/NUnit-issue47367.xml", "tests/nunit/nunit3/jenkins/NUnit-sec1752-file.xml",
+        "tests/nunit/nunit3/jenkins/NUnit-sec1752-https.xml", "tests/xml/empty.xml",
+        "tests/xml/non-xml.xml"};
+    int loaded = 0;
+    for (const auto& entry : boost::filesystem::recursive_directory_iterator(kCorpus)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".xml" && extension != ".trx" && extension != ".coveragexml") continue;
+        const std::string relative = entry.path().string().substr(kCorpus.size() + 1);
+        zol::XmlContext context(entry.path().string(), "", "");
+        const std::string error = loadError(context);
+        if (broken.count(relative)) {
+            EXPECT_EQ(error.rfind("XML error at line ", 0), 0u) << relative << ": " << error;
+        } else {
+            EXPECT_EQ(error, "no error") << relative;
+            ++loaded;
+        }
+    }
+    EXPECT_GT(loaded, 100);
 }
 
 }  // namespace
