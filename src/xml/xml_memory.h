@@ -45,7 +45,8 @@ public:
     T* allocate(std::size_t count) {
         if (blocks_.empty() || used_ + count > capacity_) {
             // Small documents stay small; large ones get blocks of huge pages.
-            const std::size_t bytes = std::min(kMaxBlockBytes, kFirstBlockBytes << blocks_.size());
+            const std::size_t doublings = std::min<std::size_t>(blocks_.size(), kDoublings);
+            const std::size_t bytes = kFirstBlockBytes << doublings;
             blocks_.emplace_back(std::max(bytes, count * sizeof(T)), bytes >= kMaxBlockBytes);
             capacity_ = blocks_.back().size() / sizeof(T);
             used_ = 0;
@@ -61,6 +62,8 @@ public:
 private:
     static constexpr std::size_t kFirstBlockBytes = 64 << 10;
     static constexpr std::size_t kMaxBlockBytes = 4 << 20;
+    static constexpr std::size_t kDoublings = 6;  // 64 KiB doubled six times is 4 MiB
+    static_assert((kFirstBlockBytes << kDoublings) == kMaxBlockBytes);
     std::vector<MappedRegion> blocks_;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;

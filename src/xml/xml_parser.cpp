@@ -37,6 +37,8 @@ constexpr XMLSize_t kEntityExpansionLimit = 2000;
 // never exceed that (Latin-1 doubles at most), so only a document that grows through entity
 // expansion (a few large entities referenced many times) reaches it.
 constexpr std::size_t kExpansionAllowance = 16 * 1024 * 1024;
+// The input size assumed for a stream whose size is not known in advance.
+constexpr std::size_t kUnknownSize = std::size_t{1} << 30;
 // Characters encoded into the text region at a time.
 constexpr std::size_t kSlice = 64 * 1024;
 // Inputs from this size on get their text region in huge pages.
@@ -336,7 +338,9 @@ std::unique_ptr<XmlDocument> parseXmlFile(const std::string& path) {
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
         throw ErrorBase("Failed to load XML document.");
-    return parseSource(DescriptorSource(file.get(), path), static_cast<std::size_t>(status.st_size));
+    // A pipe (a report unpacked on the fly) tells no size; it is treated as a large file.
+    const std::size_t size = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kUnknownSize;
+    return parseSource(DescriptorSource(file.get(), path), size);
 }
 
 std::unique_ptr<XmlDocument> parseXmlText(std::string_view text) {

@@ -5,18 +5,20 @@
 #include "support/temp_dir.h"
 #include "system/error.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/filesystem/operations.hpp>
-
+#include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -227,6 +229,32 @@ TEST_F(CorpusXml, EveryOtherRealReportLoads) {
         }
     }
     EXPECT_GT(loaded, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PipedXml, ADocumentFromAPipeIsReadWhole) {
+    // A pipe has no size to bound the tree by; a document larger than the allowance for
+    // entity expansion must still load.
+    const vxtest::TempDir dir;
+    const std::string fifo = (dir.path() / "report.xml").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text(20 << 20, 'x');
+    std::thread writer([&] {
+        std::FILE* out = std::fopen(fifo.c_str(), "w");
+        std::fputs("<r>", out);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fputs("</r>", out);
+        std::fclose(out);
+    });
+    zol::XmlContext context(fifo, "", "");
+    const std::string error = loadError(context);
+    writer.join();
+    EXPECT_EQ(error, "no error");
+    ASSERT_NE(context.root(), nullptr);
+    EXPECT_EQ(context.root()->text().size(), text.size());
 }
 
 }  // namespace
