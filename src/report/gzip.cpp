@@ -6,6 +6,13 @@
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/operations.hpp>
 
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
 namespace zol::reporter {
 namespace {
 
@@ -63,15 +70,74 @@ void GzipWriter::finish()
         out_.clear();
 }
 
+namespace {
+
+// A raw deflate stream with the gzip compressor's default parameters, made once per thread and
+// reset between texts: a large report holds tens of thousands of small texts, and setting up
+// zlib's quarter-megabyte state for each one cost more than compressing them.
+class Deflater {
+public:
+    Deflater()
+    {
+        if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // The gzip stream of the bytes: header, deflated bytes, CRC-32 and length. Built in a buffer
+    // that is kept for the next text, so the result is allocated once at its exact size.
+    std::string compress(std::string_view bytes)
+    {
+        // The header the gzip compressor writes with its default parameters: no flags,
+        // modification time 0, no extra flags, operating system unknown.
+        static constexpr char kHeader[] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 0, '\xff'};
+        if (deflateReset(&stream_) != Z_OK)
+            throw std::ios_base::failure("gzip compression failed");
+        const std::size_t bound = sizeof kHeader + deflateBound(&stream_, static_cast<uLong>(bytes.size())) + 8;
+        if (buffer_.size() < bound)
+            buffer_.resize(bound);
+        std::memcpy(buffer_.data(), kHeader, sizeof kHeader);
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        stream_.avail_in = static_cast<uInt>(bytes.size());
+        stream_.next_out = reinterpret_cast<Bytef*>(buffer_.data() + sizeof kHeader);
+        stream_.avail_out = static_cast<uInt>(bound - sizeof kHeader - 8);
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
+            throw std::ios_base::failure("gzip compression failed");
+        std::size_t size = sizeof kHeader + stream_.total_out;
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+        for (const std::uint32_t value : {static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(bytes.size())})
+            for (int i = 0; i < 4; ++i)
+                buffer_[size++] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        std::string result(buffer_.data(), size);
+        if (buffer_.size() > kKeptBuffer)
+            std::vector<char>().swap(buffer_);  // a rare large text does not keep its buffer
+        return result;
+    }
+
+private:
+    static constexpr std::size_t kKeptBuffer = 1 << 20;
+    z_stream stream_{};
+    std::vector<char> buffer_;
+};
+
+}  // namespace
+
 std::string gzipCompress(std::string_view bytes)
 {
-    std::string out;
     if (bytes.empty())
+        return {};
+    // Texts beyond zlib's 32-bit counters go through the streaming writer.
+    if (bytes.size() > (1u << 30)) {
+        std::string out;
+        GzipWriter writer(out);
+        writer.write(bytes.data(), bytes.size());
+        writer.finish();
         return out;
-    GzipWriter writer(out);
-    writer.write(bytes.data(), bytes.size());
-    writer.finish();
-    return out;
+    }
+    static thread_local Deflater deflater;
+    return deflater.compress(bytes);
 }
 
 std::string gzipDecompress(std::string_view gzip)

@@ -53,6 +53,14 @@ public:
 
 private:
     static istring keyOf(std::string_view name) { return toIstring(name.substr(0, name.find('\0'))); }
+    // Room for one more element before anything is created, growing geometrically: reserving
+    // exactly one more would copy the whole list on every add of a large container.
+    template <class Vector>
+    static void reserveOneMore(Vector& vector)
+    {
+        if (vector.size() == vector.capacity())
+            vector.reserve(std::max<std::size_t>(4, vector.size() * 2));
+    }
     istring freeName(std::string_view name);
     void detach(const std::vector<T*>& objects);
 
@@ -81,8 +89,8 @@ T* ReportObjects<T, allowDuplicates>::add(std::string_view name, bool reuse)
                                          : fromIstring(key);
     std::unique_ptr<T> object;
     try {
-        list.reserve(list.size() + 1);
-        owner->children.reserve(owner->children.size() + 1);
+        reserveOneMore(list);
+        reserveOneMore(owner->children);
         object = std::make_unique<T>(std::move(objectName));
     } catch (...) {
         if (list.empty())
