@@ -2,6 +2,7 @@
 // while a file is converted into `zol::ErrorBase`.
 #include "convert/tests/xml_report.h"
 
+#include "convert/tests/junit_reader.h"
 #include "report/suite.h"
 #include "system/error.h"
 #include "xml/xml_text.h"
@@ -57,8 +58,8 @@ constexpr Target kCoverage = Target::coverage_suite;
 
 // The first rule that holds decides. A reader joins by naming its function in its row.
 const RootRule kRootRules[] = {
-    {"testsuite", nullptr, true, kSelf, "JUnit", nullptr},
-    {"testsuites", nullptr, true, kSelf, "JUnit", nullptr},
+    {"testsuite", nullptr, true, kSelf, "JUnit", readJUnitReport},
+    {"testsuites", nullptr, true, kSelf, "JUnit", readJUnitReport},
     {"TestRun", nullptr, true, kSelf, "TRX", nullptr},
     {"test-run", nullptr, true, kSelf, "NUnit", nullptr},
     {"test-results", nullptr, true, kSelf, "NUnit", nullptr},

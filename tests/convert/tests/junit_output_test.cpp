@@ -1,0 +1,85 @@
+// Output of JUnit suites and cases, and the files its attachment markup names.
+#include "junit_reading.h"
+
+#include "support/temp_dir.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using zol::reporter::Annotation;
+using zol::reporter::AnnotationLevel;
+using zol::reporter::Case;
+using zol::reporter::Suite;
+
+std::string markup(const fs::path& path, const std::string& title = "") {
+    return "[[ATTACHMENT|" + path.string() + (title.empty() ? "" : "|" + title) + "]]";
+}
+
+TEST(JUnitOutput, AttachmentsAreRegularFilesOnly) {
+    // Report content names the files: a FIFO, a device or a folder must neither block the reading
+    // nor be read, and a missing file is noted without failing the report.
+    vxtest::TempDir files;
+    const fs::path shot = files.write("shot.png", "PNG bytes");
+    const fs::path fifo = files.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = files.path() / "folder";
+    fs::create_directory(folder);
+    const fs::path missing = files.path() / "missing.log";
+    const std::string output = "see " + markup(shot, "Screenshot") + " " + markup(fifo) + " " + markup(folder) +
+                               " " + markup("/dev/zero") + " " + markup(missing);
+    auto read = vxtest::readJUnitText("<testsuite name=\"s\"><testcase name=\"t\"><system-out>" + output +
+                                      "</system-out></testcase></testsuite>");
+    const Case& testCase = *vxtest::suiteAt(*read.suite, {"s"})->cases.first("t");
+
+    const Annotation& out = *testCase.annotations.first("system-out");
+    EXPECT_EQ(vxtest::gunzip(out.content), output);
+    EXPECT_EQ(out.mime_type, "text/plain");
+
+    const Annotation& image = *testCase.annotations.first("shot.png");
+    EXPECT_EQ(image.description, "Screenshot");
+    EXPECT_EQ(vxtest::gunzip(image.content), "PNG bytes");
+    EXPECT_EQ(image.file, "file://" + shot.string());
+
+    for (const char* name : {"pipe", "folder", "zero"}) {
+        const Annotation* refused = testCase.annotations.first(name);
+        ASSERT_NE(refused, nullptr) << name;
+        EXPECT_EQ(refused->mime_type, "text/plain") << name;
+        EXPECT_LT(vxtest::gunzip(refused->content).size(), 200u) << name;
+        EXPECT_NE(vxtest::gunzip(refused->content).find("regular file"), std::string::npos) << name;
+    }
+    const Annotation& absent = *testCase.annotations.first("missing.log");
+    EXPECT_EQ(absent.level, AnnotationLevel::warn);
+    EXPECT_EQ(absent.description, "The system cannot find the path specified: \"" + missing.string() + "\"");
+}
+
+TEST(JUnitOutput, SuiteOutputAndItsAttachmentsGoWithTheClassSuites) {
+    vxtest::TempDir files;
+    const fs::path log = files.write("run.log", "log text");
+    auto read = vxtest::readJUnitText("<testsuite name=\"pytest\"><testcase classname=\"mod\" name=\"t\"/>"
+                                      "<system-err>warning " + markup(log, "Run log") + "</system-err></testsuite>");
+    EXPECT_EQ(read.suite->suites.count("pytest"), 0u);  // held no case of its own
+    const Suite& mod = *vxtest::suiteAt(*read.suite, {"mod"});
+    const Annotation& context = *mod.annotations.first("Context");
+    EXPECT_EQ(vxtest::gunzip(context.content), "~~~~~ system-err ~~~~~\nwarning " + markup(log, "Run log") + "\n");
+    const Annotation& attachment = *mod.annotations.first("run.log");
+    EXPECT_EQ(attachment.description, "Run log");
+    EXPECT_EQ(vxtest::gunzip(attachment.content), "log text");
+}
+
+TEST(JUnitOutput, EmptyOutputAddsNothing) {
+    auto read = vxtest::readJUnitText(R"(<testsuite name="s">
+        <testcase name="t"><system-out>   </system-out><system-err/></testcase>
+        <system-out/></testsuite>)");
+    const Suite& suite = *vxtest::suiteAt(*read.suite, {"s"});
+    EXPECT_TRUE(suite.annotations.empty());
+    EXPECT_TRUE(suite.cases.first("t")->annotations.empty());
+}
+
+}  // namespace
