@@ -1,0 +1,145 @@
+// Times `vorlandix push --dry` of a JUnit file against a bare SAX2 pass over the same file, in one
+// run, and prints both times, their ratio and the peak memory of the push. Each measurement runs
+// in a child process of its own, so neither one's memory counts for the other.
+//
+//   vx_junit_push_bench FILE [RUNS]            (best of RUNS, default 3)
+//   vx_junit_push_bench --convert FILE [RUNS]  (reads the file through the root-element dispatch
+//                                              into a suite instead of running the client)
+//   vx_junit_push_bench --convert-once FILE    (one in-process conversion; used by --convert)
+#include "convert/tests/xml_report.h"
+#include "report/suite.h"
+#include "xml/xml_context.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifndef VX_CLIENT_BINARY
+#define VX_CLIENT_BINARY ""  // built without the client: only --convert can run
+#endif
+
+namespace {
+
+struct Measure {
+    double seconds = 0;
+    long peakKilobytes = 0;
+    bool ok = false;
+};
+
+// Runs the program with its arguments (standard output to /dev/null; an empty value in the
+// environment list unsets that variable) and measures
+// its wall time and peak resident memory.
+Measure run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {}) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const std::string& setting : environment) {
+            const auto equals = setting.find('=');
+            const std::string name = setting.substr(0, equals), value = setting.substr(equals + 1);
+            if (value.empty()) ::unsetenv(name.c_str());
+            else ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (std::FILE* null = std::fopen("/dev/null", "w")) ::dup2(::fileno(null), STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::perror(argv[0]);
+        ::_exit(127);
+    }
+    Measure measure;
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return measure;
+    measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    measure.peakKilobytes = usage.ru_maxrss;
+    measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return measure;
+}
+
+Measure best(int runs, const std::vector<std::string>& command, const std::vector<std::string>& environment = {}) {
+    Measure result;
+    for (int i = 0; i < runs; ++i) {
+        const Measure measure = run(command, environment);
+        if (!measure.ok) return measure;
+        if (!result.ok || measure.seconds < result.seconds) result = measure;
+    }
+    return result;
+}
+
+std::string besideMe(const char* self, const char* program) {
+    std::string path(self);
+    const auto slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" + program;
+}
+
+int convertOnce(const char* file) {
+    zol::XmlContext context(file, "", "");
+    zol::reporter::Suite suite("report");
+    suite.type = zol::reporter::SuiteType::folder;
+    zol::convertXmlReport(context, suite);
+    std::printf("%zu\n", suite.children.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--convert-once") return convertOnce(argv[2]);
+    const bool convert = argc >= 2 && std::string(argv[1]) == "--convert";
+    const int first = convert ? 2 : 1;
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: %s [--convert] FILE [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const std::string file = argv[first];
+    const int runs = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        std::perror(file.c_str());
+        return 2;
+    }
+
+    const Measure floor = best(runs, {besideMe(argv[0], "vx_sax_floor"), file});
+    Measure client;
+    const char* what = nullptr;
+    if (convert) {
+        what = "conversion into a suite";
+        client = best(runs, {argv[0], "--convert-once", file});
+    } else {
+        what = "vorlandix push --dry";
+        // A scratch home and temporary folder: no configuration of the user is read or written,
+        // and the reporter file that a dry run keeps is removed with the folder.
+        char scratch[] = "/tmp/vx-bench-XXXXXX";
+        if (!::mkdtemp(scratch)) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        const std::string folder = scratch;
+        client = best(runs, {VX_CLIENT_BINARY, "push", "--dry", file},
+                      {"HOME=" + folder, "TMPDIR=" + folder, "XDG_CONFIG_HOME=" + folder, "CI=", "JENKINS_URL=",
+                       "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="});
+        const std::string cleanup = "rm -rf '" + folder + "'";
+        if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+    }
+    if (!floor.ok || !client.ok) {
+        std::fprintf(stderr, "a measured run failed (%s)%s\n", floor.ok ? what : "SAX2 pass",
+                     floor.ok && !convert ? "; --convert measures the conversion alone" : "");
+        return 1;
+    }
+    const double megabytes = static_cast<double>(info.st_size) / 1e6;
+    const double peak = static_cast<double>(client.peakKilobytes) * 1024 / 1e6;
+    std::printf("file              %.1f MB\n", megabytes);
+    std::printf("bare SAX2 pass    %.3f s\n", floor.seconds);
+    std::printf("%-17s %.3f s\n", convert ? "conversion" : "push --dry", client.seconds);
+    std::printf("ratio             %.2fx   (target at most 5x)\n", client.seconds / floor.seconds);
+    std::printf("peak memory       %.1f MB = %.2fx the file   (target at most 4x)\n", peak, peak / megabytes);
+    return 0;
+}
