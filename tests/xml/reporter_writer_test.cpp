@@ -1,0 +1,186 @@
+#include "xml/reporter_writer.h"
+
+#include "report/suite.h"
+#include "support/temp_dir.h"
+#include "system/error.h"
+#include "system/output_file.h"
+#include "xml/xml_context.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+
+namespace fs = boost::filesystem;
+using namespace zol::reporter;
+
+namespace {
+
+constexpr const char* kProduct = "Vorlandix/2.20";
+
+Case* addCase(Suite& suite, const std::string& name, CaseStatus status, double duration) {
+    Case* testCase = suite.cases.add(name);
+    testCase->setStatus(status);
+    testCase->duration = duration;
+    testCase->duration_fixed = true;
+    testCase->start_time = "2024-05-01T13:45:08";
+    return testCase;
+}
+
+Suite* addSuite(Suite& parent, const std::string& name) {
+    Suite* suite = parent.suites.add(name);
+    suite->start_time = "2024-05-01T13:45:07";
+    return suite;
+}
+
+std::string bytes(std::size_t count) {
+    std::string data;
+    for (std::size_t i = 0; i < count; ++i) data.push_back(static_cast<char>(i * 37 % 256));
+    return data;
+}
+
+// A small tree that touches every rule of the format: presence of optional attributes,
+// container orders, level and status words, link and content rules, escaping and CDATA splits.
+void buildSmallTree(Suite& root) {
+    Annotation* link = root.annotations.add("b");
+    link->level = static_cast<AnnotationLevel>(7);
+    link->file = "https://example.com/log.txt";
+    link->file_name = "log.txt";
+    link->mime_type = "application/octet-stream";
+    link->link_file = true;
+    link->content = "not written for a link";
+
+    Annotation* first = root.annotations.add("A");
+    first->level = AnnotationLevel::error;
+    first->description = "a <b> & \"c\"\tnew\nline";
+    first->mime_type = "application/octet-stream";
+    first->content = bytes(50);
+
+    Annotation* second = root.annotations.add("A");
+    second->level = AnnotationLevel::trace;
+    second->comments.add("Empty");
+    second->comments.add("Client version")->description = "2.20";
+    second->comments.add("client version")->description = "again";
+    second->custom_data["key"] = "value";
+
+    root.custom_data["b"] = "x]]>y";
+    root.custom_data["B"] = "upper";
+
+    Suite* unit = addSuite(root, "Unit");
+    unit->description = "Unit tests";
+    unit->runner = "ci-host";
+    unit->cached = 42;
+    unit->source_file = "/src/unit";
+    addCase(*unit, "passes", CaseStatus::passed, 1.5);
+    Case* fails = addCase(*unit, "fails", CaseStatus::failed, 10000000);
+    fails->description = "expected 1, got 2";
+    Annotation* stack = fails->annotations.add("stack");
+    stack->level = AnnotationLevel::warn;
+    stack->comments.add("at")->description = "foo() in <unit.cpp>";
+    fails->custom_data["retries"] = "2";
+    addCase(*unit, "skipped", CaseStatus::ignored, 0);
+    addCase(*unit, std::string("control\x01") + "char", static_cast<CaseStatus>(9), 0.25);
+
+    addSuite(root, "Empty")->start_time = "";
+
+    Suite* inner = addSuite(*addSuite(root, "Folder"), "Inner \xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80");
+    addCase(*inner, "running", CaseStatus::in_progress, 2);
+    addCase(*inner, "na", CaseStatus::not_applicable, 0);
+    inner->duration = 100;  // a suite's own duration stands for its cases'
+
+    addCase(root, "Loose", CaseStatus::errored, 3);
+}
+
+class ReporterWriterTest : public ::testing::Test {
+protected:
+    std::string write(const Suite& root) {
+        zol::XmlContext context(path().string(), "", "");
+        zol::writeReporterXml(context, root, kProduct);
+        return vxtest::readFile(path());
+    }
+    fs::path path() const { return dir_.path() / "report.xml"; }
+
+    vxtest::TempDir dir_;
+};
+
+TEST_F(ReporterWriterTest, WritesTheDocumentInItsExactShape) {
+    Suite root("report");
+    buildSmallTree(root);
+    EXPECT_EQ(vxtest::readFile(fs::path(VX_TEST_DATA_DIR) / "reporter" / "small_tree.xml"), write(root));
+}
+
+TEST_F(ReporterWriterTest, AnEmptyRootHasOnlyItsTwoAttributes) {
+    Suite root("report");
+    root.description = "not written";
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+              "<reporter product_version=\"Vorlandix/2.20\" schema_version=\"1.0\"/>\n",
+              write(root));
+}
+
+TEST_F(ReporterWriterTest, TextsAreMadeXmlSafe) {
+    Suite root("report");
+    struct Case {
+        std::string value;
+        std::string written;
+    } cases[] = {
+        {"tab\tstays", "tab&#x9;stays"},
+        {std::string("zero\0byte", 9), "zero byte"},
+        {"bell\x07" "and\x1f" "unit", "bell and unit"},
+        {"emoji \xF0\x9F\x98\x80 stays", "emoji \xF0\x9F\x98\x80 stays"},
+        {"\xEF\xBF\xBE not a character", "  not a character"},  // U+FFFE
+        {"latin-1 \xE9t\xE9", "latin-1 \xC3\xA9t\xC3\xA9"},
+    };
+    for (const auto& [value, written] : cases) {
+        root.custom_data.clear();
+        root.custom_data["k"] = value;
+        root.annotations.clear();
+        root.annotations.add("a")->description = value;
+        const std::string document = write(root);
+        EXPECT_NE(std::string::npos, document.find("<annotation name=\"a\" description=\"" + written + "\""))
+            << document;
+        const std::string cdata = written == "tab&#x9;stays" ? std::string("tab\tstays") : written;
+        EXPECT_NE(std::string::npos, document.find("<![CDATA[" + cdata + "]]>")) << document;
+    }
+}
+
+TEST_F(ReporterWriterTest, WritingAgainReplacesTheEarlierFile) {
+    zol::XmlContext context(path().string(), "", "");
+    Suite big("report");
+    buildSmallTree(big);
+    zol::writeReporterXml(context, big, kProduct);
+    Suite empty("report");
+    zol::writeReporterXml(context, empty, kProduct);
+    EXPECT_EQ(write(empty), vxtest::readFile(path()));
+}
+
+TEST_F(ReporterWriterTest, AFullDiskFailsTheWrite) {
+    Suite root("report");
+    buildSmallTree(root);
+    const int descriptor = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    zol::OutputFile out(descriptor, "/dev/full");
+    try {
+        zol::writeReporterXml(out, root, kProduct);
+        FAIL() << "a report written to a full disk passed as success";
+    } catch (const zol::ErrorBase& error) {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("/dev/full")) << error.what();
+    }
+}
+
+TEST_F(ReporterWriterTest, NeverWritesThroughASymbolicLink) {
+    const fs::path target = dir_.write("precious.txt", "keep me");
+    fs::create_symlink(target, path());
+    Suite root("report");
+    zol::XmlContext context(path().string(), "", "");
+    EXPECT_THROW(zol::writeReporterXml(context, root, kProduct), zol::ErrorBase);
+    EXPECT_EQ("keep me", vxtest::readFile(target));
+}
+
+TEST_F(ReporterWriterTest, TheFileIsPrivate) {
+    Suite root("report");
+    write(root);
+    EXPECT_EQ(fs::owner_read | fs::owner_write, fs::status(path()).permissions());
+}
+
+}  // namespace
