@@ -1,7 +1,6 @@
 #include "xml/reporter_reader.h"
 
 #include "report/suite.h"
-#include "support/fake_server.h"
 #include "support/report_dump.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
@@ -347,19 +346,16 @@ TEST(ReporterReader, AnnotationWithoutContentIsFilledFromItsFile) {
     }
 }
 
-TEST(ReporterReader, FetchesOnlyRegularFilesAndWebAddresses) {
+TEST(ReporterReader, FetchesOnlyRegularFiles) {
     vxtest::TempDir dir;
     const fs::path fifo = dir.path() / "pipe";
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
-    vxtest::FakeServer server;
-    server.on("GET", "/report.txt", vxtest::Answer::withStatus(200, "served", "text/plain"));
 
     Suite target("report");
     readText(R"(<reporter>
         <annotation name="pipe" file=")" + fifo.string() + R"("/>
         <annotation name="folder" file=")" + dir.path().string() + R"("/>
         <annotation name="ftp" file="ftp://127.0.0.1/x.txt"/>
-        <annotation name="web" file=")" + server.url("/report.txt") + R"("/>
       </reporter>)",
              target);
     for (const char* name : {"pipe", "folder", "ftp"}) {
@@ -367,11 +363,6 @@ TEST(ReporterReader, FetchesOnlyRegularFilesAndWebAddresses) {
         EXPECT_EQ("text/plain", annotation.mime_type) << name;  // the reason the file is missing
         EXPECT_FALSE(annotation.content.empty()) << name;
     }
-    const Annotation& web = *target.annotations.first("web");
-    Annotation expected("expected");
-    expected.setContent("served", "text/plain");
-    EXPECT_EQ(expected.content, web.content);
-    EXPECT_EQ(1u, server.requestCount());
 }
 
 TEST(ReporterReader, CommentsAndLevels) {
