@@ -1,6 +1,7 @@
 #include "xml/reporter_reader.h"
 
 #include "report/suite.h"
+#include "support/fake_server.h"
 #include "support/report_dump.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
@@ -363,6 +364,19 @@ TEST(ReporterReader, FetchesOnlyRegularFiles) {
         EXPECT_EQ("text/plain", annotation.mime_type) << name;  // the reason the file is missing
         EXPECT_FALSE(annotation.content.empty()) << name;
     }
+}
+
+TEST(ReporterReader, FetchesWebAddressesOverHttp) {
+    vxtest::FakeServer server;
+    server.on("GET", "/report.txt", vxtest::Answer::withStatus(200, "served", "text/plain"));
+    Suite target("report");
+    readText(R"(<reporter><annotation name="web" file=")" + server.url("/report.txt") + R"("/></reporter>)", target);
+    const Annotation& web = *target.annotations.first("web");
+    Annotation expected("expected");
+    expected.setContent("served", "text/plain");
+    EXPECT_EQ(expected.content, web.content);
+    EXPECT_EQ("text/plain", web.mime_type);
+    EXPECT_EQ(1u, server.requestCount());
 }
 
 TEST(ReporterReader, CommentsAndLevels) {
