@@ -1,5 +1,6 @@
 #include "xml/reporter_reader.h"
 
+#include "convert/tests/xml_report.h"
 #include "report/suite.h"
 #include "support/fake_server.h"
 #include "support/report_dump.h"
@@ -116,10 +117,12 @@ void readDocument(zol::XmlContext& context, Suite& target) {
     zol::readReporterDocument(context, target);
 }
 
+// A file goes through the whole dispatch, as every input file does.
 void readFile(const fs::path& file, Suite& target) {
     zol::XmlContext context(file.string(), "", "");
-    context.load();
-    readDocument(context, target);
+    zol::convertXmlReport(context, target);
+    EXPECT_EQ(file.string(), target.custom_data["__VX_origin"]);
+    target.custom_data.erase("__VX_origin");  // the entry code's scratch key
 }
 
 void readText(const std::string& xml, Suite& target) {

@@ -5,6 +5,7 @@
 #include "convert/tests/junit_reader.h"
 #include "report/suite.h"
 #include "system/error.h"
+#include "xml/reporter_reader.h"
 #include "xml/xml_text.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -82,7 +83,7 @@ const RootRule kRootRules[] = {
     {"FxCopReport", nullptr, false, kSelf, "FxCop", nullptr},
     {"DEFECTS", nullptr, false, kSelf, "PREfast", nullptr},
     {"issues", nullptr, false, kSelf, "issues", nullptr},
-    {"reporter", nullptr, false, kSelf, "reporter", nullptr},
+    {"reporter", nullptr, false, kSelf, "reporter", readReporterDocument},
 };
 
 const RootRule* findRule(const XmlContext& context) {
@@ -146,26 +147,6 @@ void checkSourceRoot(XmlContext& context, Suite& suite) {
 const char* xmlReportFormat(const XmlContext& context) {
     const RootRule* rule = findRule(context);
     return rule ? rule->format : nullptr;
-}
-
-void readReporterRoot(XmlContext& context, Suite& suite, const ReporterElementReaders& readers) {
-    const std::string version = context.attributeValue("schema_version");
-    if (!version.empty() && version != "1.0") throw ErrorBase("Incorrect schema version.");
-    for (const XmlElement& child : context.current().children()) {
-        const ElementScope scope(context, child);
-        const std::string tag = context.currentTagName();
-        if (tag == "test_suite") {
-            const std::string name = context.attributeValue("name");
-            if (name.empty()) throw ErrorBase("Suite element does not have a name");
-            Suite* added = suite.suites.add(name);
-            readers.suite(context, *added);
-            if (added->children.empty()) suite.suites.removeObject(added);
-        } else if (tag == "annotation") {
-            const std::string name = context.attributeValue("name");
-            if (name.empty()) throw ErrorBase("Annotation element does not have a name");
-            readers.annotation(context, *suite.annotations.add(name));
-        }
-    }
 }
 
 }  // namespace zol

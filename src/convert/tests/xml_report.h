@@ -7,7 +7,6 @@
 namespace zol {
 
 namespace reporter {
-class Annotation;
 class Suite;
 }  // namespace reporter
 
@@ -23,14 +22,5 @@ void checkSourceRoot(XmlContext& context, reporter::Suite& suite);
 // The name of the format whose reader takes a document with the current element as its root
 // ("JUnit", "TRX", ...), or null for an unknown root.
 const char* xmlReportFormat(const XmlContext& context);
-
-// The reporter root element (the current element): checks the schema version and reads each
-// "test_suite" and "annotation" child through the given element readers, dropping a suite
-// that receives nothing.
-struct ReporterElementReaders {
-    void (*suite)(XmlContext&, reporter::Suite&);
-    void (*annotation)(XmlContext&, reporter::Annotation&);
-};
-void readReporterRoot(XmlContext& context, reporter::Suite& suite, const ReporterElementReaders& readers);
 
 }  // namespace zol

@@ -4,6 +4,7 @@
 #include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
+#include "xml/reporter_reader.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -148,22 +149,11 @@ TEST_F(ConvertXmlReport, CheckSourceRoot) {
     }
 }
 
-// Element readers that record what they were given: a suite gets a case when its element has
-// the attribute "content", an annotation its description from "description".
-void fakeSuiteReader(zol::XmlContext& context, Suite& suite) {
-    if (context.hasAttribute("fail")) throw std::runtime_error("reader failed");
-    if (context.hasAttribute("content")) suite.cases.add(context.attributeValue("content"));
-}
-void fakeAnnotationReader(zol::XmlContext& context, zol::reporter::Annotation& annotation) {
-    annotation.description = context.attributeValue("description");
-}
-const zol::ReporterElementReaders kFakeReaders{fakeSuiteReader, fakeAnnotationReader};
-
 std::string readReporter(const std::string& xml, Suite& suite) {
     zol::XmlContext context("doc.xml", "", "");
     const zol::ElementScope root(context, context.loadText(xml));
     try {
-        zol::readReporterRoot(context, suite, kFakeReaders);
+        zol::readReporterDocument(context, suite);
     } catch (const std::exception& error) {
         EXPECT_EQ(context.element_stack.size(), 1u);
         return error.what();
@@ -193,10 +183,10 @@ TEST(ReporterRoot, ReadsSuitesAndAnnotationsInOrder) {
     Suite suite("report");
     EXPECT_EQ(readReporter("<reporter>"
                            "<test_suite name='empty'/>"
-                           "<test_suite name='s' content='one'/>"
+                           "<test_suite name='s'><test_case name='one' status='passed'/></test_suite>"
                            "<other name='skipped'/>"
-                           "<Test_Suite name='case differs' content='x'/>"
-                           "<test_suite name='S' content='two'/>"
+                           "<Test_Suite name='case differs'><test_case name='x' status='passed'/></Test_Suite>"
+                           "<test_suite name='S'><test_case name='two' status='passed'/></test_suite>"
                            "<annotation name='note' description='d'/>"
                            "<annotation name='note'/>"
                            "</reporter>",
@@ -218,7 +208,8 @@ TEST(ReporterRoot, NamelessElementsFail) {
               "Suite element does not have a name");
     EXPECT_EQ(readReporter("<reporter><annotation/></reporter>", suite),
               "Annotation element does not have a name");
-    EXPECT_EQ(readReporter("<reporter><test_suite name='a' fail=''/></reporter>", suite), "reader failed");
+    EXPECT_EQ(readReporter("<reporter><test_suite name='a'><test_case name='c'/></test_suite></reporter>", suite),
+              "Case element does not have a status");
 }
 
 }  // namespace
