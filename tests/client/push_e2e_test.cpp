@@ -1,0 +1,449 @@
+// The built client run as a process against the fake results server.
+#include "support/fake_server.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "xml/xml_context.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::Answer;
+using vxtest::ProgramResult;
+
+const std::string kExamples = std::string(VX_SOURCE_DIR) + "/examples/";
+
+// What a reporter XML document holds, as far as these tests look.
+struct ReportFacts {
+    std::map<std::string, int> casesByStatus;
+    std::vector<std::string> topSuites;
+    std::string environmentDescription;
+    std::map<std::string, std::string> rootCustomData;
+    std::vector<std::string> environmentComments;  // "LABEL: text", the client version left out
+    int invalidCases = 0;
+};
+
+void collect(const zol::XmlElement& element, ReportFacts& facts, int depth, bool invalid) {
+    for (const zol::XmlElement& child : element.children()) {
+        const std::string name = child.findAttribute("name") ? std::string(child.findAttribute("name")->value()) : "";
+        if (child.name() == "test_case") {
+            ++facts.casesByStatus[std::string(child.findAttribute("status")->value())];
+            if (invalid) ++facts.invalidCases;
+        } else if (child.name() == "test_suite") {
+            if (depth == 0) facts.topSuites.push_back(name);
+            collect(child, facts, depth + 1, name == "~invalid~");
+        } else if (child.name() == "annotation" && depth == 0 && name.rfind("Environment-", 0) == 0) {
+            if (const zol::XmlAttribute* description = child.findAttribute("description"))
+                facts.environmentDescription = std::string(description->value());
+            for (const zol::XmlElement& comment : child.children())
+                if (comment.name() == "comment" && comment.findAttribute("label")->value() != "Client version")
+                    facts.environmentComments.push_back(std::string(comment.findAttribute("label")->value()) + ": " +
+                                                        std::string(comment.text()));
+        } else if (child.name() == "custom_data" && depth == 0) {
+            facts.rootCustomData[name] = std::string(child.text());
+        }
+    }
+}
+
+ReportFacts readReport(const std::string& xml) {
+    zol::XmlContext context("report.xml", "", "");
+    ReportFacts facts;
+    collect(context.loadText(xml), facts, 0, false);
+    return facts;
+}
+
+class PushToServer : public testing::Test {
+protected:
+    vxtest::TempDir dir;
+    vxtest::FakeServer fake;
+    fs::path home, tmp, work;
+
+    void SetUp() override {
+        home = dir.path() / "home";
+        tmp = dir.path() / "tmp";
+        work = dir.path() / "work";
+        for (const fs::path& folder : {home, tmp, work}) fs::create_directories(folder);
+        fake.on("GET", "/api/projects/proj/spaces/team",
+                Answer::json(200, R"({"id":12,"latest_result_set_id":5,"active_result_set_id":5})"));
+        fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+        fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+        fake.on("GET", "/api/spaces/12/result_sets/nightly", Answer::json(200, R"({"id":55,"commit_id":"abc"})"));
+        fake.on("PUT", "/api/spaces/12/result_sets/*", Answer::withStatus(205));
+    }
+
+    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string(),
+                                        "TMPDIR=" + tmp.string(), "PATH=/usr/bin:/bin"};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    }
+
+    ProgramResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {}) const {
+        return vxtest::runProgram(VX_CLIENT_BINARY, arguments, environment(extraEnv), work.string());
+    }
+
+    // The space URL with the given user part ("user:password@" or "") and a suffix.
+    std::string spaceUrl(const std::string& suffix = "", const std::string& credentials = "u:p@") const {
+        return "http://" + credentials + "127.0.0.1:" + std::to_string(fake.port()) + "/proj/team" + suffix;
+    }
+
+    std::vector<std::string> requestLines() const {
+        std::vector<std::string> lines;
+        for (const vxtest::RecordedRequest& request : fake.requests()) lines.push_back(request.method + " " + request.target);
+        return lines;
+    }
+
+    const vxtest::RecordedRequest* find(const std::string& method, const std::string& path) const {
+        static thread_local std::vector<vxtest::RecordedRequest> kept;
+        kept = fake.requests();
+        for (const vxtest::RecordedRequest& request : kept)
+            if (request.method == method && request.path == path) return &request;
+        return nullptr;
+    }
+
+    std::string uploadedReport() const {
+        const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+        return upload ? upload->body : std::string();
+    }
+
+    boost::json::value sentJson(const std::string& method, const std::string& path) const {
+        const vxtest::RecordedRequest* request = find(method, path);
+        if (!request) return nullptr;
+        return boost::json::parse(request->body);
+    }
+
+    std::vector<fs::path> leftReports() const {
+        std::vector<fs::path> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+            if (entry.path().filename().string().rfind("vorlandix.result-", 0) == 0) found.push_back(entry.path());
+        return found;
+    }
+
+    std::string lastLine(const std::string& text) const {
+        std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
+        return trimmed.substr(trimmed.rfind('\n') + 1);
+    }
+
+    std::string server() const { return fake.url(); }
+};
+
+TEST_F(PushToServer, FullPushUploadsTheReportAndCreatesACompleteResultSet) {
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+                                                        "POST /api/spaces/12/result_sets"}));
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"),
+              boost::json::parse(R"({"name":"","data":{"path":"","file_id":77},"complete":1})"));
+    const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->header("Content-Type"), "text/xml");
+    EXPECT_EQ(upload->header("Authorization"), "Basic dTpw");
+    const ReportFacts facts = readReport(upload->body);
+    EXPECT_EQ(facts.environmentDescription, "push \"" + kExamples + "gtest.xml\" ?full#");
+    EXPECT_NE(result.out.find("Aggregating content..."), std::string::npos);
+    EXPECT_NE(result.out.find("Uploading to Vorlandix (" + server() + "/projects/proj/spaces/team)..."), std::string::npos);
+    EXPECT_EQ(lastLine(result.out), "  " + server() + "/spaces/12/result_sets/99");
+    EXPECT_TRUE(leftReports().empty());
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(PushToServer, StartWithANameAndAFolderPath) {
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("?start#nightly/unit/fast")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"),
+              boost::json::parse(R"({"name":"nightly","data":{"path":"/unit/fast","file_id":77},"complete":0})"));
+}
+
+TEST_F(PushToServer, AddAndFinishUpdateTheNamedOrLatestResultSet) {
+    ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("?add#nightly")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
+                                                        "GET /api/spaces/12/result_sets/nightly", "PUT /api/files",
+                                                        "PUT /api/spaces/12/result_sets/55"}));
+    EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/55"),
+              boost::json::parse(R"({"data":{"path":"","file_id":77},"complete":0})"));
+    EXPECT_EQ(lastLine(result.out), "  " + server() + "/spaces/12/result_sets/55");
+
+    fake.clearRequests();
+    result = run({"push", kExamples + "gtest.xml", spaceUrl("?finish#/smoke")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+                                                        "PUT /api/spaces/12/result_sets/5"}));
+    EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/5"),
+              boost::json::parse(R"({"data":{"path":"/smoke","file_id":77},"complete":1})"));
+}
+
+TEST_F(PushToServer, AddWithoutAResultSetFailsBeforeUploading) {
+    fake.on("GET", "/api/projects/proj/spaces/team", Answer::json(200, R"({"id":12,"latest_result_set_id":null})"));
+    fake.on("GET", "/api/spaces/12/result_sets/nightly", Answer::json(404, R"({"message":"Result set not found"})"));
+    ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("?add")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Unable to proceed. Unable to find a result set to update"), std::string::npos) << result.err;
+    result = run({"push", kExamples + "gtest.xml", spaceUrl("?finish#nightly")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Unable to find \"nightly\" result set to update. HTTP GET failed: [404] Result set not found"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+}
+
+TEST_F(PushToServer, CredentialsFromEachSource) {
+    const std::string configFile = (home / "vorlandix" / "config").string();
+    struct Source {
+        const char* name;
+        std::vector<std::string> env;
+        std::string urlCredentials;
+        std::string configText;
+        std::string netrc;
+        std::string expected;  // the Authorization header
+    };
+    const Source sources[] = {
+        {"url", {"VORLANDIX_TOKEN=tok:en"}, "alice:pw@", "", "", "Basic YWxpY2U6cHc="},
+        {"token", {"VORLANDIX_TOKEN=bot:pa:ss"}, "", "ci.api=key\n", "", "Basic Ym90OnBhOnNz"},
+        {"ci_api", {}, "", "ci.api=key\n", "", "Basic YnVpbGQtYm90OmtleQ=="},
+        {"netrc", {}, "", "", "machine 127.0.0.1 login nu password np\n", "Basic bnU6bnA="},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        fs::remove(home / ".netrc");
+        fs::remove(configFile);
+        if (!source.configText.empty()) dir.write("home/vorlandix/config", source.configText);
+        if (!source.netrc.empty()) {
+            dir.write("home/.netrc", source.netrc);
+            fs::permissions(home / ".netrc", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fake.clearRequests();
+        const ProgramResult result = run({"push", spaceUrl("?full#x", source.urlCredentials)}, source.env);
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        ASSERT_FALSE(fake.requests().empty());
+        EXPECT_EQ(fake.requests().front().header("Authorization"), source.expected);
+    }
+}
+
+TEST_F(PushToServer, ConfiguredCiBuildOpensAndAddsToItsResultSet) {
+    dir.write("home/vorlandix/config", "remote.domain=" + server() + "\nremote.project=proj\nremote.space=team\n"
+                                      "ci.build=7\nci.url=https://ci.example/b/7\n");
+    fake.on("GET", "/api/spaces/12/result_sets/build.7", Answer::json(200, R"({"id":70})"));
+    ProgramResult result = run({"push", "?start"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(fake.requests().front().queryValue("ci_build"), "7");
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"),
+              boost::json::parse(R"({"name":"build.7","build_url":"https://ci.example/b/7","complete":0})"));
+
+    fake.clearRequests();
+    result = run({"push", kExamples + "gtest.xml", "#/unit"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
+                                                        "GET /api/spaces/12/result_sets/build.7", "PUT /api/files",
+                                                        "PUT /api/spaces/12/result_sets/70"}));
+    EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/70"),
+              boost::json::parse(R"({"data":{"path":"/unit","file_id":77},"complete":0})"));
+
+    // Another space is outside the rule: a missing mode is a full push there.
+    fake.on("GET", "/api/projects/proj/spaces/other", Answer::json(200, R"({"id":13})"));
+    fake.on("POST", "/api/spaces/13/result_sets", Answer::json(201, R"({"id":1})"));
+    fake.clearRequests();
+    result = run({"push", "proj/other"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(sentJson("POST", "/api/spaces/13/result_sets"), boost::json::parse(R"({"name":"","complete":1})"));
+}
+
+TEST_F(PushToServer, DryRunSendsNothingAndKeepsTheReport) {
+    const ProgramResult result = run({"push", "--dry", kExamples + "gtest.xml", spaceUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(fake.requestCount(), 0u);
+    const std::vector<fs::path> reports = leftReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(lastLine(result.out), "  " + reports.front().string());
+    EXPECT_EQ(fs::status(reports.front()).permissions() & fs::perms::all_all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(readReport(vxtest::readFile(reports.front())).environmentDescription.find("?full#"), std::string::npos);
+
+    // Nothing to aggregate: no request either, and no file.
+    fs::remove(reports.front());
+    EXPECT_EQ(run({"push", "--dry", spaceUrl("?start")}).status, 0);
+    EXPECT_EQ(fake.requestCount(), 0u);
+    EXPECT_TRUE(leftReports().empty());
+}
+
+TEST_F(PushToServer, FileUrlGetsACopyAndNoRequest) {
+    const fs::path target = dir.path() / "out" / "report.xml";
+    fs::create_directories(target.parent_path());
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + target.string()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(fake.requestCount(), 0u);
+    EXPECT_EQ(lastLine(result.out), "  " + target.string());
+    const ReportFacts facts = readReport(vxtest::readFile(target));
+    EXPECT_NE(facts.environmentDescription.find("gtest.xml"), std::string::npos);
+    EXPECT_TRUE(leftReports().empty());
+}
+
+TEST_F(PushToServer, NoEntriesCreatesTheResultSetWithoutData) {
+    ProgramResult result = run({"push", spaceUrl("?start#build.7")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "POST /api/spaces/12/result_sets"}));
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"), boost::json::parse(R"({"name":"build.7","complete":0})"));
+    EXPECT_EQ(result.out.find("Aggregating"), std::string::npos);
+    EXPECT_TRUE(leftReports().empty());
+}
+
+TEST_F(PushToServer, SummaryIsCutAndShowsNoSecret) {
+    std::vector<std::string> arguments = {"push", "--build-url", "https://ci:token@ci.example/b/7", "--link",
+                                          "s3cr3t@codecov", "--message", "nightly run"};
+    for (int i = 0; i < 8; ++i) arguments.push_back(kExamples + "gtest.xml");
+    arguments.push_back(spaceUrl("?full#n"));
+    const ProgramResult result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const ReportFacts facts = readReport(uploadedReport());
+    const std::string& summary = facts.environmentDescription;
+    const std::size_t options = summary.find(" ?full#n");
+    ASSERT_NE(options, std::string::npos) << summary;
+    EXPECT_EQ(options, 100u);
+    EXPECT_EQ(summary.substr(50, 3), "...");
+    EXPECT_EQ(summary.substr(options),
+              " ?full#n --link=\"******@codecov\" --build-url=\"https://********@ci.example/b/7\"");
+    for (const std::string& text : {result.out, summary}) {
+        EXPECT_EQ(text.find("token@"), std::string::npos);
+        EXPECT_EQ(text.find("s3cr3t"), std::string::npos);
+    }
+    EXPECT_EQ(facts.rootCustomData.at("link_coverage"), "s3cr3t@codecov.io?range=70...100");
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets").at("description"), "nightly run");
+}
+
+TEST_F(PushToServer, BuildFactsAndTheirWarnings) {
+    ProgramResult result = run({"push", "--build-status", "success", "--build-times", "60:3600", "--build-url",
+                                "https://ci.example/b/7", spaceUrl("?full#n")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"),
+              boost::json::parse(R"({"name":"n","build_url":"https://ci.example/b/7","build_status":"success",)"
+                                 R"("build_started_at":"1970-01-01T00:01:00Z","build_completed_at":"1970-01-01T01:00:00Z","complete":1})"));
+    fake.clearRequests();
+    result = run({"push", "--build-status", "passed", "--build-times", "10:5", spaceUrl("?full#n")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Warning: Invalid 'build-status' specified. See 'vorlandix help push'.\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Warning: Invalid 'build-times' specified. See 'vorlandix help push'.\n"), std::string::npos);
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"), boost::json::parse(R"({"name":"n","complete":1})"));
+}
+
+TEST_F(PushToServer, AFailingFileBesideAGoodOne) {
+    const fs::path broken = dir.write("work/broken.xml", "<testsuite><testcase name='a'>");
+    const fs::path good = dir.write("work/good.xml", R"(<?xml version="1.0"?><reporter product_version="x" schema_version="1.0"/>)");
+    const ProgramResult result = run({"push", broken.string(), "missing.xml", good.string(), spaceUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Error: Invalid result file \"" + broken.string() + "\" specified! "), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Error: non-existing result file \"missing.xml\" specified!"), std::string::npos);
+    const ReportFacts facts = readReport(uploadedReport());
+    EXPECT_EQ(facts.invalidCases, 1);
+    EXPECT_EQ(facts.casesByStatus.at("errored"), 1);
+    ASSERT_EQ(facts.environmentComments.size(), 2u);
+    EXPECT_EQ(facts.environmentComments[0].rfind("ERROR: Invalid result file \"" + broken.string(), 0), 0u);
+    EXPECT_EQ(facts.environmentComments[1], "ERROR: Non-existing result file \"missing.xml\" specified!");
+}
+
+TEST_F(PushToServer, WildcardsAndListFiles) {
+    dir.write("work/out/a/r1.xml", "<reporter product_version='x' schema_version='1.0'/>");
+    dir.write("work/out/b/c++r2.xml", "<reporter product_version='x' schema_version='1.0'/>");
+    dir.write("work/lists/inner.lst", "# nested\n\"${OUTDIR}/*/c++*.xml\"\n@lists/main.lst\n");
+    dir.write("work/lists/main.lst", "\n[unit] $(OUTDIR)/**/r1.xml\n@lists/inner.lst\n");
+    const ProgramResult result = run({"push", "--verbose", "@lists/main.lst", spaceUrl()}, {"OUTDIR=out"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::string root = work.string();
+    EXPECT_NE(result.out.find(" [unit]" + root + "/out/a/r1.xml\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" " + root + "/out/b/c++r2.xml\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Error: recursive list file \"lists/main.lst\" specified!"), std::string::npos) << result.out;
+    EXPECT_EQ(readReport(uploadedReport()).environmentComments,
+              (std::vector<std::string>{"ERROR: Recursive list file \"lists/main.lst\" specified!"}));
+}
+
+struct FailureCase {
+    const char* name;
+    const char* method;
+    const char* path;
+    Answer answer;
+    const char* expected;  // a piece of standard error
+    bool reportKept;
+};
+
+class PushFailures : public PushToServer, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PushFailures, EndWithStatusTwoAndAClearMessage) {
+    const FailureCase& c = GetParam();
+    fake.on(c.method, c.path, c.answer);
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("?full#n")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("\nUnable to proceed. ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("u:p@"), std::string::npos);
+    EXPECT_EQ(leftReports().size(), c.reportKept ? 1u : 0u);
+    if (!c.reportKept) {
+        EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PushFailures,
+    testing::Values(
+        FailureCase{"space_401_json", "GET", "/api/projects/proj/spaces/team", Answer::json(401, R"({"message":"Bad credentials"})"),
+                    "Unable to access \"team\" space in \"proj\" project at Vorlandix (http://127.0.0.1:", false},
+        FailureCase{"space_401_message", "GET", "/api/projects/proj/spaces/team", Answer::json(401, R"({"message":"Bad credentials"})"),
+                    "with specified credentials. HTTP GET failed: [401] Bad credentials\n", false},
+        FailureCase{"space_401_empty", "GET", "/api/projects/proj/spaces/team", Answer::withStatus(401),
+                    "HTTP GET failed: [401] The client request contains bad syntax or cannot be fulfilled.\n", false},
+        FailureCase{"space_404_json", "GET", "/api/projects/proj/spaces/team", Answer::json(404, R"({"message":"No space team"})"),
+                    "HTTP GET failed: [404] No space team\n", false},
+        FailureCase{"space_404_empty", "GET", "/api/projects/proj/spaces/team", Answer::withStatus(404),
+                    "HTTP GET failed: [404] The client request contains bad syntax or cannot be fulfilled.\n", false},
+        FailureCase{"space_html", "GET", "/api/projects/proj/spaces/team", Answer::withStatus(200, "<html/>", "text/html"),
+                    "with specified credentials. Invalid server response.\n", false},
+        FailureCase{"upload_500", "PUT", "/api/files", Answer::withStatus(500),
+                    "HTTP PUT failed: [500] The server failed to fulfil an apparently valid request.\n", true},
+        FailureCase{"upload_without_id", "PUT", "/api/files", Answer::json(201, "{}"),
+                    "Invalid server response - empty File ID returned.\n", true},
+        FailureCase{"create_without_id", "POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"name":"n"})"),
+                    "Invalid server response - empty Result Set ID returned.\n", true},
+        FailureCase{"create_200", "POST", "/api/spaces/12/result_sets", Answer::json(200, R"({"message":"Use 201"})"),
+                    "HTTP POST failed: [200] Use 201\n", true}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(PushToServer, RefusedConnection) {
+    int port;
+    {
+        vxtest::FakeServer gone;
+        port = gone.port();
+    }
+    const ProgramResult result =
+        run({"push", kExamples + "gtest.xml", "http://u:p@127.0.0.1:" + std::to_string(port) + "/proj/team"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Failed performing request: [7]"), std::string::npos) << result.err;
+}
+
+TEST_F(PushToServer, CommandStatusWithAFailingUpload) {
+    fake.on("PUT", "/api/files", Answer::withStatus(500));
+    EXPECT_EQ(run({"push", "--command", "exit 3", kExamples + "gtest.xml", spaceUrl()}).status, 3);
+    EXPECT_EQ(run({"push", "--command", "exit 0", kExamples + "gtest.xml", spaceUrl()}).status, 2);
+    fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+    EXPECT_EQ(run({"push", "--command", "exit 4", kExamples + "gtest.xml", spaceUrl()}).status, 4);
+}
+
+TEST_F(PushToServer, UnknownModeUploadsNothing) {
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("?bogus")});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Unable to proceed. Invalid URL specified - unknown 'how' value. See 'vorlandix help push'."),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+    EXPECT_TRUE(leftReports().empty());
+}
+
+}  // namespace
