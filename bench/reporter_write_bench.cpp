@@ -1,10 +1,12 @@
 // Times writing a large report tree as reporter XML, and reading that file back.
 //
-//   reporter_write_bench [cases] [output file]
+//   reporter_write_bench [cases | report.xml] [output file]
 //
 // Builds a tree shaped like a big CI run (folders of suites of cases, a few percent failing
-// with a stack trace and captured output attached), writes it, then reads it back through the
-// reporter reader, printing times, sizes and the peak memory.
+// with a stack trace and captured output attached), or reads a report file into a tree (the
+// JUnit file of vx_junit_gen, for one), writes it, then reads it back through the reporter
+// reader, printing times, sizes and the peak memory.
+#include "convert/tests/xml_report.h"
 #include "report/suite.h"
 #include "xml/reporter_reader.h"
 #include "xml/reporter_writer.h"
@@ -87,12 +89,23 @@ void buildTree(Suite& root, std::size_t total_cases) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t cases = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 500000;
+    const std::string source = argc > 1 ? argv[1] : "500000";
+    const bool from_file = source.find_first_not_of("0123456789") != std::string::npos;
     const std::string output = argc > 2 ? argv[2] : "/tmp/vorlandix-bench-report-" + std::to_string(getpid()) + ".xml";
 
     Suite root("report");
     auto start = Clock::now();
-    buildTree(root, cases);
+    if (from_file) {
+        zol::XmlContext context(source, "", "");
+        zol::convertXmlReport(context, root);
+        root.custom_data.clear();
+    } else {
+        buildTree(root, std::strtoull(source.c_str(), nullptr, 10));
+    }
+    StatusCounts counts;
+    root.countStatuses(counts);
+    const std::uint64_t cases = counts.unknown + counts.in_progress + counts.failed + counts.passed +
+                                counts.not_applicable + counts.errored;
     const double build_seconds = secondsSince(start);
     const double peak_after_build = peakMegabytes();
 
@@ -119,7 +132,8 @@ int main(int argc, char** argv) {
     const double read_seconds = secondsSince(start);
     unlink(output.c_str());
 
-    std::printf("cases:                 %zu\n", cases);
+    std::printf("cases (not ignored):   %llu from %s\n", static_cast<unsigned long long>(cases),
+                from_file ? source.c_str() : "a built tree");
     std::printf("tree built in:         %.2f s (peak memory %.0f MB)\n", build_seconds, peak_after_build);
     std::printf("reporter XML written:  %.1f MB in %.2f s (%.0f MB/s, %.0f cases/ms); peak memory %.0f MB\n",
                 megabytes, write_seconds, megabytes / write_seconds, static_cast<double>(cases) / write_seconds / 1000.0,
