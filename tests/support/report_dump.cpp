@@ -1,7 +1,5 @@
 #include "support/report_dump.h"
 
-#include "report/suite.h"
-
 #include <boost/crc.hpp>
 
 #include <iomanip>
@@ -9,9 +7,9 @@
 
 namespace vxtest {
 
-namespace {
-
 using namespace zol::reporter;
+
+namespace {
 
 class Dumper {
 public:
@@ -85,6 +83,22 @@ std::string dumpReportTree(const Suite& root) {
     dumper.annotations(root.annotations, 0);
     dumper.children(root, 0);
     return dumper.take();
+}
+
+Case* addFixedCase(Suite& suite, const std::string& name, CaseStatus status, double duration) {
+    Case* testCase = suite.cases.add(name);
+    testCase->setStatus(status);
+    testCase->duration = duration;
+    testCase->duration_fixed = true;
+    testCase->start_time = "2024-05-01T13:45:08";
+    return testCase;
+}
+
+Suite* addFixedSuite(Suite& parent, const std::string& name, SuiteType type) {
+    Suite* suite = parent.suites.add(name);
+    suite->type = type;
+    suite->start_time = "2024-05-01T13:45:07";
+    return suite;
 }
 
 }  // namespace vxtest

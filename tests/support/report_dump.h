@@ -1,11 +1,10 @@
-// A report tree as plain text, one object per line, so two trees compare with one EXPECT_EQ.
+// Report trees in tests: built with fixed times, and shown as plain text (one object per line)
+// so that two trees compare with one EXPECT_EQ.
 #pragma once
 
-#include <string>
+#include "report/suite.h"
 
-namespace zol::reporter {
-class Suite;
-}
+#include <string>
 
 namespace vxtest {
 
@@ -14,5 +13,12 @@ namespace vxtest {
 // effective type and the total duration of their subtree; annotation content is shown as its
 // size and a checksum. The root's own fields are left out.
 std::string dumpReportTree(const zol::reporter::Suite& root);
+
+// A case with the status, a fixed duration and a fixed start time, so written files compare.
+zol::reporter::Case* addFixedCase(zol::reporter::Suite& suite, const std::string& name,
+                                  zol::reporter::CaseStatus status, double duration);
+// A suite with a fixed start time and the given stored type.
+zol::reporter::Suite* addFixedSuite(zol::reporter::Suite& parent, const std::string& name,
+                                    zol::reporter::SuiteType type = zol::reporter::SuiteType::none);
 
 }  // namespace vxtest

@@ -24,22 +24,6 @@ namespace {
 
 constexpr const char* kProduct = "Vorlandix/2.20";
 
-Case* addCase(Suite& suite, const std::string& name, CaseStatus status, double duration) {
-    Case* testCase = suite.cases.add(name);
-    testCase->setStatus(status);
-    testCase->duration = duration;
-    testCase->duration_fixed = true;
-    testCase->start_time = "2024-05-01T13:45:08";
-    return testCase;
-}
-
-Suite* addSuite(Suite& parent, const std::string& name, SuiteType type = SuiteType::none) {
-    Suite* suite = parent.suites.add(name);
-    suite->type = type;
-    suite->start_time = "2024-05-01T13:45:07";
-    return suite;
-}
-
 // Every kind of object with every field the format carries, in values that survive a write
 // and a read unchanged (no white space at the ends of texts, no link with content).
 void buildFullTree(Suite& root, const vxtest::TempDir& dir) {
@@ -62,7 +46,7 @@ void buildFullTree(Suite& root, const vxtest::TempDir& dir) {
     linked->setFile(link);
     linked->level = AnnotationLevel::debug;
 
-    Suite* unit = addSuite(root, "Unit");
+    Suite* unit = vxtest::addFixedSuite(root, "Unit");
     unit->description = "a < b & \"c\" > d\ttab\nnew line";
     unit->runner = "ci-host";
     unit->cached = std::numeric_limits<std::uint64_t>::max();
@@ -74,7 +58,7 @@ void buildFullTree(Suite& root, const vxtest::TempDir& dir) {
                                    CaseStatus::errored};
     double duration = 0.000001;
     for (CaseStatus status : statuses) {
-        addCase(*unit, std::string("case ") + statusWord(status), status, duration)->description = "about it";
+        vxtest::addFixedCase(*unit, std::string("case ") + statusWord(status), status, duration)->description = "about it";
         duration *= 37;
     }
     Case* failed = unit->cases.first("case failed");
@@ -86,15 +70,15 @@ void buildFullTree(Suite& root, const vxtest::TempDir& dir) {
     failed->annotations.add("stack trace")->level = AnnotationLevel::warn;
     failed->custom_data["retries"] = "2";
 
-    addCase(*addSuite(root, "Unit"), "second suite of the name", CaseStatus::passed, 1);
+    vxtest::addFixedCase(*vxtest::addFixedSuite(root, "Unit"), "second suite of the name", CaseStatus::passed, 1);
 
-    Suite* timed = addSuite(root, "Timed");
-    addCase(*timed, "a", CaseStatus::passed, 10);
-    addCase(*timed, "b", CaseStatus::passed, 20);
+    Suite* timed = vxtest::addFixedSuite(root, "Timed");
+    vxtest::addFixedCase(*timed, "a", CaseStatus::passed, 10);
+    vxtest::addFixedCase(*timed, "b", CaseStatus::passed, 20);
     timed->duration = 500;
 
-    Suite* nested = addSuite(*addSuite(root, "Folder", SuiteType::folder), "\xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80");
-    addCase(*nested, "\xF0\x9F\x98\x80 smile", CaseStatus::passed, 1234.5);
+    Suite* nested = vxtest::addFixedSuite(*vxtest::addFixedSuite(root, "Folder", SuiteType::folder), "\xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80");
+    vxtest::addFixedCase(*nested, "\xF0\x9F\x98\x80 smile", CaseStatus::passed, 1234.5);
 
     const std::pair<const char*, SuiteType> typed[] = {
         {"Manual checks", SuiteType::manual},        {"Code Coverage", SuiteType::code_coverage},
@@ -102,12 +86,12 @@ void buildFullTree(Suite& root, const vxtest::TempDir& dir) {
         {"Raw", SuiteType::custom},
     };
     for (const auto& [name, type] : typed) {
-        Suite* suite = addSuite(root, name, type);
+        Suite* suite = vxtest::addFixedSuite(root, name, type);
         suite->custom_data["metrics"] = "cov_lines";
-        addCase(*suite, "custom_data", CaseStatus::ignored, 0);
+        vxtest::addFixedCase(*suite, "custom_data", CaseStatus::ignored, 0);
     }
 
-    addCase(root, "Loose", CaseStatus::errored, 3);
+    vxtest::addFixedCase(root, "Loose", CaseStatus::errored, 3);
 }
 
 // Reads a reporter document into `target` as the dispatch does: root on the stack, then the

@@ -1,6 +1,7 @@
 #include "xml/reporter_writer.h"
 
 #include "report/suite.h"
+#include "support/report_dump.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 #include "system/output_file.h"
@@ -18,21 +19,6 @@ using namespace zol::reporter;
 namespace {
 
 constexpr const char* kProduct = "Vorlandix/2.20";
-
-Case* addCase(Suite& suite, const std::string& name, CaseStatus status, double duration) {
-    Case* testCase = suite.cases.add(name);
-    testCase->setStatus(status);
-    testCase->duration = duration;
-    testCase->duration_fixed = true;
-    testCase->start_time = "2024-05-01T13:45:08";
-    return testCase;
-}
-
-Suite* addSuite(Suite& parent, const std::string& name) {
-    Suite* suite = parent.suites.add(name);
-    suite->start_time = "2024-05-01T13:45:07";
-    return suite;
-}
 
 std::string bytes(std::size_t count) {
     std::string data;
@@ -67,29 +53,29 @@ void buildSmallTree(Suite& root) {
     root.custom_data["b"] = "x]]>y";
     root.custom_data["B"] = "upper";
 
-    Suite* unit = addSuite(root, "Unit");
+    Suite* unit = vxtest::addFixedSuite(root, "Unit");
     unit->description = "Unit tests";
     unit->runner = "ci-host";
     unit->cached = 42;
     unit->source_file = "/src/unit";
-    addCase(*unit, "passes", CaseStatus::passed, 1.5);
-    Case* fails = addCase(*unit, "fails", CaseStatus::failed, 10000000);
+    vxtest::addFixedCase(*unit, "passes", CaseStatus::passed, 1.5);
+    Case* fails = vxtest::addFixedCase(*unit, "fails", CaseStatus::failed, 10000000);
     fails->description = "expected 1, got 2";
     Annotation* stack = fails->annotations.add("stack");
     stack->level = AnnotationLevel::warn;
     stack->comments.add("at")->description = "foo() in <unit.cpp>";
     fails->custom_data["retries"] = "2";
-    addCase(*unit, "skipped", CaseStatus::ignored, 0);
-    addCase(*unit, std::string("control\x01") + "char", static_cast<CaseStatus>(9), 0.25);
+    vxtest::addFixedCase(*unit, "skipped", CaseStatus::ignored, 0);
+    vxtest::addFixedCase(*unit, std::string("control\x01") + "char", static_cast<CaseStatus>(9), 0.25);
 
-    addSuite(root, "Empty")->start_time = "";
+    vxtest::addFixedSuite(root, "Empty")->start_time = "";
 
-    Suite* inner = addSuite(*addSuite(root, "Folder"), "Inner \xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80");
-    addCase(*inner, "running", CaseStatus::in_progress, 2);
-    addCase(*inner, "na", CaseStatus::not_applicable, 0);
+    Suite* inner = vxtest::addFixedSuite(*vxtest::addFixedSuite(root, "Folder"), "Inner \xE6\xB5\x8B\xE8\xAF\x95 \xF0\x9F\x98\x80");
+    vxtest::addFixedCase(*inner, "running", CaseStatus::in_progress, 2);
+    vxtest::addFixedCase(*inner, "na", CaseStatus::not_applicable, 0);
     inner->duration = 100;  // a suite's own duration stands for its cases'
 
-    addCase(root, "Loose", CaseStatus::errored, 3);
+    vxtest::addFixedCase(root, "Loose", CaseStatus::errored, 3);
 }
 
 class ReporterWriterTest : public ::testing::Test {
