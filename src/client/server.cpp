@@ -18,6 +18,23 @@ bool isJson(const std::string& contentType) {
 
 const char* kJsonContentType = "application/json; charset=UTF-8";
 
+[[noreturn]] void failed(const char* method, std::int64_t status, const std::ostringstream& answer,
+                         const std::string& contentType) {
+    throw ErrorBase("HTTP %s failed: [%d] %s", method, static_cast<int>(status),
+                    zol::errorMessage(answer.str(), contentType).c_str());
+}
+
+// The "id" of a JSON answer to a request that made something (status 201). Without an id
+// nothing could refer to what was made, so that answer is no success either.
+std::string createdId(const char* method, std::int64_t status, const std::ostringstream& answer,
+                      const std::string& contentType, const char* what) {
+    if (status != 201) failed(method, status, answer, contentType);
+    if (!isJson(contentType)) throw ErrorBase("Invalid server response.");
+    std::string id = zol::jsonField(answer.str(), "id");
+    if (id.empty()) throw ErrorBase("Invalid server response - empty %s ID returned.", what);
+    return id;
+}
+
 }  // namespace
 
 Server::Server(const std::string& baseUrl, const std::string& user, const std::string& password,
@@ -32,9 +49,7 @@ std::string Server::getJSON(const std::string& path, const Query& query) {
     std::string contentType;
     std::ostringstream answer;
     const std::int64_t status = transport_.get(path, query, contentType, answer, -1);
-    if (status != 200)
-        throw ErrorBase("HTTP GET failed: [%d] %s", static_cast<int>(status),
-                        zol::errorMessage(answer.str(), contentType).c_str());
+    if (status != 200) failed("GET", status, answer, contentType);
     if (!isJson(contentType)) throw ErrorBase("Invalid server response.");
     return answer.str();
 }
@@ -49,14 +64,7 @@ std::string Server::uploadFile(const std::string& localPath) {
     std::ostringstream answer;
     const std::int64_t status = transport_.send("/api/files", file, zol::guessMimeType("", localPath),
                                                 name, contentType, answer, zol::HTTPClient::kPut, -1);
-    if (status != 201)
-        throw ErrorBase("HTTP PUT failed: [%d] %s", static_cast<int>(status),
-                        zol::errorMessage(answer.str(), contentType).c_str());
-    if (!isJson(contentType)) throw ErrorBase("Invalid server response.");
-    std::string id = zol::jsonField(answer.str(), "id");
-    // Without an id no result set could refer to the file: the upload did not succeed.
-    if (id.empty()) throw ErrorBase("Invalid server response - empty File ID returned.");
-    return id;
+    return createdId("PUT", status, answer, contentType, "File");
 }
 
 std::string Server::createResultSet(const std::string& spaceId, const std::string& name,
@@ -68,13 +76,7 @@ std::string Server::createResultSet(const std::string& spaceId, const std::strin
     const std::int64_t status =
         transport_.send("/api/spaces/" + spaceId + "/result_sets", body, kJsonContentType, "",
                         contentType, answer, zol::HTTPClient::kPost, -1);
-    if (status != 201)
-        throw ErrorBase("HTTP POST failed: [%d] %s", static_cast<int>(status),
-                        zol::errorMessage(answer.str(), contentType).c_str());
-    if (!isJson(contentType)) throw ErrorBase("Invalid server response.");
-    std::string id = zol::jsonField(answer.str(), "id");
-    if (id.empty()) throw ErrorBase("Invalid server response - empty Result Set ID returned.");
-    return id;
+    return createdId("POST", status, answer, contentType, "Result Set");
 }
 
 void Server::updateResultSet(const std::string& spaceId, const std::string& resultSet,
@@ -86,9 +88,7 @@ void Server::updateResultSet(const std::string& spaceId, const std::string& resu
     const std::int64_t status =
         transport_.send(resultSetApiPath(*this, spaceId, resultSet), body, kJsonContentType, "",
                         contentType, answer, zol::HTTPClient::kPut, -1);
-    if (status != 205)
-        throw ErrorBase("HTTP PUT failed: [%d] %s", static_cast<int>(status),
-                        zol::errorMessage(answer.str(), contentType).c_str());
+    if (status != 205) failed("PUT", status, answer, contentType);
 }
 
 std::string spaceApiPath(const Server&, const std::string& project, const std::string& space) {
