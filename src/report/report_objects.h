@@ -59,7 +59,7 @@ private:
     static void reserveOneMore(Vector& vector)
     {
         if (vector.size() == vector.capacity())
-            vector.reserve(std::max<std::size_t>(4, vector.size() * 2));
+            vector.reserve(std::max<std::size_t>(1, vector.size() * 2));
     }
     istring freeName(std::string_view name);
     void detach(const std::vector<T*>& objects);
