@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string folder = scratch;
-        client = best(runs, {VX_CLIENT_BINARY, "push", "--dry", file},
+        // The server address is needed by the command line; a dry run never contacts it.
+        client = best(runs, {VX_CLIENT_BINARY, "push", "--dry", file, "https://127.0.0.1/bench/space"},
                       {"HOME=" + folder, "TMPDIR=" + folder, "XDG_CONFIG_HOME=" + folder, "CI=", "JENKINS_URL=",
                        "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="});
         const std::string cleanup = "rm -rf '" + folder + "'";

@@ -140,6 +140,18 @@ TEST_F(ReporterWriterTest, WritingAgainReplacesTheEarlierFile) {
     EXPECT_EQ(write(empty), vxtest::readFile(path()));
 }
 
+TEST_F(ReporterWriterTest, ScratchKeysAreNeverWritten) {
+    Suite root("report");
+    root.custom_data["__VX_origin"] = "/tmp/a.xml";
+    Suite* suite = root.suites.add("s");
+    suite->custom_data["__VX_file"] = "x.js";
+    suite->custom_data["owner"] = "team";
+    suite->cases.add("c")->custom_data["__VX_invalid"] = "y";
+    const std::string xml = write(root);
+    EXPECT_EQ(xml.find("__VX_"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("owner"), std::string::npos) << xml;
+}
+
 TEST_F(ReporterWriterTest, AFullDiskFailsTheWrite) {
     Suite root("report");
     buildSmallTree(root);
