@@ -19,14 +19,12 @@ void pruneEmpty(Suite& suite)
                 for (Annotation* annotation : entry.second)
                     if (annotation->comments.empty())
                         emptyAnnotations.push_back(annotation);
-            for (Annotation* annotation : emptyAnnotations)
-                folderCase->annotations.removeObject(annotation);
+            folderCase->annotations.removeObjects(emptyAnnotations);
             if (folderCase->annotations.empty())
                 emptyCases.push_back(folderCase);
         }
     }
-    for (Case* folderCase : emptyCases)
-        suite.cases.removeObject(folderCase);
+    suite.cases.removeObjects(emptyCases);
 }
 
 void summarizeStaticAnalysis(Suite& suite)

@@ -44,6 +44,9 @@ public:
     void remove(std::string_view name);
     // Deletes exactly this object (same-named neighbours stay); false when it is not held here.
     bool removeObject(const T* object);
+    // Deletes exactly these objects, with one pass over the owner's children; objects not held
+    // here are left alone. Returns how many were deleted.
+    std::size_t removeObjects(const std::vector<T*>& objects);
     // Deletes every object; linear in the number of objects and of the owner's children.
     void clear();
     // Number of objects over all entries.
@@ -85,8 +88,14 @@ T* ReportObjects<T, allowDuplicates>::add(std::string_view name, bool reuse)
 
     it = this->try_emplace(it, key);
     std::vector<T*>& list = it->second;
-    std::string objectName = key.empty() ? std::string(T::kClassName) + "_" + std::to_string(list.size() + 1)
-                                         : fromIstring(key);
+    std::string objectName;
+    if (key.empty()) {
+        objectName = T::kClassName;
+        objectName += '_';
+        objectName += std::to_string(list.size() + 1);
+    } else {
+        objectName = fromIstring(key);
+    }
     std::unique_ptr<T> object;
     try {
         reserveOneMore(list);
@@ -164,25 +173,38 @@ void ReportObjects<T, allowDuplicates>::remove(std::string_view name)
 template <class T, bool allowDuplicates>
 bool ReportObjects<T, allowDuplicates>::removeObject(const T* object)
 {
-    if (!object)
-        return false;
-    auto it = Base::find(toIstring(object->name));
-    // The key was fixed when the object was added; a renamed or unnamed object is searched for.
-    if (it == this->end() || std::find(it->second.begin(), it->second.end(), object) == it->second.end()) {
-        it = std::find_if(this->begin(), this->end(), [&](const Entry& entry) {
+    return object && removeObjects({const_cast<T*>(object)}) == 1;
+}
+
+template <class T, bool allowDuplicates>
+std::size_t ReportObjects<T, allowDuplicates>::removeObjects(const std::vector<T*>& objects)
+{
+    std::vector<T*> found;
+    found.reserve(objects.size());
+    for (T* object : objects) {
+        if (!object)
+            continue;
+        auto it = Base::find(toIstring(object->name));
+        auto held = [&](const Entry& entry) {
             return std::find(entry.second.begin(), entry.second.end(), object) != entry.second.end();
-        });
+        };
+        // The key was fixed when the object was added; a renamed or unnamed object is searched for.
+        if (it == this->end() || !held(*it))
+            it = std::find_if(this->begin(), this->end(), held);
         if (it == this->end())
-            return false;
+            continue;
+        std::erase(it->second, object);
+        if (it->second.empty())
+            this->erase(it);
+        found.push_back(object);
     }
-    T* found = *std::find(it->second.begin(), it->second.end(), object);
-    std::erase(it->second, found);
-    if (it->second.empty())
-        this->erase(it);
+    if (found.empty())
+        return 0;
     probe_hints_.clear();
-    detach({found});
-    delete found;
-    return true;
+    detach(found);
+    for (T* object : found)
+        delete object;
+    return found.size();
 }
 
 template <class T, bool allowDuplicates>

@@ -170,6 +170,27 @@ TEST(ReportObjects, RemoveObjectDeletesOnlyThatObject)
     EXPECT_TRUE(root.children.empty());
 }
 
+TEST(ReportObjects, RemoveObjectsDeletesExactlyThoseInOnePass)
+{
+    Suite root("root");
+    std::vector<Annotation*> doomed;
+    std::vector<ReportObject*> kept;
+    for (int i = 0; i < 10; ++i) {
+        Annotation* a = root.annotations.add(i % 2 ? "odd" : "even");
+        if (i % 3)
+            kept.push_back(a);
+        else
+            doomed.push_back(a);
+    }
+    Suite other("other");
+    doomed.push_back(other.annotations.add("odd"));
+    doomed.push_back(doomed.front());  // listed twice, deleted once
+    EXPECT_EQ(root.annotations.removeObjects(doomed), 4u);
+    EXPECT_EQ(root.children, kept);
+    EXPECT_EQ(root.annotations.objectCount(), 6u);
+    EXPECT_EQ(other.annotations.objectCount(), 1u);
+}
+
 TEST(ReportObjects, RemoveObjectFindsRenamedAndUnnamedObjects)
 {
     Suite root("root");
