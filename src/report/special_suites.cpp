@@ -2,6 +2,7 @@
 // file attachments, coverage, static-analysis, raw-report and code-change suites.
 #include "report/suite.h"
 
+#include "report/attachment_fetch.h"
 #include "system/error.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -98,7 +99,8 @@ Suite* Suite::addRawReportSuite(const std::string& suite_name, const std::string
     Suite* suite = suites.add(suite_name, false);
     suite->type = SuiteType::custom;
     Annotation* report = suite->annotations.add("custom_data", false);
-    report->description = location;
+    // The address's credentials serve the fetch only; the report never holds them.
+    report->description = addressWithoutCredentials(location);
     FileInfo info;
     info.file = location;
     info.link_file = isWebAddress(location);

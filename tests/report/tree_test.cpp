@@ -358,6 +358,14 @@ TEST(SpecialSuites, RawReportAndCodeChangeSuites)
               "    case \"custom_data\" ignored fixed description=\"Find raw report attached under Annotations.\"\n");
 }
 
+TEST(SpecialSuites, RawReportAddressKeepsNoCredentials)
+{
+    Suite root("report");
+    Suite* page = root.addRawReportSuite("page", "https://user:secret@ci.example/r.html", CaseStatus::passed, 0);
+    EXPECT_EQ(reportTree(*page).find("secret"), std::string::npos) << reportTree(*page);
+    EXPECT_EQ(page->annotations.first("custom_data")->description, "https://ci.example/r.html");
+}
+
 TEST(SpecialSuites, FileAnnotations)
 {
     vxtest::TempDir dir;
