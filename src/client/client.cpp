@@ -139,8 +139,8 @@ bool isPushUrlArgument(const std::string& argument) {
 std::string runPushSpecification(const po::variables_map& options) {
     if (options["push"].defaulted()) return "?full";
     static const boost::regex mode(R"(\s*(full|start|add|finish|no)(#.*)?\s*$)");
-    const std::string specification = options["push"].as<std::string>();
-    return boost::regex_match(specification, mode) ? "?" + specification : specification;
+    const std::string target = options["push"].as<std::string>();
+    return boost::regex_match(target, mode) ? "?" + target : target;
 }
 
 int runClient(int argc, const char* const argv[]) {
