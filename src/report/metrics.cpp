@@ -56,12 +56,12 @@ std::vector<std::string> Suite::setMetrics(const std::vector<std::string>& lines
     return dropped;
 }
 
-void Suite::setMetricsFromCsv(std::string_view specification)
+void Suite::setMetricsFromCsv(std::string_view instruction)
 {
-    if (specification.empty())
+    if (instruction.empty())
         return;
     static const boost::regex pattern(R"(^(.*\.csv)(\s*:\s*(.*))?)", boost::regex::perl);
-    const std::string text(specification);
+    const std::string text(instruction);
     boost::smatch match;
     if (!boost::regex_match(text, match, pattern)) {
         description = text;

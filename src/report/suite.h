@@ -89,7 +89,7 @@ public:
 
     // "<path>.csv[:description]": reads the metric CSV file into custom data; a path that names
     // no regular file sets "__VX_invalid" to it; any other text becomes the description.
-    void setMetricsFromCsv(std::string_view specification);
+    void setMetricsFromCsv(std::string_view instruction);
     // One metric per (trimmed, non-empty) line and the "metrics" list. A line whose name is a
     // reserved custom-data key is dropped; the names of the dropped lines are returned.
     std::vector<std::string> setMetrics(const std::vector<std::string>& lines);
