@@ -1,4 +1,5 @@
 // The built client run as a process against the fake results server.
+#include "support/client_sandbox.h"
 #include "support/fake_server.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -8,7 +9,6 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,17 +61,11 @@ ReportFacts readReport(const std::string& xml) {
     return facts;
 }
 
-class PushToServer : public testing::Test {
+class PushToServer : public testing::Test, protected vxtest::ClientSandbox {
 protected:
-    vxtest::TempDir dir;
     vxtest::FakeServer fake;
-    fs::path home, tmp, work;
 
     void SetUp() override {
-        home = dir.path() / "home";
-        tmp = dir.path() / "tmp";
-        work = dir.path() / "work";
-        for (const fs::path& folder : {home, tmp, work}) fs::create_directories(folder);
         fake.on("GET", "/api/projects/proj/spaces/team",
                 Answer::json(200, R"({"id":12,"latest_result_set_id":5,"active_result_set_id":5})"));
         fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
@@ -80,17 +74,8 @@ protected:
         fake.on("PUT", "/api/spaces/12/result_sets/*", Answer::withStatus(205));
     }
 
-    std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string(),
-                                        "TMPDIR=" + tmp.string(), "PATH=/usr/bin:/bin"};
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-        env.insert(env.end(), extra.begin(), extra.end());
-        return env;
-    }
-
     ProgramResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {}) const {
-        return vxtest::runProgram(VX_CLIENT_BINARY, arguments, environment(extraEnv), work.string());
+        return runIn(VX_CLIENT_BINARY, arguments, extraEnv);
     }
 
     // The space URL with the given user part ("user:password@" or "") and a suffix.

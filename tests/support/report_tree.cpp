@@ -59,6 +59,16 @@ void write(std::ostringstream& out, const ReportObject& object, int depth)
         write(out, *child, depth + 1);
 }
 
+void listCases(const Suite& suite, const std::string& prefix, std::vector<std::string>& out)
+{
+    for (const ReportObject* child : suite.children) {
+        if (const auto* sub = dynamic_cast<const Suite*>(child))
+            listCases(*sub, prefix + sub->name + "/", out);
+        else if (const auto* testCase = dynamic_cast<const Case*>(child))
+            out.push_back(prefix + testCase->name + " " + statusWord(testCase->status));
+    }
+}
+
 }  // namespace
 
 std::string reportTree(const ReportObject& root)
@@ -66,6 +76,13 @@ std::string reportTree(const ReportObject& root)
     std::ostringstream out;
     write(out, root, 0);
     return out.str();
+}
+
+std::vector<std::string> caseList(const Suite& root)
+{
+    std::vector<std::string> out;
+    listCases(root, "", out);
+    return out;
 }
 
 }  // namespace vxtest

@@ -4,6 +4,7 @@
 #include "report/suite.h"
 
 #include <string>
+#include <vector>
 
 namespace vxtest {
 
@@ -11,5 +12,8 @@ namespace vxtest {
 // then the fields that are not at their initial value (start times and clocks left out).
 // Annotation content is shown decompressed.
 std::string reportTree(const zol::reporter::ReportObject& root);
+
+// Every case below the suite as "folder/suite/case status", in the order of adding.
+std::vector<std::string> caseList(const zol::reporter::Suite& root);
 
 }  // namespace vxtest

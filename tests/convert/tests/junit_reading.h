@@ -5,6 +5,7 @@
 #include "convert/tests/xml_report.h"
 #include "report/gzip.h"
 #include "report/suite.h"
+#include "support/report_tree.h"
 #include "xml/xml_context.h"
 
 #include <memory>
@@ -49,22 +50,6 @@ inline std::unique_ptr<zol::reporter::Suite> convertFile(const std::string& path
 inline JUnitResult readJUnitText(const std::string& xml, const std::string& sourceRoot = "",
                                  const std::string& path = "/reports/junit.xml") {
     return readJUnit(path, xml, sourceRoot, "");
-}
-
-// Every case below the suite as "folder/suite/case status", in the order of adding.
-inline void listCases(const zol::reporter::Suite& suite, const std::string& prefix, std::vector<std::string>& out) {
-    for (const zol::reporter::ReportObject* child : suite.children) {
-        if (auto* sub = dynamic_cast<const zol::reporter::Suite*>(child))
-            listCases(*sub, prefix + sub->name + "/", out);
-        else if (auto* testCase = dynamic_cast<const zol::reporter::Case*>(child))
-            out.push_back(prefix + testCase->name + " " + zol::reporter::statusWord(testCase->status));
-    }
-}
-
-inline std::vector<std::string> caseList(const zol::reporter::Suite& root) {
-    std::vector<std::string> out;
-    listCases(root, "", out);
-    return out;
 }
 
 // The suite reached from `root` by the names, or null.
