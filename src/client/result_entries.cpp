@@ -43,7 +43,7 @@ void loadXmlFile(Suite& target, const std::string& file, const std::string& meta
     temporary.type = reporter::SuiteType::folder;
     XmlContext context(file, metadata, basePath);
     convertXmlReport(context, temporary);
-    target.merge(temporary);
+    target.absorb(temporary);
 }
 
 // A file that could not be converted shows in the report as an errored case holding the file.
@@ -169,7 +169,7 @@ void EntryReader::processFiles(const ResultEntry& entry, const std::string& fold
             addResultFile(basePath, file, entry.metadata, temporary, errors);
         }
         temporary.sortChildren();
-        root.findOrCreatePath(entry.folder)->merge(temporary);
+        root.findOrCreatePath(entry.folder)->absorb(temporary);
     } else {
         Suite& target = *root.findOrCreatePath(entry.folder);
         for (const std::string& file : files) {

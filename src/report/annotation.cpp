@@ -7,6 +7,7 @@ Annotation::Annotation(std::string name) : ReportObject(std::move(name)) {}
 
 Annotation::~Annotation()
 {
+    children.clear();  // every child is deleted with its container, unlinking nothing
     comments.clear();
 }
 

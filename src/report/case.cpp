@@ -14,6 +14,7 @@ Case::Case(std::string name) : ReportObject(std::move(name))
 
 Case::~Case()
 {
+    children.clear();  // every child is deleted with its container, unlinking nothing
     annotations.clear();
 }
 

@@ -5,6 +5,8 @@
 #include "report/istring.h"
 #include "report/report_object.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -21,19 +23,31 @@ namespace zol::reporter {
 // comments) one key holds every object added under that name, in the order of adding.
 // Unnamed objects all live under the empty key and are named "<Class>_<n>".
 template <class T, bool allowDuplicates>
-class ReportObjects : public std::map<istring, std::vector<T*>> {
+class ReportObjects : public std::map<istring, boost::container::small_vector<T*, 1>> {
 public:
-    using Base = std::map<istring, std::vector<T*>>;
+    // Nearly every name holds one object, which then needs no allocation of its own.
+    using List = boost::container::small_vector<T*, 1>;
+    using Base = std::map<istring, List>;
     using Entry = typename Base::value_type;
 
     explicit ReportObjects(ReportObject* owner) : owner(owner) {}
-    virtual ~ReportObjects() { clear(); }
+    ~ReportObjects() { clear(); }
     ReportObjects(const ReportObjects&) = delete;
     ReportObjects& operator=(const ReportObjects&) = delete;
 
     // Adds a new object named `name`, or with `reuse` returns the first existing one of that
     // name (for the empty name: the first unnamed object).
     T* add(std::string_view name, bool reuse = false);
+    // Takes over an object made elsewhere, keyed and (for a clashing or empty name) renamed as
+    // add would name a new one; its own children come along unchanged.
+    T* adopt(std::unique_ptr<T> object);
+    // Lets go of every object without deleting it: whoever holds the owner's children list owns
+    // them now.
+    void releaseAll()
+    {
+        Base::clear();
+        probe_hints_.reset();
+    }
     // The entry of that name (key and objects in adding order), or null.
     const Entry* find(std::string_view name) const;
     // The first object of that name, or null.
@@ -64,16 +78,32 @@ private:
         if (vector.size() == vector.capacity())
             vector.reserve(std::max<std::size_t>(1, vector.size() * 2));
     }
+    T* place(std::string_view name, bool reuse, std::unique_ptr<T> object);
     istring freeName(std::string_view name);
     void detach(const std::vector<T*>& objects);
 
     // Per clashing name, the lowest number that may still be free. Keys are only added between
-    // removals, so numbers below it stay taken until the next removal clears the hints.
-    std::map<istring, unsigned> probe_hints_;
+    // removals, so numbers below it stay taken until the next removal clears the hints. Made on
+    // the first clash: most containers never see one, and every case holds a container.
+    std::unique_ptr<std::map<istring, unsigned>> probe_hints_;
 };
 
 template <class T, bool allowDuplicates>
 T* ReportObjects<T, allowDuplicates>::add(std::string_view name, bool reuse)
+{
+    return place(name, reuse, nullptr);
+}
+
+template <class T, bool allowDuplicates>
+T* ReportObjects<T, allowDuplicates>::adopt(std::unique_ptr<T> object)
+{
+    const std::string name = std::move(object->name);
+    return place(name, false, std::move(object));
+}
+
+// Adds `object`, or a new one when it is null, under `name`.
+template <class T, bool allowDuplicates>
+T* ReportObjects<T, allowDuplicates>::place(std::string_view name, bool reuse, std::unique_ptr<T> object)
 {
     name = name.substr(0, name.find('\0'));
     istring key = toIstring(name);
@@ -87,7 +117,7 @@ T* ReportObjects<T, allowDuplicates>::add(std::string_view name, bool reuse)
     }
 
     it = this->try_emplace(it, key);
-    std::vector<T*>& list = it->second;
+    List& list = it->second;
     std::string objectName;
     if (key.empty()) {
         objectName = T::kClassName;
@@ -96,11 +126,13 @@ T* ReportObjects<T, allowDuplicates>::add(std::string_view name, bool reuse)
     } else {
         objectName = fromIstring(key);
     }
-    std::unique_ptr<T> object;
     try {
         reserveOneMore(list);
         reserveOneMore(owner->children);
-        object = std::make_unique<T>(std::move(objectName));
+        if (object)
+            object->name = std::move(objectName);
+        else
+            object = std::make_unique<T>(std::move(objectName));
     } catch (...) {
         if (list.empty())
             this->erase(it);
@@ -115,7 +147,9 @@ T* ReportObjects<T, allowDuplicates>::add(std::string_view name, bool reuse)
 template <class T, bool allowDuplicates>
 istring ReportObjects<T, allowDuplicates>::freeName(std::string_view name)
 {
-    unsigned& hint = probe_hints_[toIstring(name)];
+    if (!probe_hints_)
+        probe_hints_ = std::make_unique<std::map<istring, unsigned>>();
+    unsigned& hint = (*probe_hints_)[toIstring(name)];
     for (unsigned n = std::max(hint, 2u);; ++n) {
         char number[32];
         std::snprintf(number, sizeof number, " (%02u)", n);
@@ -145,9 +179,10 @@ T* ReportObjects<T, allowDuplicates>::first(std::string_view name) const
 template <class T, bool allowDuplicates>
 void ReportObjects<T, allowDuplicates>::detach(const std::vector<T*>& objects)
 {
-    if (objects.empty())
-        return;
     std::vector<ReportObject*>& children = owner->children;
+    // The owner's destructor lets go of its children list first: nothing to detach then.
+    if (objects.empty() || children.empty())
+        return;
     if (objects.size() == 1) {
         std::erase(children, static_cast<ReportObject*>(objects.front()));
         return;
@@ -162,9 +197,9 @@ void ReportObjects<T, allowDuplicates>::remove(std::string_view name)
     auto it = Base::find(keyOf(name));
     if (it == this->end())
         return;
-    std::vector<T*> objects = std::move(it->second);
+    std::vector<T*> objects(it->second.begin(), it->second.end());
     this->erase(it);
-    probe_hints_.clear();
+    probe_hints_.reset();
     detach(objects);
     for (T* object : objects)
         delete object;
@@ -193,14 +228,14 @@ std::size_t ReportObjects<T, allowDuplicates>::removeObjects(const std::vector<T
             it = std::find_if(this->begin(), this->end(), held);
         if (it == this->end())
             continue;
-        std::erase(it->second, object);
+        it->second.erase(std::find(it->second.begin(), it->second.end(), object));
         if (it->second.empty())
             this->erase(it);
         found.push_back(object);
     }
     if (found.empty())
         return 0;
-    probe_hints_.clear();
+    probe_hints_.reset();
     detach(found);
     for (T* object : found)
         delete object;
@@ -215,7 +250,7 @@ void ReportObjects<T, allowDuplicates>::clear()
     for (auto& entry : *this)
         objects.insert(objects.end(), entry.second.begin(), entry.second.end());
     Base::clear();
-    probe_hints_.clear();
+    probe_hints_.reset();
     detach(objects);
     for (T* object : objects)
         delete object;

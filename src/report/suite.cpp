@@ -9,6 +9,7 @@ Suite::Suite(std::string name) : ReportObject(std::move(name)), start_time(curre
 
 Suite::~Suite()
 {
+    children.clear();  // every child is deleted with its container, unlinking nothing
     annotations.clear();
     cases.clear();
     suites.clear();

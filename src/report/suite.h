@@ -53,6 +53,10 @@ public:
     // Merges a tree (normally the temporary suite of one report file) into this suite. The
     // source is left as it was.
     void merge(const Suite& source);
+    // The same merge for a source that is not needed afterwards: its objects are taken over
+    // instead of copied wherever that gives the same tree, so a large report is never held
+    // twice. The source is left empty.
+    void absorb(Suite& source);
     // Adds the case counts and durations of this subtree to `counts`.
     void countStatuses(StatusCounts& counts) const;
     // Orders the children of this folder and of every folder below: folders first, then by

@@ -1,9 +1,11 @@
 // Operations on whole report trees: folder paths, merging, counting and ordering.
 #include "report/suite.h"
 
+#include "report/clock.h"
 #include "report/trim.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,32 @@ void mergeAnnotations(const ReportObject& from, ReportObjects<Annotation, true>&
     }
 }
 
+// A suite that a merge fills for the first time takes the source suite's own facts.
+void takeSuiteFacts(Suite& into, const Suite& from, SuiteType fromType)
+{
+    into.type = fromType;
+    into.description = from.description;
+    if (!from.start_time.empty())
+        into.start_time = from.start_time;
+    StatusCounts counts;
+    from.countStatuses(counts);
+    into.duration = std::max(counts.total, 0.0);
+    into.cached = from.cached;
+    into.source_file = from.source_file;
+    into.setRunner(from.runner);
+}
+
+// A merged case keeps the duration it was given, never negative, and has a start time.
+void fixMergedTiming(Case& c)
+{
+    c.duration = std::max(c.duration, 0.0);
+    c.duration_fixed = true;
+    if (c.start_time.empty()) {
+        c.start_clock = currentUtcTime();
+        c.start_time = utcTimeText(c.start_clock);
+    }
+}
+
 }  // namespace
 
 Suite* Suite::findOrCreatePath(std::string_view path)
@@ -75,48 +103,149 @@ Suite* Suite::findOrCreatePath(std::string_view path)
     return suite;
 }
 
+namespace {
+
+// Copies one suite of a merge's source into `parent`: folders and static-analysis results join
+// a suite of the same name, other suites clash into a numbered name.
+void mergeSuite(Suite& parent, const Suite& from)
+{
+    const SuiteType fromType = from.effectiveType();
+    Suite* into = parent.suites.add(from.name, fromType == SuiteType::static_analysis || fromType == SuiteType::folder);
+    if (into->children.empty())
+        takeSuiteFacts(*into, from, fromType);
+    into->addMissingCustomData(from.custom_data);
+    into->merge(from);
+    // Only this suite goes: a same-named neighbour must survive.
+    if (into->children.empty())
+        parent.suites.removeObject(into);
+}
+
+// Copies one case of a merge's source into `parent`; in a static-analysis result a case of the
+// same name is joined.
+void mergeCase(Suite& parent, const Case& from, bool staticAnalysis)
+{
+    Case* into = parent.cases.add(from.name, staticAnalysis);
+    if (into->status == CaseStatus::unknown) {
+        into->description = from.description;
+        into->setStatus(from.status);
+        // After the status: a case in progress would otherwise restart its clock now.
+        if (!from.start_time.empty()) {
+            into->start_time = from.start_time;
+            into->start_clock = from.start_clock;
+        }
+        into->duration = std::max(from.duration, 0.0);
+        into->duration_fixed = true;
+    }
+    into->addMissingCustomData(from.custom_data);
+    mergeAnnotations(from, into->annotations, staticAnalysis);
+}
+
+bool holdsStaticAnalysis(const Suite& suite)
+{
+    if (suite.effectiveType() == SuiteType::static_analysis)
+        return true;
+    for (const auto& entry : suite.suites)
+        for (const Suite* child : entry.second)
+            if (holdsStaticAnalysis(*child))
+                return true;
+    return false;
+}
+
+// Brings a source subtree into the state a merge into a new suite would give it: every suite
+// has its effective type, the total duration its cases count to and its runner name as
+// setRunner leaves it, and no empty suite; every case has a fixed, non-negative duration and
+// a start time. Returns the subtree's total as counted before (see countStatuses).
+double prepareForAdoption(Suite& suite)
+{
+    double total = 0;
+    std::vector<Suite*> empty;
+    for (const auto& entry : suite.suites) {
+        for (Suite* child : entry.second) {
+            total += prepareForAdoption(*child);
+            if (child->children.empty())
+                empty.push_back(child);
+        }
+    }
+    suite.suites.removeObjects(empty);
+    for (const auto& entry : suite.cases) {
+        for (Case* c : entry.second) {
+            total += c->duration;
+            fixMergedTiming(*c);
+        }
+    }
+    if (!suite.cases.empty() && suite.duration > 0)
+        total = suite.duration;
+    suite.type = suite.effectiveType();
+    suite.duration = std::max(total, 0.0);
+    suite.setRunner(std::string(suite.runner));
+    return total;
+}
+
+// Takes the source's children out of its containers, in their order; the caller owns them.
+std::vector<std::unique_ptr<ReportObject>> releaseChildren(Suite& source)
+{
+    std::vector<std::unique_ptr<ReportObject>> owned;
+    owned.reserve(source.children.size());
+    source.suites.releaseAll();
+    source.cases.releaseAll();
+    source.annotations.releaseAll();
+    for (ReportObject* child : source.children)
+        owned.emplace_back(child);
+    source.children.clear();
+    return owned;
+}
+
+}  // namespace
+
 void Suite::merge(const Suite& source)
 {
     const bool staticAnalysis = source.effectiveType() == SuiteType::static_analysis;
     for (const ReportObject* child : source.children) {
-        if (const auto* from = dynamic_cast<const Suite*>(child)) {
-            const SuiteType fromType = from->effectiveType();
-            Suite* into = suites.add(from->name, fromType == SuiteType::static_analysis || fromType == SuiteType::folder);
-            if (into->children.empty()) {
-                into->type = fromType;
-                into->description = from->description;
-                if (!from->start_time.empty())
-                    into->start_time = from->start_time;
-                StatusCounts counts;
-                from->countStatuses(counts);
-                into->duration = std::max(counts.total, 0.0);
-                into->cached = from->cached;
-                into->source_file = from->source_file;
-                into->setRunner(from->runner);
-            }
-            into->addMissingCustomData(from->custom_data);
-            into->merge(*from);
-            // Only this suite goes: a same-named neighbour must survive.
-            if (into->children.empty())
-                suites.removeObject(into);
-        } else if (const auto* from = dynamic_cast<const Case*>(child)) {
-            Case* into = cases.add(from->name, staticAnalysis);
-            if (into->status == CaseStatus::unknown) {
-                into->description = from->description;
-                into->setStatus(from->status);
-                // After the status: a case in progress would otherwise restart its clock now.
-                if (!from->start_time.empty()) {
-                    into->start_time = from->start_time;
-                    into->start_clock = from->start_clock;
-                }
-                into->duration = std::max(from->duration, 0.0);
-                into->duration_fixed = true;
-            }
-            into->addMissingCustomData(from->custom_data);
-            mergeAnnotations(*from, into->annotations, staticAnalysis);
-        }
+        if (const auto* from = dynamic_cast<const Suite*>(child))
+            mergeSuite(*this, *from);
+        else if (const auto* from = dynamic_cast<const Case*>(child))
+            mergeCase(*this, *from, staticAnalysis);
     }
     mergeAnnotations(source, annotations, false);
+    addMissingCustomData(source.custom_data);
+}
+
+void Suite::absorb(Suite& source)
+{
+    const bool staticAnalysis = source.effectiveType() == SuiteType::static_analysis;
+    std::vector<std::unique_ptr<ReportObject>> owned = releaseChildren(source);
+    for (std::unique_ptr<ReportObject>& child : owned) {
+        if (auto* from = dynamic_cast<Suite*>(child.get())) {
+            // Issues of one name are joined while copying; static-analysis results keep that way.
+            if (holdsStaticAnalysis(*from)) {
+                mergeSuite(*this, *from);
+                continue;
+            }
+            const SuiteType fromType = from->effectiveType();
+            if (Suite* existing = fromType == SuiteType::folder ? suites.first(from->name) : nullptr) {
+                if (existing->children.empty())
+                    takeSuiteFacts(*existing, *from, fromType);
+                existing->addMissingCustomData(from->custom_data);
+                existing->absorb(*from);
+                if (existing->children.empty())
+                    suites.removeObject(existing);
+                continue;
+            }
+            prepareForAdoption(*from);
+            if (!from->children.empty())
+                suites.adopt(std::unique_ptr<Suite>(static_cast<Suite*>(child.release())));
+        } else if (auto* from = dynamic_cast<Case*>(child.get())) {
+            if (staticAnalysis) {
+                mergeCase(*this, *from, true);
+                continue;
+            }
+            fixMergedTiming(*from);
+            cases.adopt(std::unique_ptr<Case>(static_cast<Case*>(child.release())));
+        }
+    }
+    for (std::unique_ptr<ReportObject>& child : owned)
+        if (dynamic_cast<Annotation*>(child.get()))
+            annotations.adopt(std::unique_ptr<Annotation>(static_cast<Annotation*>(child.release())));
     addMissingCustomData(source.custom_data);
 }
 

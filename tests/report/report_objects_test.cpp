@@ -106,7 +106,7 @@ TEST(ReportObjects, DuplicatesKeepAllUnderOneKeyInOrder)
     Annotation* c = root.annotations.add("LOG");
     const auto* entry = root.annotations.find("log");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->second, (std::vector<Annotation*>{a, b, c}));
+    EXPECT_EQ(entry->second, (Annotation::Container::List{a, b, c}));
     EXPECT_EQ(b->name, "log");
     EXPECT_EQ(root.annotations.count("LOG"), 1u);
     EXPECT_EQ(root.annotations.add("LoG", true), a);
@@ -156,7 +156,7 @@ TEST(ReportObjects, RemoveObjectDeletesOnlyThatObject)
     EXPECT_TRUE(root.annotations.removeObject(b));
     const auto* entry = root.annotations.find("Log");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->second, (std::vector<Annotation*>{a, c}));
+    EXPECT_EQ(entry->second, (Annotation::Container::List{a, c}));
     EXPECT_EQ(root.children, (std::vector<ReportObject*>{a, c}));
 
     Suite other("other");
