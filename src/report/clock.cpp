@@ -22,10 +22,23 @@ boost::posix_time::ptime currentUtcTime()
 
 std::string utcTimeText(const boost::posix_time::ptime& time)
 {
+    if (time.is_special())
+        return boost::posix_time::to_iso_extended_string(time);
+    // Every new case is stamped, so a large report asks for the same second hundreds of
+    // thousands of times; the text is made once per second.
+    struct Last {
+        boost::posix_time::ptime second;
+        std::string text;
+    };
+    thread_local Last last;
     const boost::posix_time::time_duration day = time.time_of_day();
-    const boost::posix_time::ptime seconds(time.date(),
-                                           boost::posix_time::time_duration(day.hours(), day.minutes(), day.seconds()));
-    return boost::posix_time::to_iso_extended_string(seconds);
+    const boost::posix_time::ptime second(time.date(),
+                                          boost::posix_time::time_duration(day.hours(), day.minutes(), day.seconds()));
+    if (last.text.empty() || last.second != second) {
+        last.text = boost::posix_time::to_iso_extended_string(second);
+        last.second = second;
+    }
+    return last.text;
 }
 
 std::string currentUtcTimeText()

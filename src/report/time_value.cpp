@@ -4,11 +4,43 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/date_time/time_parsing.hpp>
 
-#include <locale>
-#include <sstream>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 namespace zol {
+namespace {
+
+// The number at the start of the text, read as a C++ stream in the classic locale reads it
+// (leading white space and '+' allowed, grouping commas ignored, anything after the number
+// ignored), or 0 when there is none. Read without a stream: a large report has one per case.
+double leadingNumber(std::string_view text)
+{
+    std::string digits;
+    digits.reserve(text.size());
+    for (char c : text)
+        if (c != ',')
+            digits += c;
+    const char* begin = digits.data();
+    const char* const end = begin + digits.size();
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && *begin == '-')
+            return 0;
+    }
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    // An exponent left unread was malformed, which fails the whole number for a stream; a
+    // stream reads no infinity or NaN either.
+    if (error != std::errc() || (stop != end && (*stop == 'e' || *stop == 'E')) || !std::isfinite(value))
+        return 0;
+    return value;
+}
+
+}  // namespace
 
 double parseTimeValue(std::string_view text, TimeValueMode mode)
 {
@@ -20,16 +52,7 @@ double parseTimeValue(std::string_view text, TimeValueMode mode)
         return static_cast<double>(duration.total_microseconds()) / 1000.0;
     }
 
-    std::string digits;
-    digits.reserve(text.size());
-    for (char c : text)
-        if (c != ',')
-            digits += c;
-    std::istringstream stream(digits);
-    stream.imbue(std::locale::classic());
-    double value = 0;
-    if (!(stream >> value))
-        value = 0;
+    const double value = leadingNumber(text);
     return mode == TimeValueMode::seconds ? value * 1000.0 : value;
 }
 

@@ -264,6 +264,19 @@ TEST(TimeValue, ThreeModes)
         {"00:00:00.1234567", TimeValueMode::hours_minutes_seconds, 123.456},
         {"1:30", TimeValueMode::hours_minutes_seconds, 5400000},
         {"7", static_cast<TimeValueMode>(9), 7},
+        // Read as a C++ stream reads a number: blanks and '+' before it, rest ignored.
+        {" \t+3.5", TimeValueMode::number, 3.5},
+        {"+-3", TimeValueMode::number, 0},
+        {"1e3", TimeValueMode::number, 1000},
+        {"1e", TimeValueMode::number, 0},
+        {"2e+x", TimeValueMode::number, 0},
+        {"1.5.3", TimeValueMode::number, 1.5},
+        {".5", TimeValueMode::seconds, 500},
+        {"0x10", TimeValueMode::number, 0},
+        {"inf", TimeValueMode::number, 0},
+        {"nan", TimeValueMode::number, 0},
+        {"1e999", TimeValueMode::number, 0},
+        {"-", TimeValueMode::number, 0},
     };
     for (const auto& row : table)
         EXPECT_DOUBLE_EQ(zol::parseTimeValue(row.text, row.mode), row.expected)
