@@ -193,6 +193,9 @@ void Annotation::setContent(std::string_view text, const std::string& type)
 void Annotation::setTextWithAttachments(std::string_view text, Container& container)
 {
     setContent(text, "text/plain");
+    // Most output names no attachment; a plain search is far cheaper than the expression.
+    if (text.find("[[ATTACHMENT|") == std::string_view::npos)
+        return;
     static const boost::regex markup(R"(\[\[ATTACHMENT\|([^]|]+)(\|([^]]*))?\]\])", boost::regex::perl);
     using Iterator = boost::regex_iterator<std::string_view::const_iterator>;
     for (Iterator it(text.begin(), text.end(), markup), end; it != end; ++it) {

@@ -55,6 +55,10 @@ const XmlElement& XmlContext::loadText(std::string_view xml) {
 
 const XmlElement* XmlContext::root() const { return document_ ? document_->root() : nullptr; }
 
+void XmlContext::releaseTextThrough(const XmlElement& element) {
+    if (document_) document_->releaseTextThrough(element);
+}
+
 std::string XmlContext::currentTagName() const { return std::string(current().name()); }
 
 std::string XmlContext::attributeValue(std::string_view name, bool escape) const {

@@ -38,6 +38,9 @@ public:
     const XmlElement& loadText(std::string_view xml);
     // The root of the loaded tree, or null.
     const XmlElement* root() const;
+    // Lets the tree give back the memory of the text a reader is done with (see
+    // XmlDocument::releaseTextThrough).
+    void releaseTextThrough(const XmlElement& element);
 
     // The element functions act on the current element; the stack must not be empty.
     const XmlElement& current() const { return *element_stack.back(); }

@@ -1,12 +1,28 @@
 // Lookups on the element tree and the ownership of its storage.
 #include "xml/xml_tree.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 namespace zol {
 
 const XmlAttribute* XmlElement::findAttribute(std::string_view name) const {
     for (const XmlAttribute& attribute : attributes())
         if (attribute.name() == name) return &attribute;
     return nullptr;
+}
+
+void XmlDocument::releaseTextThrough(const XmlElement& element) {
+    constexpr std::uintptr_t kStep = 2 << 20;
+    const std::string_view text = element.text();
+    const char* const end = text.data() + text.size();
+    if (text.data() < text_.data() || end > text_.data() + text_size_) return;
+    const char* const from = text_released_ ? text_released_ : text_.data();  // page-aligned
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / kStep * kStep;
+    if (to <= reinterpret_cast<std::uintptr_t>(from)) return;
+    ::madvise(const_cast<char*>(from), to - reinterpret_cast<std::uintptr_t>(from), MADV_DONTNEED);
+    text_released_ = reinterpret_cast<const char*>(to);
 }
 
 }  // namespace zol

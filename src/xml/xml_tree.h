@@ -120,6 +120,11 @@ public:
 
     // The document element; null only while loading.
     const XmlElement* root() const { return root_; }
+    // Gives the memory of the document's text back to the system up to the end of the
+    // element's text, for a reader that walks a large document once, front to back: no text
+    // before that point may be read afterwards (it reads as zero bytes). Names and attributes
+    // stay. Memory goes back in huge-page steps, so frequent calls cost nothing.
+    void releaseTextThrough(const XmlElement& element);
 
 private:
     friend class XmlTreeBuilder;
@@ -134,6 +139,7 @@ private:
     // moves while the tree points into it.
     MappedRegion text_;
     std::size_t text_size_ = 0;
+    const char* text_released_ = nullptr;  // the text before this was given back
 };
 
 }  // namespace zol

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +165,27 @@ TEST(ElementTree, LargeDocumentsKeepEveryElementAndText) {
     ASSERT_TRUE(last->firstCData().has_value());
     EXPECT_EQ(*last->firstCData(), long_text + "\xF0\x9F\x98\x80");
     EXPECT_EQ(doc.context.current().text().size(), 60000 * 2 + 288890 + 200004);
+}
+
+TEST(ElementTree, ReleasingReadTextKeepsEverythingAfterIt) {
+    // Texts of odd sizes around the release step, so released ends fall inside neighbours.
+    std::string xml = "<r>";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 8; ++i) {
+        texts.emplace_back(700000 + 611111 * static_cast<std::size_t>(i % 3), static_cast<char>('a' + i));
+        xml += "<s n='" + std::to_string(i) + "'>" + texts.back() + "<t>" + std::to_string(i) + "</t></s>\n";
+    }
+    xml += "</r>";
+    Loaded doc(xml);
+    int index = 0;
+    for (const zol::XmlElement& child : doc.context.current().children()) {
+        ASSERT_EQ(child.text(), texts[index] + std::to_string(index)) << "element " << index;
+        ASSERT_EQ(child.firstChild()->text(), std::to_string(index));
+        doc.context.releaseTextThrough(child);
+        EXPECT_EQ(child.findAttribute("n")->value(), std::to_string(index));
+        ++index;
+    }
+    EXPECT_EQ(index, 8);
 }
 
 TEST(ElementTree, CharactersOutsideTheBmpSurviveLongTexts) {

@@ -50,7 +50,13 @@ void addCase(XmlContext& context, Suite& suite, const std::string& name) {
 // The class suite of that name under `holder`, made and described when it holds nothing yet.
 Suite& classSuite(XmlContext& context, JUnitSuiteReading& reading, Suite& holder, const std::string& name,
                   const std::string& caseFile) {
+    if (reading.lastClassSuite && reading.lastClassHolder == &holder && reading.lastClassName == name &&
+        !reading.lastClassSuite->children.empty())
+        return *reading.lastClassSuite;
     Suite* suite = holder.suites.add(name, true);
+    reading.lastClassSuite = suite;
+    reading.lastClassHolder = &holder;
+    reading.lastClassName = name;
     if (reading.classSuitesSeen.insert(suite).second) reading.classSuites.push_back(suite);
     if (suite->children.empty()) {
         suite->type = SuiteType::automatic;

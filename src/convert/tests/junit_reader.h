@@ -38,6 +38,10 @@ struct JUnitSuiteReading {
     reporter::Annotation* context;             // the suite's "Context" annotation
     std::vector<reporter::Suite*> classSuites;  // class suites that received cases, each once
     std::unordered_set<const reporter::Suite*> classSuitesSeen;
+    // The class suite found last, with its holder and name: cases of one class come together.
+    reporter::Suite* lastClassSuite = nullptr;
+    const reporter::Suite* lastClassHolder = nullptr;
+    std::string lastClassName;
 };
 
 // Places the current `testcase` element in the suite or in a class suite and reads it.

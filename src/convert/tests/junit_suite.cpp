@@ -92,8 +92,13 @@ void readTestsuiteElement(XmlContext& context, Suite& parent, std::string& produ
 void readChildSuites(XmlContext& context, Suite& parent, std::string& producer) {
     for (const XmlElement& child : context.current().children()) {
         if (child.name() != "testsuite") continue;
-        ElementScope scope(context, child);
-        readTestsuiteElement(context, parent, producer);
+        {
+            ElementScope scope(context, child);
+            readTestsuiteElement(context, parent, producer);
+        }
+        // Each suite is read once: the output of those read need not stay in memory while the
+        // rest of a large report is read.
+        context.releaseTextThrough(child);
     }
 }
 
@@ -248,7 +253,7 @@ void readJUnitSuiteContent(XmlContext& context, Suite& suite, std::string& produ
     const std::string time = context.attributeValue("time");
     if (!time.empty()) suite.duration = std::max(0.0, parseTimeValue(time, TimeValueMode::seconds));
 
-    JUnitSuiteReading reading{suite, producer, file, hostname, &contextAnnotation(suite, contextDescription), {}, {}};
+    JUnitSuiteReading reading{suite, producer, file, hostname, &contextAnnotation(suite, contextDescription), {}, {}, nullptr, nullptr, {}};
     std::string output;
     for (const XmlElement& child : context.current().children()) {
         ElementScope scope(context, child);

@@ -83,3 +83,42 @@ TEST(JUnitOutput, EmptyOutputAddsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JUnitOutput, EveryCaseKeepsItsOutputInALargeReport) {
+    // Several megabytes of output, so the text of suites already read is given back on the way.
+    constexpr int kSuites = 300, kCases = 8;
+    auto output = [](int suite, int test) {
+        return "suite " + std::to_string(suite) + " case " + std::to_string(test) + " " +
+               std::string(1500 + static_cast<std::size_t>(suite * 7 + test) % 400, static_cast<char>('a' + test));
+    };
+    std::string xml = "<testsuites name=\"large\">\n";
+    for (int s = 0; s < kSuites; ++s) {
+        xml += "<testsuite name=\"S" + std::to_string(s) + "\">\n";
+        for (int t = 0; t < kCases; ++t)
+            xml += "<testcase name=\"t" + std::to_string(t) + "\"><system-out>" + output(s, t) +
+                   "</system-out></testcase>\n";
+        xml += "<system-err>end of S" + std::to_string(s) + "</system-err></testsuite>\n";
+    }
+    xml += "</testsuites>\n";
+    ASSERT_GT(xml.size(), 4u << 20);
+
+    auto read = vxtest::readJUnitText(xml);
+    int checked = 0;
+    for (int s = 0; s < kSuites; ++s) {
+        const zol::reporter::Suite* suite = read.suite->suites.first("S" + std::to_string(s));
+        ASSERT_NE(suite, nullptr) << s;
+        for (int t = 0; t < kCases; ++t) {
+            const zol::reporter::Case* testCase = suite->cases.first("t" + std::to_string(t));
+            ASSERT_NE(testCase, nullptr) << s << "/" << t;
+            const Annotation* out = testCase->annotations.first("system-out");
+            ASSERT_NE(out, nullptr) << s << "/" << t;
+            ASSERT_EQ(zol::reporter::gzipDecompress(out->content), output(s, t)) << s << "/" << t;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, kSuites * kCases);
+}
+
+}  // namespace
