@@ -1,8 +1,10 @@
 // The vorlandix executable: prepares the environment and hands over to the command line.
 #include "client/client.h"
 #include "client/startup.h"
+#include "system/heap.h"
 
 int main(int argc, char* argv[]) {
+    zol::reserveHugePageHeap();
     zol::setupEnvironment();
     return zol::runClient(argc, argv);
 }

@@ -21,12 +21,22 @@
 #include <ctime>
 #include <iostream>
 #include <sstream>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
 namespace zol {
 namespace {
+
+// The written report is never freed: the millions of objects of a large report took a tenth of
+// the run to free one by one just before the process ends, which takes the memory back at once.
+// Held from a global so leak checkers see it as reachable.
+void keepUntilExit(std::unique_ptr<reporter::Suite> report) {
+    static auto* const kept = new std::vector<std::unique_ptr<reporter::Suite>>();
+    kept->push_back(std::move(report));
+}
 
 const char* const kClientVersion = "2.20.8207774381";
 
@@ -186,7 +196,8 @@ void pushCommand(SpaceSession& connection, const std::vector<std::string>& entri
 
     const bool dry = connection.flag("dry");
     const bool verbose = connection.flag("verbose");
-    reporter::Suite root("report");
+    auto report = std::make_unique<reporter::Suite>("report");
+    reporter::Suite& root = *report;
     reporter::Annotation& environment = environmentAnnotation(root);
     environment.comments.add("Client version")->description = kClientVersion;
 
@@ -231,6 +242,7 @@ void pushCommand(SpaceSession& connection, const std::vector<std::string>& entri
     if (connection.flag("metrics"))
         std::cout << "Metric: Total aggregation time : " << processorMilliseconds(aggregationStarted) << " msec"
                   << std::endl;
+    keepUntilExit(std::move(report));
 
     if (dry) {
         std::cout << "  " << reportFile << std::endl;
