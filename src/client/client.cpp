@@ -23,10 +23,6 @@ namespace zol {
 
 namespace {
 
-double processorMilliseconds(std::clock_t since) {
-    return static_cast<double>(std::clock() - since) / 1000000.0 * 1000.0;
-}
-
 void configCommand(Config& config, const std::vector<std::string>& words, const po::variables_map& options) {
     if (words.size() >= 4)
         throw std::runtime_error("Invalid number of arguments specified. See 'vorlandix help config'.");

@@ -4,12 +4,16 @@
 #include <boost/program_options/variables_map.hpp>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace zol {
 
 class Config;
+
+// The processor time used since `since`, in milliseconds, as the "Metric:" lines show it.
+double processorMilliseconds(std::clock_t since);
 
 // Opens the space connection for `urlText` (resolved against the configured default) and
 // pushes the result entries. Raises on failure.

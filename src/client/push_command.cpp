@@ -40,10 +40,6 @@ void keepUntilExit(std::unique_ptr<reporter::Suite> report) {
 
 const char* const kClientVersion = "2.20.8207774381";
 
-double processorMilliseconds(std::clock_t since) {
-    return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC * 1000;
-}
-
 bool isUploadMode(const std::string& mode) {
     return mode == "full" || mode == "start" || mode == "add" || mode == "finish";
 }
@@ -150,6 +146,10 @@ void uploadResult(SpaceSession& connection, const std::string& filePath, const s
     if (connection.flag("metrics"))
         std::cout << "Metric: Total uploading time : " << processorMilliseconds(started) << " msec" << std::endl;
     std::cout << "  " << url.base(false) << "/spaces/" << spaceId << "/result_sets/" << resultSetId << std::endl;
+}
+
+double processorMilliseconds(std::clock_t since) {
+    return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC * 1000;
 }
 
 void pushCommand(Config& config, const std::string& urlText, const boost::program_options::variables_map& options,
