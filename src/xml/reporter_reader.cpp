@@ -25,12 +25,17 @@ using reporter::Suite;
 namespace {
 
 // Visits the direct child elements in document order, each the current element while `handle`
-// looks at its tag name (compared exactly).
+// looks at its tag name (compared exactly). With `releaseRead`, the text of each child is given
+// back once it is read.
 template <typename Handle>
-void forEachChild(XmlContext& context, Handle&& handle) {
+void forEachChild(XmlContext& context, Handle&& handle, bool releaseRead = false) {
     for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        handle(child.name());
+        {
+            ElementScope scope(context, child);
+            handle(child.name());
+        }
+        // Parts of a large document are read once: their text need not stay in memory.
+        if (releaseRead) context.releaseTextThrough(child);
     }
 }
 
@@ -107,7 +112,7 @@ void readReporterDocument(XmlContext& context, Suite& target) {
         } else if (tag == "annotation") {
             readChildAnnotation(context, target.annotations);
         }
-    });
+    }, true);
 }
 
 void readReporterSuite(XmlContext& context, Suite& suite) {

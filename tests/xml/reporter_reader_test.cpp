@@ -134,6 +134,29 @@ TEST(ReporterXmlRoundTrip, ATreeWithEveryKindOfObjectComesBackWhole) {
     EXPECT_EQ(written, writeText(read, dir, "second.xml"));
 }
 
+TEST(ReporterXmlRoundTrip, ALargeDocumentComesBackWhole) {
+    // Megabytes of content and comments, so what is read is given back while the rest is read.
+    vxtest::TempDir dir;
+    Suite original("report");
+    for (int s = 0; s < 200; ++s) {
+        Suite* suite = vxtest::addFixedSuite(original, "S" + std::to_string(s), zol::reporter::SuiteType::automatic);
+        for (int t = 0; t < 6; ++t) {
+            zol::reporter::Case* c = vxtest::addFixedCase(*suite, "t" + std::to_string(t),
+                                                          zol::reporter::CaseStatus::failed, t);
+            c->description = std::string(3500 + static_cast<std::size_t>(s + t), static_cast<char>('a' + t));
+            zol::reporter::Annotation* out = c->annotations.add("system-out");
+            out->setContent(std::to_string(s) + std::string(3000, 'x') + std::to_string(t), "text/plain");
+            out->comments.add("line")->description = "S" + std::to_string(s) + " t" + std::to_string(t);
+        }
+    }
+    const std::string written = writeText(original, dir, "large.xml");
+    ASSERT_GT(written.size(), 4u << 20);
+
+    Suite read("report");
+    readFile(dir.path() / "large.xml", read);
+    EXPECT_EQ(vxtest::dumpReportTree(original), vxtest::dumpReportTree(read));
+}
+
 TEST(ReporterXmlRoundTrip, CdataEndsInTextsSurvive) {
     vxtest::TempDir dir;
     const std::string texts[] = {"]]>", "a]]>b", "]]]]>>", "]]>]]>", "x]]", "]", ">", "]]]>"};
