@@ -3,11 +3,13 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace zol {
 namespace {
@@ -22,10 +24,26 @@ constexpr int kMmapThreshold = 32 << 20;
 // A large block taken from the heap to make it grow; above the default mapping threshold.
 constexpr std::size_t kProbe = std::size_t(1) << 20;
 
+// Reserving address space counts against a limit on it or on data; under a tight one the
+// reserve could make a later large allocation fail, so it is only made under generous limits.
+bool limitsAllowReserve()
+{
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit limit {};
+        if (::getrlimit(resource, &limit) != 0)
+            return false;
+        if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 8 * static_cast<rlim_t>(kReserve))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void reserveHugePageHeap()
 {
+    if (!limitsAllowReserve())
+        return;
     // Keep the top of the heap when objects are freed, or the reserve goes at the first free.
     if (!::mallopt(M_TRIM_THRESHOLD, INT_MAX) || !::mallopt(M_MMAP_THRESHOLD, kMmapThreshold))
         return;
