@@ -4,12 +4,13 @@
 #include "report/clock.h"
 #include "report/suite.h"
 
+#include <algorithm>
+
 namespace zol::reporter {
 
 Case::Case(std::string name) : ReportObject(std::move(name))
 {
-    start_clock = currentUtcTime();
-    start_time = utcTimeText(start_clock);
+    restartClock();
 }
 
 Case::~Case()
@@ -21,8 +22,7 @@ Case::~Case()
 void Case::setStatus(CaseStatus new_status)
 {
     if (new_status == CaseStatus::in_progress && status == CaseStatus::unknown) {
-        start_clock = currentUtcTime();
-        start_time = utcTimeText(start_clock);
+        restartClock();
         duration = 0;
     }
     if (status == CaseStatus::ignored)
@@ -35,6 +35,18 @@ void Case::setStatus(CaseStatus new_status)
 void Case::setStatusFromText(std::string_view text)
 {
     setStatus(statusFromText(text));
+}
+
+void Case::fixDuration(double milliseconds)
+{
+    duration = std::max(milliseconds, 0.0);
+    duration_fixed = true;
+}
+
+void Case::restartClock()
+{
+    start_clock = currentUtcTime();
+    start_time = utcTimeText(start_clock);
 }
 
 Suite* Case::suite() const

@@ -39,6 +39,10 @@ public:
     void setStatus(CaseStatus new_status);
     // setStatus with the status named by the text (see statusFromText).
     void setStatusFromText(std::string_view text);
+    // Gives the case this duration (0 when negative) and fixes it against status changes.
+    void fixDuration(double milliseconds);
+    // Sets start_clock and start_time to the current time.
+    void restartClock();
     // The parent as a suite, or null.
     Suite* suite() const;
 };

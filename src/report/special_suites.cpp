@@ -8,8 +8,6 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
-#include <algorithm>
-
 namespace zol::reporter {
 namespace {
 
@@ -78,8 +76,7 @@ Annotation* Suite::issueAnnotation(std::string_view folder, std::string_view fil
     Case* folderCase = cases.add(folder.empty() ? std::string_view(".") : folder, true);
     if (folderCase->status == CaseStatus::unknown) {
         folderCase->setStatus(CaseStatus::ignored);
-        folderCase->duration = 0;
-        folderCase->duration_fixed = true;
+        folderCase->fixDuration(0);
     }
     return folderCase->annotations.add(file_name, true);
 }
@@ -88,8 +85,7 @@ Case* Suite::addIgnoredCase(std::string_view case_name)
 {
     Case* ignored = cases.add(case_name.empty() ? std::string_view(".") : case_name, false);
     ignored->setStatus(CaseStatus::ignored);
-    ignored->duration = 0;
-    ignored->duration_fixed = true;
+    ignored->fixDuration(0);
     return ignored;
 }
 
@@ -108,8 +104,7 @@ Suite* Suite::addRawReportSuite(const std::string& suite_name, const std::string
     Case* result = suite->cases.add("custom_data", false);
     result->description = "Find raw report attached under Annotations.";
     result->setStatus(status);
-    result->duration = std::max(case_duration, 0.0);
-    result->duration_fixed = true;
+    result->fixDuration(case_duration);
     return suite;
 }
 

@@ -1,7 +1,6 @@
 // Operations on whole report trees: folder paths, merging, counting and ordering.
 #include "report/suite.h"
 
-#include "report/clock.h"
 #include "report/trim.h"
 
 #include <algorithm>
@@ -65,12 +64,9 @@ void takeSuiteFacts(Suite& into, const Suite& from, SuiteType fromType)
 // A merged case keeps the duration it was given, never negative, and has a start time.
 void fixMergedTiming(Case& c)
 {
-    c.duration = std::max(c.duration, 0.0);
-    c.duration_fixed = true;
-    if (c.start_time.empty()) {
-        c.start_clock = currentUtcTime();
-        c.start_time = utcTimeText(c.start_clock);
-    }
+    c.fixDuration(c.duration);
+    if (c.start_time.empty())
+        c.restartClock();
 }
 
 }  // namespace
@@ -133,8 +129,7 @@ void mergeCase(Suite& parent, const Case& from, bool staticAnalysis)
             into->start_time = from.start_time;
             into->start_clock = from.start_clock;
         }
-        into->duration = std::max(from.duration, 0.0);
-        into->duration_fixed = true;
+        into->fixDuration(from.duration);
     }
     into->addMissingCustomData(from.custom_data);
     mergeAnnotations(from, into->annotations, staticAnalysis);
