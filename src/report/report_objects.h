@@ -80,7 +80,8 @@ private:
     }
     T* place(std::string_view name, bool reuse, std::unique_ptr<T> object);
     istring freeName(std::string_view name);
-    void detach(const std::vector<T*>& objects);
+    // Deletes objects already taken out of the map, and their places in the owner's children.
+    void destroy(const std::vector<T*>& objects);
 
     // Per clashing name, the lowest number that may still be free. Keys are only added between
     // removals, so numbers below it stay taken until the next removal clears the hints. Made on
@@ -177,18 +178,19 @@ T* ReportObjects<T, allowDuplicates>::first(std::string_view name) const
 }
 
 template <class T, bool allowDuplicates>
-void ReportObjects<T, allowDuplicates>::detach(const std::vector<T*>& objects)
+void ReportObjects<T, allowDuplicates>::destroy(const std::vector<T*>& objects)
 {
+    probe_hints_.reset();
     std::vector<ReportObject*>& children = owner->children;
-    // The owner's destructor lets go of its children list first: nothing to detach then.
-    if (objects.empty() || children.empty())
-        return;
     if (objects.size() == 1) {
         std::erase(children, static_cast<ReportObject*>(objects.front()));
-        return;
+    } else if (objects.size() > 1 && !children.empty()) {
+        // The owner's destructor lets go of its children list first: nothing to detach then.
+        std::unordered_set<const ReportObject*> gone(objects.begin(), objects.end());
+        std::erase_if(children, [&](const ReportObject* child) { return gone.count(child) != 0; });
     }
-    std::unordered_set<const ReportObject*> gone(objects.begin(), objects.end());
-    std::erase_if(children, [&](const ReportObject* child) { return gone.count(child) != 0; });
+    for (T* object : objects)
+        delete object;
 }
 
 template <class T, bool allowDuplicates>
@@ -199,10 +201,7 @@ void ReportObjects<T, allowDuplicates>::remove(std::string_view name)
         return;
     std::vector<T*> objects(it->second.begin(), it->second.end());
     this->erase(it);
-    probe_hints_.reset();
-    detach(objects);
-    for (T* object : objects)
-        delete object;
+    destroy(objects);
 }
 
 template <class T, bool allowDuplicates>
@@ -233,12 +232,8 @@ std::size_t ReportObjects<T, allowDuplicates>::removeObjects(const std::vector<T
             this->erase(it);
         found.push_back(object);
     }
-    if (found.empty())
-        return 0;
-    probe_hints_.reset();
-    detach(found);
-    for (T* object : found)
-        delete object;
+    if (!found.empty())
+        destroy(found);
     return found.size();
 }
 
@@ -250,10 +245,7 @@ void ReportObjects<T, allowDuplicates>::clear()
     for (auto& entry : *this)
         objects.insert(objects.end(), entry.second.begin(), entry.second.end());
     Base::clear();
-    probe_hints_.reset();
-    detach(objects);
-    for (T* object : objects)
-        delete object;
+    destroy(objects);
 }
 
 template <class T, bool allowDuplicates>
