@@ -1,6 +1,8 @@
 // Annotations: construction and their comments.
 #include "report/annotation.h"
 
+#include <algorithm>
+
 namespace zol::reporter {
 
 Annotation::Annotation(std::string name) : ReportObject(std::move(name)) {}
@@ -33,6 +35,13 @@ void Annotation::clearComments()
 const ReportObjects<Comment, true>::Entry* Annotation::findComments(std::string_view label) const
 {
     return comments.find(label);
+}
+
+bool Annotation::hasComment(std::string_view label, std::string_view text) const
+{
+    const auto* entry = comments.find(label);
+    return entry && std::any_of(entry->second.begin(), entry->second.end(),
+                                [&](const Comment* comment) { return comment->description == text; });
 }
 
 }  // namespace zol::reporter

@@ -52,6 +52,8 @@ public:
                   std::string_view rule, std::string_view message);
     // The comments of that label (letter case not counting), or null.
     const ReportObjects<Comment, true>::Entry* findComments(std::string_view label) const;
+    // True when a comment of that label (letter case not counting) has exactly that text.
+    bool hasComment(std::string_view label, std::string_view text) const;
     // Turns the issue comments into "text/csv" content, deletes them and returns their counts.
     IssueCounts issuesToCsv();
 };

@@ -231,11 +231,8 @@ void Annotation::addIssue(AnnotationLevel issue_level, std::string_view line, st
         row += "[" + csvField(category) + "] ";
     row += csvField(message);
 
-    if (const auto* entry = comments.find(label)) {
-        for (const Comment* comment : entry->second)
-            if (comment->description == row)
-                return;
-    }
+    if (hasComment(label, row))
+        return;
     comments.add(label, false)->description = std::move(row);
     if (issue_level > level)
         level = issue_level;

@@ -11,15 +11,6 @@
 namespace zol::reporter {
 namespace {
 
-bool hasComment(const Annotation& annotation, const std::string& label, const std::string& text)
-{
-    const auto* entry = annotation.comments.find(label);
-    if (!entry)
-        return false;
-    return std::any_of(entry->second.begin(), entry->second.end(),
-                       [&](const Comment* comment) { return comment->description == text; });
-}
-
 // Copies the annotations among `from`'s children into `into`. Under the static-analysis
 // rule, annotations of one name are joined and comments already present are not repeated.
 void mergeAnnotations(const ReportObject& from, ReportObjects<Annotation, true>& into, bool staticAnalysis)
@@ -37,7 +28,7 @@ void mergeAnnotations(const ReportObject& from, ReportObjects<Annotation, true>&
         }
         for (const ReportObject* grandchild : source->children) {
             const auto* comment = dynamic_cast<const Comment*>(grandchild);
-            if (!comment || (staticAnalysis && hasComment(*target, comment->name, comment->description)))
+            if (!comment || (staticAnalysis && target->hasComment(comment->name, comment->description)))
                 continue;
             Comment* copy = target->comments.add(comment->name, false);
             copy->description = comment->description;
