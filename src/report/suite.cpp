@@ -26,17 +26,17 @@ SuiteType Suite::effectiveType() const
         return type;
     if (cases.empty())
         return SuiteType::folder;
+    // Empty when the suite has no metric list.
     const auto metrics = custom_data.find("metrics");
     const std::string_view metricsText = metrics == custom_data.end() ? std::string_view() : metrics->second;
-    if (name == "Code Coverage" && metrics != custom_data.end() &&
-        (metricsText.find("cov_functions") != std::string_view::npos ||
-         metricsText.find("cov_methods") != std::string_view::npos))
+    if (name == "Code Coverage" && (metricsText.find("cov_functions") != std::string_view::npos ||
+                                    metricsText.find("cov_methods") != std::string_view::npos))
         return SuiteType::code_coverage;
-    if (name == "Static Analysis" && metrics != custom_data.end() && metricsText == "sa_issues")
+    if (name == "Static Analysis" && metricsText == "sa_issues")
         return SuiteType::static_analysis;
     if (cases.size() != 1 || !cases.count("custom_data") || !annotations.count("custom_data"))
         return SuiteType::automatic;
-    if (name == "Code Change" && metrics != custom_data.end() && metricsText == "cc_stats")
+    if (name == "Code Change" && metricsText == "cc_stats")
         return SuiteType::code_change;
     return SuiteType::custom;
 }
