@@ -116,7 +116,7 @@ void fetchContent(Annotation& annotation)
         const std::string& address = annotation.file;
         if (address.starts_with("file://")) {
             readLocalFile(localPathOf(address), annotation.content);
-        } else if (address.starts_with("http://") || address.starts_with("https://")) {
+        } else if (isWebAddress(address)) {
             GzipWriter writer(annotation.content);
             const AttachmentAnswer answer = fetchAttachment(address, writer.stream());
             writer.finish();

@@ -17,6 +17,11 @@ AttachmentAnswer fetchAttachment(const std::string& url, std::ostream& body)
     return answer;
 }
 
+bool isWebAddress(std::string_view address)
+{
+    return address.starts_with("http://") || address.starts_with("https://");
+}
+
 std::string addressWithoutCredentials(std::string_view address)
 {
     std::string result(address);

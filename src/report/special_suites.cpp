@@ -23,11 +23,6 @@ bool isEmptyPath(const boost::filesystem::path& path)
     return false;
 }
 
-bool isWebAddress(std::string_view location)
-{
-    return location.starts_with("http://") || location.starts_with("https://");
-}
-
 // A suite of a fixed name and type whose "Context" annotation names the report file.
 Suite* addContextSuite(Suite& parent, std::string_view name, SuiteType type, const std::string& report_path,
                        const std::string& source)
