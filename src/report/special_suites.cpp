@@ -13,9 +13,8 @@ namespace {
 
 // A folder without entries or a regular file without bytes; anything else counts as content,
 // so setFile reports what it cannot read.
-bool isEmptyPath(const boost::filesystem::path& path)
+bool isEmptyPath(const boost::filesystem::path& path, const boost::filesystem::file_status& status)
 {
-    const boost::filesystem::file_status status = boost::filesystem::status(path);
     if (boost::filesystem::is_directory(status))
         return boost::filesystem::is_empty(path);
     if (boost::filesystem::is_regular_file(status))
@@ -39,11 +38,12 @@ Suite* addContextSuite(Suite& parent, std::string_view name, SuiteType type, con
 Annotation* Suite::addFileAnnotation(const std::string& path, const std::string& description)
 {
     const boost::filesystem::path file(path);
-    if (!boost::filesystem::exists(file))
+    const boost::filesystem::file_status status = boost::filesystem::status(file);
+    if (!boost::filesystem::exists(status))
         throw ErrorBase("%s", "The system cannot find the file specified.");
     Annotation* annotation = annotations.add(file.filename().string(), false);
     annotation->description = description;
-    if (!isEmptyPath(file)) {
+    if (!isEmptyPath(file, status)) {
         FileInfo info;
         info.file = path;
         annotation->setFile(info);
