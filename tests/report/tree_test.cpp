@@ -3,6 +3,7 @@
 #include "fake_clock.h"
 #include "report/gzip.h"
 #include "report/suite.h"
+#include "support/report_dump.h"
 #include "support/report_tree.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
@@ -10,18 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace zol::reporter;
+using vxtest::addFixedCase;
 using vxtest::reportTree;
 
 namespace {
-
-Case* addCase(Suite& suite, const char* name, CaseStatus status, double duration)
-{
-    Case* c = suite.cases.add(name);
-    c->setStatus(status);
-    c->duration = duration;
-    c->duration_fixed = true;
-    return c;
-}
 
 // --- findOrCreatePath ---
 
@@ -76,12 +69,12 @@ TEST(Merge, FolderContentJoinsTheExistingFolder)
     FakeClock clock;
     Suite target("report");
     Suite* existing = target.findOrCreatePath("x");
-    addCase(*existing->suites.add("old"), "c0", CaseStatus::passed, 1);
+    addFixedCase(*existing->suites.add("old"), "c0", CaseStatus::passed, 1);
 
     Suite source("tmp");
     Suite* x = source.suites.add("X");
     x->type = SuiteType::folder;
-    addCase(*x, "c1", CaseStatus::failed, 5);
+    addFixedCase(*x, "c1", CaseStatus::failed, 5);
     target.merge(source);
 
     EXPECT_EQ(reportTree(target), "suite \"report\" folder\n"
@@ -96,7 +89,7 @@ TEST(Merge, ATestSuiteOfTheSameNameBecomesANumberedSuite)
     FakeClock clock;
     Suite target("report");
     Suite* first = target.suites.add("S");
-    addCase(*first, "a", CaseStatus::passed, 2);
+    addFixedCase(*first, "a", CaseStatus::passed, 2);
 
     Suite source("tmp");
     Suite* s = source.suites.add("S");
@@ -105,8 +98,8 @@ TEST(Merge, ATestSuiteOfTheSameNameBecomesANumberedSuite)
     s->source_file = "src/s.cpp";
     s->setRunner("ci-7");
     s->custom_data["k"] = "v";
-    addCase(*s, "a", CaseStatus::errored, 3);
-    addCase(*s, "b", CaseStatus::ignored, 4);
+    addFixedCase(*s, "a", CaseStatus::errored, 3);
+    addFixedCase(*s, "b", CaseStatus::ignored, 4);
     target.merge(source);
 
     EXPECT_EQ(reportTree(target), "suite \"report\" folder\n"
@@ -121,7 +114,7 @@ TEST(Merge, ATestSuiteOfTheSameNameBecomesANumberedSuite)
 TEST(Merge, AnEmptySourceSuiteIsDroppedWithoutItsNeighbour)
 {
     Suite target("report");
-    addCase(*target.suites.add("S"), "kept", CaseStatus::passed, 1);
+    addFixedCase(*target.suites.add("S"), "kept", CaseStatus::passed, 1);
     target.findOrCreatePath("empty");
 
     Suite source("tmp");
@@ -169,7 +162,7 @@ TEST(Merge, SourceIsLeftAsItWas)
     FakeClock clock;
     Suite source("tmp");
     Suite* s = source.suites.add("S");
-    addCase(*s, "c", CaseStatus::passed, 1)->annotations.add("log")->comments.add("l")->description = "t";
+    addFixedCase(*s, "c", CaseStatus::passed, 1)->annotations.add("log")->comments.add("l")->description = "t";
     source.annotations.add("top")->setContent("hello", "text/plain");
     const std::string before = reportTree(source);
     Suite target("report");
@@ -241,8 +234,8 @@ TEST(CountStatuses, CountsEveryStatusAndLetsOwnDurationReplaceTheSubtree)
 {
     Suite root("report");
     Suite* timed = root.suites.add("timed");
-    addCase(*timed, "a", CaseStatus::passed, 10);
-    addCase(*timed, "b", CaseStatus::failed, 20);
+    addFixedCase(*timed, "a", CaseStatus::passed, 10);
+    addFixedCase(*timed, "b", CaseStatus::failed, 20);
     StatusCounts counts;
     timed->countStatuses(counts);
     EXPECT_EQ(counts.total, 30);
@@ -256,7 +249,7 @@ TEST(CountStatuses, CountsEveryStatusAndLetsOwnDurationReplaceTheSubtree)
                                    CaseStatus::passed,         CaseStatus::not_applicable, CaseStatus::ignored,
                                    CaseStatus::errored,        static_cast<CaseStatus>(9)};
     for (CaseStatus status : statuses)
-        addCase(*all, statusWord(status), status, 1)->status = status;
+        addFixedCase(*all, statusWord(status), status, 1)->status = status;
     counts = {};
     root.countStatuses(counts);
     EXPECT_EQ(counts, (StatusCounts{2, 1, 2, 2, 1, 1, 108}));
