@@ -4,6 +4,7 @@
 #include "report/gzip.h"
 #include "report/suite.h"
 #include "support/report_tree.h"
+#include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,6 @@ std::string allBytes(std::size_t size)
         bytes[i] = i < 256 ? static_cast<char>(i) : static_cast<char>(random() & 0xFF);
     return bytes;
 }
-
-// Restores the working folder when the test ends.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const boost::filesystem::path& path) : previous_(boost::filesystem::current_path())
-    {
-        boost::filesystem::current_path(path);
-    }
-    ~WorkingFolder() { boost::filesystem::current_path(previous_); }
-
-private:
-    boost::filesystem::path previous_;
-};
 
 TEST(Gzip, BinaryContentSurvivesARoundTrip)
 {
@@ -88,7 +76,7 @@ TEST_F(AttachedFiles, RelativePathBecomesANormalFileAddress)
     const std::string bytes = allBytes(10000);
     dir.write("out.txt", bytes);
     boost::filesystem::create_directories(dir.path() / "logs");
-    WorkingFolder here(dir.path());
+    vxtest::ScopedWorkingFolder here(dir.path());
     attach("  logs/../out.txt ");
     EXPECT_EQ(note->file, "file://" + (dir.path() / "out.txt").string());
     EXPECT_EQ(note->file_name, "out.txt");
@@ -200,7 +188,7 @@ TEST(AnnotationText, MarkupAddsSiblingAttachments)
     vxtest::TempDir dir;
     dir.write("out/a.png", "PNG");
     dir.write("out/b.log", "log line");
-    WorkingFolder here(dir.path());
+    vxtest::ScopedWorkingFolder here(dir.path());
     Suite suite("s");
     Annotation* note = suite.annotations.add("output");
     const std::string text = "see [[ATTACHMENT|out/a.png|Screenshot]] and [[ATTACHMENT|out/b.log]], "
