@@ -69,7 +69,7 @@ int runDispatch(Config& config, const std::vector<std::string>& words, const po:
     const std::clock_t started = std::clock();
     const std::string urlText = words.size() == 2 ? words[1] : std::string();
     const std::string output = options.count("output") ? options["output"].as<std::string>() : std::string();
-    runCommand(config, urlText, options, output, runPushSpecification(options), options["timeout"].as<std::uint32_t>());
+    runCommand(config, urlText, options, output, runPushTarget(options), options["timeout"].as<std::uint32_t>());
     if (options.count("metrics"))
         std::cout << "Metric: Total run time : " << processorMilliseconds(started) << " msec" << std::endl;
     return 0;
@@ -132,7 +132,7 @@ bool isPushUrlArgument(const std::string& argument) {
            boost::algorithm::to_lower_copy(path.extension().string()) != ".xml";
 }
 
-std::string runPushSpecification(const po::variables_map& options) {
+std::string runPushTarget(const po::variables_map& options) {
     if (options["push"].defaulted()) return "?full";
     static const boost::regex mode(R"(\s*(full|start|add|finish|no)(#.*)?\s*$)");
     const std::string target = options["push"].as<std::string>();

@@ -16,6 +16,6 @@ int runClient(int argc, const char* const argv[]);
 bool isPushUrlArgument(const std::string& argument);
 
 // The run command's push target: "?full" by default, a bare mode (with its name) as a query.
-std::string runPushSpecification(const boost::program_options::variables_map& options);
+std::string runPushTarget(const boost::program_options::variables_map& options);
 
 }  // namespace zol

@@ -21,8 +21,8 @@ void pushCommand(Config& config, const std::string& urlText, const boost::progra
                  const std::vector<std::string>& entries);
 
 // Opens the space connection for `urlText`, runs the schema it names with the test runner and
-// pushes the result to `pushSpecification`. Raises on failure.
+// pushes the result to `pushTarget`. Raises on failure.
 void runCommand(Config& config, const std::string& urlText, const boost::program_options::variables_map& options,
-                const std::string& output, const std::string& pushSpecification, std::uint32_t timeoutSeconds);
+                const std::string& output, const std::string& pushTarget, std::uint32_t timeoutSeconds);
 
 }  // namespace zol

@@ -84,11 +84,11 @@ TEST(Options, ParsingStyle) {
     EXPECT_EQ(options["timeout"].as<std::uint32_t>(), 0u);
 }
 
-TEST(RunPushSpecification, ModesBecomeQueries) {
+TEST(RunPushTarget, ModesBecomeQueries) {
     const zol::OptionTables tables;
     struct {
         std::vector<const char*> arguments;
-        std::string specification;
+        std::string target;
     } cases[] = {
         {{}, "?full"},
         {{"--push=full"}, "?full"},
@@ -103,7 +103,7 @@ TEST(RunPushSpecification, ModesBecomeQueries) {
         std::vector<const char*> argv{"vorlandix", "run"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         const auto options = zol::parseCommandLine(static_cast<int>(argv.size()), argv.data(), tables);
-        EXPECT_EQ(zol::runPushSpecification(options), c.specification);
+        EXPECT_EQ(zol::runPushTarget(options), c.target);
     }
 }
 

@@ -119,8 +119,8 @@ void placeBySource(XmlContext& context, JUnitSuiteReading& reading, std::string&
     } else if (producer == "rspec") {
         if (file.empty()) file = replaced(className, ".", "/") + ".rb";
         lookup = pathStem(file);
-        const auto spec = lookup.rfind("_spec");
-        if (spec != std::string::npos) lookup.erase(spec, 5);
+        const auto suffix = lookup.rfind("_spec");  // RSpec files are named "<name>_spec.rb"
+        if (suffix != std::string::npos) lookup.erase(suffix, 5);
         if (!pathExists(file) && !fs::path(file).has_root_directory() && !resolveAgainstAncestors(root, file))
             file.clear();
     } else if (producer == "karma") {

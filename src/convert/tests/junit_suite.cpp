@@ -41,7 +41,7 @@ bool hasExtension(const std::string& path, const char* extension) {
 bool isEmptySuite(const Suite& suite) { return suite.cases.empty() && suite.suites.empty(); }
 
 // Works out which framework wrote a `testsuite` element; the first rule that holds decides.
-// A gauge package is the suite's spec file, so it moves from `package` to `file`.
+// A gauge package names the suite's scenario file (".spec"), so it moves from `package` to `file`.
 std::string detectProducer(const XmlContext& context, const std::string& name, std::string& package,
                            std::string& file) {
     const std::string& path = context.path;
