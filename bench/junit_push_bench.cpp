@@ -10,15 +10,16 @@
 #include "report/suite.h"
 #include "xml/xml_context.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "child_run.h"
 
-#include <chrono>
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef VX_CLIENT_BINARY
@@ -27,57 +28,17 @@
 
 namespace {
 
-struct Measure {
-    double seconds = 0;
-    long peakKilobytes = 0;
-    bool ok = false;
-};
+using vxbench::ChildRun;
 
-// Runs the program with its arguments (standard output to /dev/null; an empty value in the
-// environment list unsets that variable) and measures
-// its wall time and peak resident memory.
-Measure run(const std::vector<std::string>& command, const std::vector<std::string>& environment = {}) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        for (const std::string& setting : environment) {
-            const auto equals = setting.find('=');
-            const std::string name = setting.substr(0, equals), value = setting.substr(equals + 1);
-            if (value.empty()) ::unsetenv(name.c_str());
-            else ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (std::FILE* null = std::fopen("/dev/null", "w")) ::dup2(::fileno(null), STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        std::perror(argv[0]);
-        ::_exit(127);
-    }
-    Measure measure;
-    int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return measure;
-    measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    measure.peakKilobytes = usage.ru_maxrss;
-    measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return measure;
-}
-
-Measure best(int runs, const std::vector<std::string>& command, const std::vector<std::string>& environment = {}) {
-    Measure result;
+// The fastest of `runs` runs; the first failed run ends the measuring.
+ChildRun best(int runs, const std::vector<std::string>& command, const std::vector<std::string>& environment = {}) {
+    ChildRun result;
     for (int i = 0; i < runs; ++i) {
-        const Measure measure = run(command, environment);
-        if (!measure.ok) return measure;
-        if (!result.ok || measure.seconds < result.seconds) result = measure;
+        ChildRun run = vxbench::runChild(command, environment);
+        if (!run.ok) return run;
+        if (!result.ok || run.wallSeconds < result.wallSeconds) result = std::move(run);
     }
     return result;
-}
-
-std::string besideMe(const char* self, const char* program) {
-    std::string path(self);
-    const auto slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" + program;
 }
 
 int convertOnce(const char* file) {
@@ -107,8 +68,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const Measure floor = best(runs, {besideMe(argv[0], "vx_sax_floor"), file});
-    Measure client;
+    const ChildRun floor = best(runs, {vxbench::besideProgram(argv[0], "vx_sax_floor"), file});
+    ChildRun client;
     const char* what = nullptr;
     if (convert) {
         what = "conversion into a suite";
@@ -127,8 +88,9 @@ int main(int argc, char** argv) {
         client = best(runs, {VX_CLIENT_BINARY, "push", "--dry", file, "https://127.0.0.1/bench/space"},
                       {"HOME=" + folder, "TMPDIR=" + folder, "XDG_CONFIG_HOME=" + folder, "CI=", "JENKINS_URL=",
                        "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="});
-        const std::string cleanup = "rm -rf '" + folder + "'";
-        if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+        boost::system::error_code error;
+        boost::filesystem::remove_all(folder, error);
+        if (error) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
     }
     if (!floor.ok || !client.ok) {
         std::fprintf(stderr, "a measured run failed (%s)%s\n", floor.ok ? what : "SAX2 pass",
@@ -138,9 +100,9 @@ int main(int argc, char** argv) {
     const double megabytes = static_cast<double>(info.st_size) / 1e6;
     const double peak = static_cast<double>(client.peakKilobytes) * 1024 / 1e6;
     std::printf("file              %.1f MB\n", megabytes);
-    std::printf("bare SAX2 pass    %.3f s\n", floor.seconds);
-    std::printf("%-17s %.3f s\n", convert ? "conversion" : "push --dry", client.seconds);
-    std::printf("ratio             %.2fx   (target at most 5x)\n", client.seconds / floor.seconds);
+    std::printf("bare SAX2 pass    %.3f s\n", floor.wallSeconds);
+    std::printf("%-17s %.3f s\n", convert ? "conversion" : "push --dry", client.wallSeconds);
+    std::printf("ratio             %.2fx   (target at most 5x)\n", client.wallSeconds / floor.wallSeconds);
     std::printf("peak memory       %.1f MB = %.2fx the file   (target at most 4x)\n", peak, peak / megabytes);
     return 0;
 }

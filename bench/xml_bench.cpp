@@ -4,18 +4,17 @@
 //
 //   vx_xml_bench FILE [RUNS]        (best of RUNS, default 3)
 //   vx_xml_bench --tree FILE        (one tree pass; prints its seconds)
+#include "child_run.h"
 #include "xml/xml_context.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,40 +54,17 @@ struct Measure {
     long peak_kib = 0;
 };
 
-// Runs the program with its arguments, reads the seconds it prints, keeps the best time and
-// the largest peak resident size.
-void measure(const std::string& program, const std::string& mode, const char* file, Measure& best) {
-    int out[2];
-    if (::pipe(out) != 0) std::exit(1);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        if (mode.empty())
-            ::execl(program.c_str(), program.c_str(), file, static_cast<char*>(nullptr));
-        else
-            ::execl(program.c_str(), program.c_str(), mode.c_str(), file, static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    ::close(out[1]);
-    char buffer[256] = {};
-    std::size_t got = 0;
-    for (ssize_t n; got + 1 < sizeof buffer && (n = ::read(out[0], buffer + got, sizeof buffer - 1 - got)) > 0;)
-        got += static_cast<std::size_t>(n);
-    ::close(out[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s %s failed\n", program.c_str(), mode.c_str());
+// Runs the program on the file, reads the seconds it prints, keeps the best time and the largest
+// peak resident size.
+void measure(const std::vector<std::string>& command, Measure& best) {
+    const vxbench::ChildRun run = vxbench::runChild(command);
+    if (!run.ok) {
+        std::fprintf(stderr, "%s failed\n", command.front().c_str());
         std::exit(1);
     }
-    best.seconds = std::min(best.seconds, std::strtod(buffer, nullptr));
-    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    best.cpu_seconds = std::min(best.cpu_seconds, cpu);
-    best.peak_kib = std::max(best.peak_kib, usage.ru_maxrss);
+    best.seconds = std::min(best.seconds, std::strtod(run.output.c_str(), nullptr));
+    best.cpu_seconds = std::min(best.cpu_seconds, run.cpuSeconds);
+    best.peak_kib = std::max(best.peak_kib, run.peakKilobytes);
 }
 
 }  // namespace
@@ -106,13 +82,11 @@ int main(int argc, char** argv) {
         std::perror(file);
         return 1;
     }
-    std::string self = argv[0];
-    const std::string folder = self.substr(0, self.rfind('/') + 1);
 
     Measure floor, tree;
     for (int i = 0; i < runs; ++i) {
-        measure(folder + "vx_sax_floor", "", file, floor);
-        measure(self, "--tree", file, tree);
+        measure({vxbench::besideProgram(argv[0], "vx_sax_floor"), file}, floor);
+        measure({argv[0], "--tree", file}, tree);
     }
     const double mb = static_cast<double>(status.st_size) / 1e6;
     const double floor_mb = floor.peak_kib * 1024.0 / 1e6, tree_mb = tree.peak_kib * 1024.0 / 1e6;
