@@ -1,6 +1,7 @@
 // The XML context: loading a file into the tree and the element functions' text rules.
 #include "xml/xml_context.h"
 
+#include "report/istring.h"
 #include "xml/xml_parser.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -10,8 +11,6 @@ namespace {
 
 // White space of the classic locale; bytes of 0x80 and above never are.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string escapeAndTrim(std::string_view text, bool trimLeading, bool escape) {
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
@@ -76,13 +75,8 @@ std::string XmlContext::textContent(bool trimBoth, bool escape) const {
 }
 
 bool XmlContext::hasChildElement(std::string_view name) const {
-    for (const XmlElement& child : current().children()) {
-        const std::string_view tag = child.name();
-        if (tag.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; same && i < tag.size(); ++i) same = upperAscii(tag[i]) == upperAscii(name[i]);
-        if (same) return true;
-    }
+    for (const XmlElement& child : current().children())
+        if (iequals(child.name(), name)) return true;
     return false;
 }
 
