@@ -44,9 +44,6 @@ constexpr std::size_t kSlice = 64 * 1024;
 // Inputs from this size on get their text region in huge pages.
 constexpr std::size_t kHugePagesFrom = 4 * 1024 * 1024;
 
-bool isHighSurrogate(XMLCh c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(XMLCh c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 std::string positionText(XMLFileLoc line, XMLFileLoc column) {
     if (line == 0) return {};
     return " at line " + std::to_string(line) + ", column " + std::to_string(column);

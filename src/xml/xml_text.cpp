@@ -13,9 +13,6 @@
 namespace zol {
 namespace {
 
-bool isHighSurrogate(XMLCh c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(XMLCh c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // The XML 1.0 character test for one 16-bit unit; surrogates are judged as pairs elsewhere.
 bool isXmlUnit(XMLCh c) {
     return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||

@@ -13,6 +13,10 @@ namespace zol {
 // function here and every XML reader calls it first.
 void initializeXmlPlatform();
 
+// The two halves of a surrogate pair in the library's 16-bit text.
+inline bool isHighSurrogate(XMLCh c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool isLowSurrogate(XMLCh c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // UTF-8 text as zero-terminated XML characters. Every unit that XML 1.0 does not allow becomes
 // a blank: control characters, U+FFFE, U+FFFF and lone surrogates. A valid surrogate pair (a
 // character outside the Basic Multilingual Plane) stays. Bytes that are not UTF-8 are taken
