@@ -6,11 +6,6 @@
 #include <cstdint>
 
 namespace zol {
-namespace {
-
-constexpr std::size_t kHugePage = 2 << 20;
-
-}  // namespace
 
 MappedRegion::MappedRegion(std::size_t size, bool huge_pages) {
     if (!huge_pages) {
@@ -20,16 +15,16 @@ MappedRegion::MappedRegion(std::size_t size, bool huge_pages) {
         size_ = size;
         return;
     }
-    size = (size + kHugePage - 1) / kHugePage * kHugePage;
+    size = (size + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
     // Map one huge page more, then cut the ends so the region starts on a huge-page boundary.
-    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+    void* mapped = ::mmap(nullptr, size + kHugePageSize, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     char* start = static_cast<char*>(mapped);
     char* aligned = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) / kHugePage * kHugePage);
+        (reinterpret_cast<std::uintptr_t>(start) + kHugePageSize - 1) / kHugePageSize * kHugePageSize);
     if (aligned > start) ::munmap(start, static_cast<std::size_t>(aligned - start));
-    char* end = start + size + kHugePage;
+    char* end = start + size + kHugePageSize;
     if (end > aligned + size) ::munmap(aligned + size, static_cast<std::size_t>(end - (aligned + size)));
     ::madvise(aligned, size, MADV_HUGEPAGE);  // only advice: ordinary pages work as well
     data_ = aligned;

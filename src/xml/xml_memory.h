@@ -12,6 +12,9 @@
 
 namespace zol {
 
+// The size of a transparent huge page on the systems the client runs on.
+inline constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
+
 class MappedRegion {
 public:
     MappedRegion() = default;

@@ -14,12 +14,11 @@ const XmlAttribute* XmlElement::findAttribute(std::string_view name) const {
 }
 
 void XmlDocument::releaseTextThrough(const XmlElement& element) {
-    constexpr std::uintptr_t kStep = 2 << 20;
     const std::string_view text = element.text();
     const char* const end = text.data() + text.size();
     if (text.data() < text_.data() || end > text_.data() + text_size_) return;
     const char* const from = text_released_ ? text_released_ : text_.data();  // page-aligned
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / kStep * kStep;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / kHugePageSize * kHugePageSize;
     if (to <= reinterpret_cast<std::uintptr_t>(from)) return;
     ::madvise(const_cast<char*>(from), to - reinterpret_cast<std::uintptr_t>(from), MADV_DONTNEED);
     text_released_ = reinterpret_cast<const char*>(to);
