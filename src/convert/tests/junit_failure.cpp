@@ -12,8 +12,6 @@ namespace {
 
 std::string trimmed(const std::string& text) { return boost::algorithm::trim_copy(text, std::locale::classic()); }
 
-bool endsWith(const std::string& text, const char* ending) { return text.ends_with(ending); }
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -42,7 +40,7 @@ std::string summaryOf(const std::string& message) {
         const auto colon = line.find(':');
         if (colon != std::string::npos) {
             const std::string before = line.substr(0, colon);
-            if (endsWith(before, "Error") || endsWith(before, "Failure") || endsWith(before, "Exception")) {
+            if (before.ends_with("Error") || before.ends_with("Failure") || before.ends_with("Exception")) {
                 if (colon + 1 < line.size()) return line;
                 std::string next = i + 1 < lines.size() ? trimmed(lines[i + 1]) : std::string();
                 if (next.starts_with("at ")) next.clear();
