@@ -1,6 +1,7 @@
 // The per-root index of source files and the lookups answered from it.
 #include "convert/tests/source_finder.h"
 
+#include "convert/tests/junit_names.h"
 #include "convert/tests/source_languages.h"
 
 #include <boost/filesystem.hpp>
@@ -87,12 +88,6 @@ bool liesBelow(const fs::path& path, const fs::path& folder) {
     return p != path.end();
 }
 
-bool entryExists(const fs::path& path) {
-    boost::system::error_code error;
-    fs::file_status status = fs::status(path, error);
-    return !error && status.type() != fs::file_not_found && status.type() != fs::status_error;
-}
-
 // Walks a root once, in sorted order. Unreadable folders and entries are passed over, a folder
 // is walked once however many links lead to it, and links never lead out of the root.
 class TreeWalker {
@@ -124,7 +119,7 @@ private:
         for (const auto& rule : folderRules()) {
             if (name != rule.folder || (bits & rule.bit)) continue;
             for (const char* marker : rule.markers)
-                if (entryExists(parent / marker)) bits |= rule.bit;
+                if (pathExists((parent / marker).string())) bits |= rule.bit;
         }
         return bits;
     }
@@ -281,7 +276,7 @@ bool resolveAgainstAncestors(const std::string& baseFolder, std::string& relativ
         fs::path ancestor;
         for (std::size_t i = 0; i < kept; ++i) ancestor /= parts[i];
         fs::path candidate = (ancestor / tail).lexically_normal();
-        if (!liesBelow(candidate, base) || !entryExists(candidate)) continue;
+        if (!liesBelow(candidate, base) || !pathExists(candidate.string())) continue;
         relativeFile = candidate.string();
         return true;
     }
