@@ -156,6 +156,28 @@ void placeBySource(XmlContext& context, JUnitSuiteReading& reading, std::string&
     folder = folderBelowRoot(root, file);
 }
 
+// placeBySource, answered again for a case that repeats the last class placed. Karma, testem
+// and wdio placements also read the case name or the suite's properties: those are not kept.
+void placeClass(XmlContext& context, JUnitSuiteReading& reading, std::string& className, std::string& caseName,
+                std::string& file, std::string& folder) {
+    const std::string& producer = reading.producer;
+    const bool byClassAlone = producer != "karma" && producer != "testem" && producer != "wdio";
+    auto& last = reading.lastPlacement;
+    if (byClassAlone && last && last->producer == producer && last->className == className && last->file == file) {
+        className = last->placedClassName;
+        file = last->placedFile;
+        folder = last->folder;
+        return;
+    }
+    JUnitClassPlacement placement{producer, className, file, {}, {}, {}};
+    placeBySource(context, reading, className, caseName, file, folder);
+    if (!byClassAlone) return;
+    placement.placedClassName = className;
+    placement.placedFile = file;
+    placement.folder = folder;
+    last = std::move(placement);
+}
+
 // mocha-junit-reporter writes the title path into the case name and the test's own title into
 // the class name; the class becomes the outermost describe block.
 void mochaNames(const std::string& suiteName, std::string& className, std::string& caseName) {
@@ -278,7 +300,7 @@ void readJUnitTestcase(XmlContext& context, JUnitSuiteReading& reading) {
     std::string caseFile = context.hasAttribute("file") ? context.attributeValue("file") : reading.file;
     std::string folder;
     if (producer == "mocha" && !reading.file.empty()) mochaNames(suite.name, className, caseName);
-    if (!context.source_root.empty()) placeBySource(context, reading, className, caseName, caseFile, folder);
+    if (!context.source_root.empty()) placeClass(context, reading, className, caseName, caseFile, folder);
 
     // Folders mirror the source tree from the top of the report, as the suites' own folders do:
     // taken from the suite's parent they would repeat a folder the suite already sits in.

@@ -8,6 +8,7 @@
 #include "report/suite.h"
 #include "xml/xml_context.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +30,12 @@ void readJUnitSuiteContent(XmlContext& context, reporter::Suite& suite, std::str
 // Reads the current `testcase` element's outcome, failures, output and properties into `testCase`.
 void readJUnitCase(XmlContext& context, reporter::Case& testCase);
 
+// Where the cases of one class went when a source root is known.
+struct JUnitClassPlacement {
+    std::string producer, className, file;  // as the case gave them
+    std::string placedClassName, placedFile, folder;
+};
+
 // What the cases of one `testsuite` element share while they are placed.
 struct JUnitSuiteReading {
     reporter::Suite& suite;                    // the suite read from the element
@@ -42,6 +49,8 @@ struct JUnitSuiteReading {
     reporter::Suite* lastClassSuite = nullptr;
     const reporter::Suite* lastClassHolder = nullptr;
     std::string lastClassName;
+    // The class placed last: placing one asks the file system, and cases of one class come together.
+    std::optional<JUnitClassPlacement> lastPlacement;
 };
 
 // Places the current `testcase` element in the suite or in a class suite and reads it.

@@ -253,7 +253,7 @@ void readJUnitSuiteContent(XmlContext& context, Suite& suite, std::string& produ
     const std::string time = context.attributeValue("time");
     if (!time.empty()) suite.duration = std::max(0.0, parseTimeValue(time, TimeValueMode::seconds));
 
-    JUnitSuiteReading reading{suite, producer, file, hostname, &contextAnnotation(suite, contextDescription), {}, {}, nullptr, nullptr, {}};
+    JUnitSuiteReading reading{suite, producer, file, hostname, &contextAnnotation(suite, contextDescription), {}, {}, nullptr, nullptr, {}, {}};
     std::string output;
     for (const XmlElement& child : context.current().children()) {
         ElementScope scope(context, child);

@@ -245,6 +245,31 @@ TEST(JUnitProducers, MochaCasesLandInTheFolderOfTheirFile) {
               (Cases{"test/Calculator/adds passed", "test/Calculator memory/clears passed"}));
 }
 
+TEST(JUnitProducers, ClassesComingBackOrUnderAnotherProducerArePlacedAgain) {
+    vxtest::TempDir sources;
+    sources.write("tests/test_a.py", "class TestA: pass\n");
+    sources.write("tests/test_b.py", "class TestB: pass\n");
+    sources.write("py/foo.py", "class Foo: pass\n");
+    vxtest::TempDir elsewhere;
+    vxtest::ScopedWorkingFolder cwd(elsewhere.path());
+    auto pytest = vxtest::readJUnitText(R"x(<testsuite name="pytest">
+        <testcase classname="tests.test_a.TestA" name="t1"/><testcase classname="tests.test_b.TestB" name="t2"/>
+        <testcase classname="tests.test_a.TestA" name="t3"/><testcase classname="tests.test_a.TestA" name="t4"/>
+      </testsuite>)x",
+                                        sources.path().string());
+    EXPECT_EQ(vxtest::caseList(*pytest.suite), (Cases{"tests/test_a.TestA/t1 passed", "tests/test_a.TestA/t3 passed",
+                                                      "tests/test_a.TestA/t4 passed", "tests/test_b.TestB/t2 passed"}));
+    EXPECT_EQ(vxtest::suiteAt(*pytest.suite, {"tests", "test_b.TestB"})->source_file,
+              (sources.path() / "tests/test_b.py").string());
+    // The second case makes the file PHPUnit's, whose lookups see no Python file.
+    auto switched = vxtest::readJUnitText(R"x(<testsuite name="s">
+        <testcase classname="Foo" name="a"/><testcase classname="Foo" class="Foo" name="b"/>
+      </testsuite>)x",
+                                          sources.path().string());
+    EXPECT_EQ(switched.producer, "phpunit");
+    EXPECT_EQ(vxtest::caseList(*switched.suite), (Cases{"py/Foo/a passed", "Foo/b passed"}));
+}
+
 TEST(JUnitProducers, SuiteFileOutsideTheSourceRootMakesNoFolders) {
     vxtest::TempDir sources;
     auto read = vxtest::readJUnitText(R"x(<testsuite name="s" file="/elsewhere/x/s.php"><testcase name="t"/></testsuite>)x",
