@@ -82,10 +82,6 @@ TEST(JUnitOutput, EmptyOutputAddsNothing) {
     EXPECT_TRUE(suite.cases.first("t")->annotations.empty());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(JUnitOutput, EveryCaseKeepsItsOutputInALargeReport) {
     // Several megabytes of output, so the text of suites already read is given back on the way.
     constexpr int kSuites = 300, kCases = 8;
