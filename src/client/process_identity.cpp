@@ -1,12 +1,7 @@
 // Process-wide names used by the push and its temporary files.
 #include "client/process_identity.h"
 
-#include <boost/filesystem/operations.hpp>
-
-#include <cstdlib>
 #include <unistd.h>
-
-namespace fs = boost::filesystem;
 
 namespace zol {
 
@@ -23,15 +18,6 @@ const std::string& environmentId() {
         return text;
     }();
     return id;
-}
-
-std::string temporaryFolder() {
-    boost::system::error_code error;
-    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir && fs::is_directory(tmpdir, error))
-        return tmpdir;
-    if (fs::is_directory("/tmp", error)) return "/tmp";
-    const fs::path working = fs::current_path(error);
-    return error ? std::string(".") : working.string();
 }
 
 }  // namespace zol

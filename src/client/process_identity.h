@@ -1,5 +1,4 @@
-// Process-wide names: the Environment annotation's id, the pid text of temporary files and the
-// temporary folder.
+// Process-wide names: the Environment annotation's id and the pid text of temporary files.
 #pragma once
 
 #include <string>
@@ -11,8 +10,5 @@ const std::string& environmentId();
 
 // The decimal process id; computed once.
 const std::string& processIdString();
-
-// TMPDIR when it names a folder, else "/tmp" when it is one, else the working folder.
-std::string temporaryFolder();
 
 }  // namespace zol

@@ -36,13 +36,6 @@ std::string folderFromEnvironment(const char* name) {
     return value && isFolder(value) ? std::string(value) : std::string();
 }
 
-std::string temporaryFolder() {
-    std::string folder = folderFromEnvironment("TMPDIR");
-    if (folder.empty() && isFolder("/tmp")) folder = "/tmp";
-    if (folder.empty()) folder = fs::current_path().string();
-    return folder;
-}
-
 // Creates an empty file with mode 0600; an existing file is left as it is.
 bool createEmptyFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -153,6 +146,15 @@ std::string quoted(const std::string& value) {
 
 }  // namespace
 
+std::string temporaryFolder() {
+    const std::string folder = folderFromEnvironment("TMPDIR");
+    if (!folder.empty()) return folder;
+    if (isFolder("/tmp")) return "/tmp";
+    boost::system::error_code error;
+    const fs::path working = fs::current_path(error);
+    return error ? std::string(".") : working.string();
+}
+
 std::string configHome() {
     const std::string xdg = folderFromEnvironment("XDG_CONFIG_HOME");
     if (!xdg.empty()) return xdg;
@@ -160,9 +162,7 @@ std::string configHome() {
     if (base.empty()) {
         if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) base = user->pw_dir;
     }
-    if (base.empty()) base = folderFromEnvironment("TMPDIR");
-    if (base.empty() && isFolder("/tmp")) base = "/tmp";
-    if (base.empty()) base = fs::current_path().string();
+    if (base.empty()) base = temporaryFolder();
     return (fs::path(base) / ".config").string();
 }
 

@@ -14,7 +14,11 @@ namespace zol {
 
 using ConfigValues = std::map<std::string, std::string>;
 
-// The folder that holds the client's configuration folder (XDG_CONFIG_HOME, else ~/.config).
+// TMPDIR when it names a folder, else "/tmp" when it is one, else the working folder.
+std::string temporaryFolder();
+
+// The folder that holds the client's configuration folder (XDG_CONFIG_HOME, else ~/.config;
+// without a home folder, .config in the temporary folder).
 std::string configHome();
 
 struct ConfigLocation {
