@@ -9,6 +9,7 @@
 #include "client/server.h"
 #include "client/space_session.h"
 #include "config/config.h"
+#include "config/config_file.h"
 #include "report/suite.h"
 #include "system/error.h"
 #include "xml/reporter_writer.h"
@@ -227,14 +228,14 @@ void pushCommand(SpaceSession& connection, const std::vector<std::string>& entri
     }
     environment.description = summary.finish(mode, name, repo, links, facts);
 
+    const std::string temporary = temporaryFolder();
     if (!verbose && connection.isFile()) {
         boost::system::error_code error;
-        if (fs::equivalent(fs::path(connection.url.localPath()).parent_path(), temporaryFolder(), error))
+        if (fs::equivalent(fs::path(connection.url.localPath()).parent_path(), temporary, error))
             root.annotations.removeObject(&environment);
     }
 
-    const std::string reportFile =
-        (fs::path(temporaryFolder()) / ("vorlandix.result-" + processIdString() + ".xml")).string();
+    const std::string reportFile = (fs::path(temporary) / ("vorlandix.result-" + processIdString() + ".xml")).string();
     {
         XmlContext context(reportFile, "", "");
         writeReporterXml(context, root, "Vorlandix/2.20");
