@@ -36,8 +36,6 @@ public:
     // The client shows no transfer progress.
     void progress(std::int64_t, std::int64_t, std::int64_t, std::int64_t) override {}
 
-    zol::HTTPClient& transport() { return transport_; }
-
 private:
     zol::HTTPClient transport_;
 };

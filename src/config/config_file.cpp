@@ -179,10 +179,6 @@ ConfigLocation locateConfigFile(const std::string& appName) {
     return {std::string(), true};
 }
 
-std::string configFilePath(const std::string& appName) {
-    return locateConfigFile(appName).path;
-}
-
 bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly) {
     if (path.empty()) return false;
     // Non-blocking, so that a FIFO in the file's place cannot stall the client.

@@ -29,7 +29,6 @@ struct ConfigLocation {
 // Locates the file `config` in the folder `appName` below `configHome`, creating both (the
 // file empty, mode 0600) when missing; falls back to `appName`.cfg in the temporary folder.
 ConfigLocation locateConfigFile(const std::string& appName);
-std::string configFilePath(const std::string& appName);
 
 // Adds the file's settings to `values` (a key given twice keeps its last value). A file that
 // cannot be opened, is no regular file or is malformed adds nothing and gives false. With
