@@ -13,6 +13,8 @@ namespace po = boost::program_options;
 namespace zol {
 
 const char* const kWebSite = "https://www.vorlandix.com";
+const char* const kClientVersion = VX_VERSION ".8207774381";
+const char* const kProductVersion = "Vorlandix/" VX_VERSION;
 
 namespace {
 
@@ -158,7 +160,7 @@ void applyNameValueArguments(std::vector<std::string>& words) {
 }
 
 void printVersion(std::ostream& out) {
-    out << "Vorlandix" << " Client, version " << VX_VERSION ".8207774381" << std::endl;
+    out << "Vorlandix Client, version " << kClientVersion << std::endl;
     out << "Copyright (c) Vorlandix developers. All rights reserved." << std::endl;
 }
 

@@ -3,6 +3,7 @@
 
 #include "client/commands.h"
 #include "client/environment_annotation.h"
+#include "client/options.h"
 #include "client/process_identity.h"
 #include "client/push_summary.h"
 #include "client/result_entries.h"
@@ -38,8 +39,6 @@ void keepUntilExit(std::unique_ptr<reporter::Suite> report) {
     static auto* const kept = new std::vector<std::unique_ptr<reporter::Suite>>();
     kept->push_back(std::move(report));
 }
-
-const char* const kClientVersion = "2.20.8207774381";
 
 bool isUploadMode(const std::string& mode) {
     return mode == "full" || mode == "start" || mode == "add" || mode == "finish";
@@ -238,7 +237,7 @@ void pushCommand(SpaceSession& connection, const std::vector<std::string>& entri
     const std::string reportFile = (fs::path(temporary) / ("vorlandix.result-" + processIdString() + ".xml")).string();
     {
         XmlContext context(reportFile, "", "");
-        writeReporterXml(context, root, "Vorlandix/2.20");
+        writeReporterXml(context, root, kProductVersion);
     }
     if (connection.flag("metrics"))
         std::cout << "Metric: Total aggregation time : " << processorMilliseconds(aggregationStarted) << " msec"

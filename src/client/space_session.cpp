@@ -2,6 +2,7 @@
 #include "client/space_session.h"
 
 #include "client/credentials.h"
+#include "client/options.h"
 #include "client/server.h"
 #include "config/config.h"
 #include "system/error.h"
@@ -50,7 +51,7 @@ void SpaceSession::connect() {
     std::optional<std::string> ciApiKey;
     if (configuration->has("ci.api")) ciApiKey = configuration->get("ci.api");
     const Credentials credentials = chooseCredentials(url.user, url.password, url.host, ciApiKey);
-    server = std::make_unique<Server>(url.base(false), credentials.user, credentials.password, "Vorlandix/2.20");
+    server = std::make_unique<Server>(url.base(false), credentials.user, credentials.password, kProductVersion);
 
     try {
         Server::Query query;
