@@ -16,6 +16,22 @@ bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != s
 
 using Components = std::vector<std::string>;
 
+// The regular expression for one wildcard component of a pattern.
+std::string wildcardExpression(const std::string& component) {
+    std::string expression;
+    for (char c : component) {
+        if (c == '*') {
+            expression += ".*";
+        } else if (c == '?') {
+            expression += '.';
+        } else {
+            if (std::strchr("\\^$.|+()[]{}", c)) expression += '\\';
+            expression += c;
+        }
+    }
+    return expression;
+}
+
 void walk(const fs::path& base, const Components& components, std::size_t index,
           std::vector<std::string>& out) {
     if (index >= components.size()) return;
@@ -58,43 +74,22 @@ void walk(const fs::path& base, const Components& components, std::size_t index,
     }
 }
 
-}  // namespace
-
-std::string wildcardExpression(const std::string& component) {
-    std::string expression;
-    for (char c : component) {
-        if (c == '*') {
-            expression += ".*";
-        } else if (c == '?') {
-            expression += '.';
-        } else {
-            if (std::strchr("\\^$.|+()[]{}", c)) expression += '\\';
-            expression += c;
-        }
-    }
-    return expression;
-}
-
-void globFiles(const fs::path& base, const fs::path& pattern, std::vector<std::string>& out) {
-    if (pattern.empty()) return;
-    fs::path start = base;
-    fs::path rest = pattern;
-    if (pattern.has_root_directory() || base.empty()) {
-        const fs::path absolute = fs::absolute(pattern).lexically_normal();
-        start = absolute.root_path();
-        rest = absolute.relative_path();
-    }
+// The files of the pattern, walked from the root of its absolute form.
+void globFiles(const std::string& pattern, std::vector<std::string>& out) {
+    const fs::path absolute = fs::absolute(pattern).lexically_normal();
     Components components;
-    for (const fs::path& piece : rest) {
+    for (const fs::path& piece : absolute.relative_path()) {
         if (!piece.empty() && piece != ".") components.push_back(piece.string());
     }
-    walk(start, components, 0, out);
+    walk(absolute.root_path(), components, 0, out);
 }
+
+}  // namespace
 
 void expandFileEntry(const std::string& path, std::vector<std::string>& out) {
     if (hasWildcard(path)) {
         std::vector<std::string> found;
-        globFiles(fs::path(), fs::path(path), found);
+        globFiles(path, found);
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
         out.insert(out.end(), found.begin(), found.end());
