@@ -13,6 +13,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -26,9 +27,11 @@ using reporter::Suite;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Prints the problem and keeps it on the Environment annotation.
-void reportEntryProblem(const std::string& printed, const std::string& kept, Suite& root) {
-    std::cout << "Error: " << printed << std::endl;
+// Prints the problem and keeps it on the Environment annotation, there with a capital letter.
+void reportEntryProblem(const std::string& problem, Suite& root) {
+    std::cout << "Error: " << problem << std::endl;
+    std::string kept = problem;
+    kept.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(kept.front())));
     reportIssue(kept, root, "error");
 }
 
@@ -91,8 +94,7 @@ void EntryReader::process(const std::string& text) {
     }
     const std::optional<ResultEntry> entry = parseResultEntry(text);
     if (!entry) {
-        reportEntryProblem("invalid result entry " + quoted(text) + " specified!",
-                           "Invalid result entry " + quoted(text) + " specified!", root);
+        reportEntryProblem("invalid result entry " + quoted(text) + " specified!", root);
         return;
     }
     const std::string folderPrefix = entry->folder.empty() ? " " : " [" + entry->folder + "]";
@@ -109,16 +111,14 @@ void EntryReader::processListFile(const std::string& listPath) {
     std::ifstream in;
     if (!fs::is_directory(listPath, error)) in.open(listPath);
     if (!in) {
-        reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!",
-                           "Inaccessible or non-existing file " + quoted(listPath) + " specified!", root);
+        reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root);
         return;
     }
     const std::string identity = fs::canonical(listPath, error).string();
     if (!error && openLists.count(identity)) {
         // A list that names itself, directly or through others, is read once.
         if (reportedLoops.insert(identity).second)
-            reportEntryProblem("recursive list file " + quoted(listPath) + " specified!",
-                               "Recursive list file " + quoted(listPath) + " specified!", root);
+            reportEntryProblem("recursive list file " + quoted(listPath) + " specified!", root);
         return;
     }
     if (!error) openLists.insert(identity);
@@ -133,8 +133,7 @@ void EntryReader::processMetricInstruction(const ResultEntry& entry, const std::
     Suite* parent = slash == std::string::npos ? &root : root.findOrCreatePath(entry.folder.substr(0, slash));
     Suite* suite = parent->suites.first(name);
     if (!suite) {
-        reportEntryProblem("non-existing result suite " + quoted(name) + " specified!",
-                           "Non-existing result suite " + quoted(name) + " specified!", root);
+        reportEntryProblem("non-existing result suite " + quoted(name) + " specified!", root);
         return;
     }
     log << logLine << std::endl;
@@ -149,8 +148,7 @@ void EntryReader::processFiles(const ResultEntry& entry, const std::string& fold
     std::vector<std::string> files;
     expandFileEntry(entry.path, files);
     if (files.empty()) {
-        reportEntryProblem("non-existing result file " + quoted(entry.path) + " specified!",
-                           "Non-existing result file " + quoted(entry.path) + " specified!", root);
+        reportEntryProblem("non-existing result file " + quoted(entry.path) + " specified!", root);
         return;
     }
     std::vector<std::string> errors;
