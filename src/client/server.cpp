@@ -12,10 +12,6 @@ using zol::ErrorBase;
 
 namespace {
 
-bool isJson(const std::string& contentType) {
-    return contentType.find("application/json") != std::string::npos;
-}
-
 const char* kJsonContentType = "application/json; charset=UTF-8";
 
 [[noreturn]] void failed(const char* method, std::int64_t status, const std::ostringstream& answer,
@@ -29,7 +25,7 @@ const char* kJsonContentType = "application/json; charset=UTF-8";
 std::string createdId(const char* method, std::int64_t status, const std::ostringstream& answer,
                       const std::string& contentType, const char* what) {
     if (status != 201) failed(method, status, answer, contentType);
-    if (!isJson(contentType)) throw ErrorBase("Invalid server response.");
+    if (!zol::isJsonContentType(contentType)) throw ErrorBase("Invalid server response.");
     std::string id = zol::jsonField(answer.str(), "id");
     if (id.empty()) throw ErrorBase("Invalid server response - empty %s ID returned.", what);
     return id;
@@ -50,7 +46,7 @@ std::string Server::getJSON(const std::string& path, const Query& query) {
     std::ostringstream answer;
     const std::int64_t status = transport_.get(path, query, contentType, answer, -1);
     if (status != 200) failed("GET", status, answer, contentType);
-    if (!isJson(contentType)) throw ErrorBase("Invalid server response.");
+    if (!zol::isJsonContentType(contentType)) throw ErrorBase("Invalid server response.");
     return answer.str();
 }
 

@@ -34,8 +34,12 @@ std::string jsonField(const std::string& text, const std::string& key) {
     }
 }
 
+bool isJsonContentType(const std::string& contentType) {
+    return contentType.find("application/json") != std::string::npos;
+}
+
 std::string errorMessage(const std::string& body, const std::string& contentType) {
-    if (contentType.find("application/json") != std::string::npos) {
+    if (isJsonContentType(contentType)) {
         std::string message = jsonField(body, "message");
         // An answer without a message still says more than an empty text.
         if (!message.empty()) return message;

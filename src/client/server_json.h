@@ -25,6 +25,9 @@ struct ResultSetData {
 // content; empty for null, objects, arrays, a missing member or a text that is no JSON object.
 std::string jsonField(const std::string& json, const std::string& key);
 
+// True for a JSON answer: its content type names application/json (with or without parameters).
+bool isJsonContentType(const std::string& contentType);
+
 // The message of an error answer: its "message" member for a JSON answer, else the body.
 std::string errorMessage(const std::string& body, const std::string& contentType);
 
