@@ -145,8 +145,7 @@ void readReporterCase(XmlContext& context, Case& testCase) {
         testCase.start_time = std::move(start);
     }
     if (const std::string duration = context.attributeValue("duration"); !duration.empty()) {
-        testCase.duration = readDuration(duration);
-        testCase.duration_fixed = true;
+        testCase.fixDuration(readDuration(duration));
     }
 
     forEachChild(context, [&](std::string_view tag) {

@@ -315,8 +315,7 @@ void readJUnitCase(XmlContext& context, Case& testCase) {
         testCase.start_time = suite->start_time;
     const std::string time = context.attributeValue("time");
     if (!time.empty()) {
-        testCase.duration = std::max(0.0, parseTimeValue(time, TimeValueMode::seconds));
-        testCase.duration_fixed = true;
+        testCase.fixDuration(parseTimeValue(time, TimeValueMode::seconds));
     }
     testCase.setStatus(CaseStatus::passed);
 
