@@ -285,7 +285,17 @@ TEST_F(PushToServer, NoEntriesCreatesTheResultSetWithoutData) {
 TEST_F(PushToServer, SummaryIsCutAndShowsNoSecret) {
     std::vector<std::string> arguments = {"push", "--build-url", "https://ci:token@ci.example/b/7", "--link",
                                           "s3cr3t@codecov", "--message", "nightly run"};
-    for (int i = 0; i < 8; ++i) arguments.push_back(kExamples + "gtest.xml");
+    // The summary holds absolute paths, whose length depends on where the tests run: the copy's
+    // name grows until the entries taken do not end right at the cut.
+    fs::path example;
+    for (std::string name = "gtest.xml";; name = "g" + name) {
+        example = dir.path() / name;
+        std::size_t taken = std::string("push ").size();
+        for (int i = 0; i < 8 && taken <= 99; ++i) taken += example.string().size() + 3;
+        if (taken - 1 > 100) break;
+    }
+    fs::copy_file(kExamples + "gtest.xml", example);
+    for (int i = 0; i < 8; ++i) arguments.push_back(example.string());
     arguments.push_back(spaceUrl("?full#n"));
     const ProgramResult result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
