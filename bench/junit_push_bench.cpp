@@ -6,7 +6,7 @@
 //   vx_junit_push_bench --convert FILE [RUNS]  (reads the file through the root-element dispatch
 //                                              into a suite instead of running the client)
 //   vx_junit_push_bench --convert-once FILE    (one in-process conversion; used by --convert)
-#include "convert/tests/xml_report.h"
+#include "convert/xml_report.h"
 #include "report/suite.h"
 #include "xml/xml_context.h"
 

@@ -6,9 +6,9 @@
 // with a stack trace and captured output attached), or reads a report file into a tree (the
 // JUnit file of vx_junit_gen, for one), writes it, then reads it back through the reporter
 // reader, printing times, sizes and the peak memory.
-#include "convert/tests/xml_report.h"
+#include "convert/xml_report.h"
 #include "report/suite.h"
-#include "xml/reporter_reader.h"
+#include "convert/reporter/reporter_reader.h"
 #include "xml/reporter_writer.h"
 #include "xml/xml_context.h"
 

@@ -5,7 +5,10 @@
 #include "client/options.h"
 #include "config/config.h"
 #include "config/url.h"
+#include "push/push.h"
+#include "system/messages.h"
 #include "system/process.h"
+#include "system/product.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>
@@ -22,6 +25,17 @@ namespace po = boost::program_options;
 namespace zol {
 
 namespace {
+
+std::string optionText(const po::variables_map& options, const char* name) {
+    if (!options.count(name)) return {};
+    return options[name].as<std::string>();
+}
+
+void pushCommand(Config& config, const std::string& urlText, const po::variables_map& options,
+                 const std::vector<std::string>& entries) {
+    Messages messages(std::cout);
+    runPush(config, pushRequest(options, urlText, entries), messages);
+}
 
 void configCommand(Config& config, const std::vector<std::string>& words, const po::variables_map& options) {
     if (words.size() >= 4)
@@ -114,6 +128,30 @@ void reportFailure(const std::string& message) {
 }
 
 }  // namespace
+
+bool optionFlag(const po::variables_map& options, const char* name) {
+    if (!options.count(name)) return false;
+    const auto& value = options[name].value();
+    if (value.type() == typeid(bool)) return boost::any_cast<bool>(value);
+    return true;
+}
+
+PushRequest pushRequest(const po::variables_map& options, const std::string& urlText,
+                        const std::vector<std::string>& entries) {
+    PushRequest request;
+    request.url = urlText;
+    request.entries = entries;
+    request.dry = optionFlag(options, "dry");
+    request.verbose = optionFlag(options, "verbose");
+    request.metrics = optionFlag(options, "metrics");
+    request.repo = optionText(options, "repo");
+    if (options.count("link")) request.links = options["link"].as<std::vector<std::string>>();
+    request.buildUrl = optionText(options, "build-url");
+    request.buildStatus = optionText(options, "build-status");
+    if (options.count("build-times")) request.buildTimes = optionText(options, "build-times");
+    request.message = optionText(options, "message");
+    return request;
+}
 
 bool isPushUrlArgument(const std::string& argument) {
     const std::string beforeMetadata = argument.substr(0, argument.find('{'));

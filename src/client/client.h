@@ -1,6 +1,8 @@
 // The client's command line from parsing to exit status, with the one failure handler.
 #pragma once
 
+#include "push/push.h"
+
 #include <boost/program_options/variables_map.hpp>
 
 #include <string>
@@ -14,6 +16,13 @@ int runClient(int argc, const char* const argv[]);
 // The push command's rule for its last argument: true when it names the server URL rather
 // than a result entry.
 bool isPushUrlArgument(const std::string& argument);
+
+// A switch of the command line, declared as a plain option or as a bool value.
+bool optionFlag(const boost::program_options::variables_map& options, const char* name);
+
+// The push the options ask for, to `urlText` with the result entries.
+PushRequest pushRequest(const boost::program_options::variables_map& options, const std::string& urlText,
+                        const std::vector<std::string>& entries);
 
 // The run command's push target: "?full" by default, a bare mode (with its name) as a query.
 std::string runPushTarget(const boost::program_options::variables_map& options);

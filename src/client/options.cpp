@@ -12,10 +12,6 @@ namespace po = boost::program_options;
 
 namespace zol {
 
-const char* const kWebSite = "https://www.vorlandix.com";
-const char* const kClientVersion = VX_VERSION ".8207774381";
-const char* const kProductVersion = "Vorlandix/" VX_VERSION;
-
 namespace {
 
 constexpr unsigned kLineLength = 80;

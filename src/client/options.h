@@ -1,6 +1,8 @@
 // The command line: option tables, parsing, NAME=VALUE arguments and the help and version texts.
 #pragma once
 
+#include "system/product.h"
+
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/variables_map.hpp>
 
@@ -9,12 +11,6 @@
 #include <vector>
 
 namespace zol {
-
-extern const char* const kWebSite;
-// The client's version with its build number, as the version answer and the report show it.
-extern const char* const kClientVersion;
-// What the client names itself in its requests and reports: "Vorlandix/<major.minor>".
-extern const char* const kProductVersion;
 
 struct OptionTables {
     OptionTables();

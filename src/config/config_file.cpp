@@ -3,6 +3,7 @@
 
 #include "system/error.h"
 #include "system/output_file.h"
+#include "system/paths.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -25,11 +26,6 @@ namespace zol {
 namespace {
 
 const auto kWhiteSpace = boost::is_any_of(" \t\r\n\f\v");
-
-bool isFolder(const std::string& path) {
-    boost::system::error_code error;
-    return !path.empty() && fs::is_directory(fs::path(path), error);
-}
 
 std::string folderFromEnvironment(const char* name) {
     const char* value = std::getenv(name);

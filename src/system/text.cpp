@@ -1,9 +1,11 @@
-// UTF-8 repair and URL escaping.
+// UTF-8 repair, trimming and URL escaping.
 #include "system/text.h"
 
+#include <boost/algorithm/string/trim.hpp>
 #include <curl/curl.h>
 
 #include <cstring>
+#include <locale>
 #include <memory>
 
 namespace zol {
@@ -91,6 +93,19 @@ std::string escapeUrlPart(std::string_view text, const char* separators) {
     }
     out += escapePiece(text.substr(start));
     return out;
+}
+
+std::string trimmedLeft(const std::string& text) {
+    return boost::algorithm::trim_left_copy(text, std::locale::classic());
+}
+
+std::string trimmedRight(const std::string& text) {
+    return boost::algorithm::trim_right_copy(text, std::locale::classic());
+}
+
+std::string withoutLeading(const std::string& text, const char* characters) {
+    const auto first = text.find_first_not_of(characters);
+    return first == std::string::npos ? std::string() : text.substr(first);
 }
 
 }  // namespace zol

@@ -22,6 +22,12 @@ std::string fromUtf8(std::string_view text);
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view text);
 
+// The text without the white space (by the classic locale) at its start, or at its end.
+std::string trimmedLeft(const std::string& text);
+std::string trimmedRight(const std::string& text);
+// The text without its leading characters of the set.
+std::string withoutLeading(const std::string& text, const char* characters);
+
 // Percent-encodes every byte except letters, digits, "-._~" and the separator characters,
 // which stay as they are ("/%" keeps an already escaped path intact).
 std::string escapeUrlPart(std::string_view text, const char* separators = nullptr);

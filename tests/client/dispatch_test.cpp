@@ -84,6 +84,22 @@ TEST(Options, ParsingStyle) {
     EXPECT_EQ(options["timeout"].as<std::uint32_t>(), 0u);
 }
 
+TEST(Options, PushRequestTakesTheSwitchesAndTexts) {
+    const zol::OptionTables tables;
+    const char* argv[] = {"vorlandix", "push", "--dry", "--link", "a@codecov", "--build-times", "1:2", "--message", "night"};
+    const auto options = zol::parseCommandLine(std::size(argv), argv, tables);
+    const zol::PushRequest request = zol::pushRequest(options, "?add", {"r.xml"});
+    EXPECT_TRUE(request.dry);
+    EXPECT_FALSE(request.metrics);
+    EXPECT_FALSE(request.verbose);
+    EXPECT_EQ(request.url, "?add");
+    EXPECT_EQ(request.entries, (std::vector<std::string>{"r.xml"}));
+    EXPECT_EQ(request.links, (std::vector<std::string>{"a@codecov"}));
+    EXPECT_EQ(request.buildTimes, std::optional<std::string>("1:2"));
+    EXPECT_EQ(request.message, "night");
+    EXPECT_TRUE(request.repo.empty());
+}
+
 TEST(RunPushTarget, ModesBecomeQueries) {
     const zol::OptionTables tables;
     struct {

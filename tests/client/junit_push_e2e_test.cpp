@@ -1,12 +1,12 @@
 // Every real JUnit file pushed by the built client to the fake results server: the report it
 // uploads holds the cases of the file, and the result set it creates points at that upload.
-#include "convert/tests/xml_report.h"
+#include "convert/xml_report.h"
 #include "report/suite.h"
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
 #include "support/junit_corpus.h"
 #include "support/report_tree.h"
-#include "xml/reporter_reader.h"
+#include "convert/reporter/reporter_reader.h"
 #include "xml/xml_context.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -1,7 +1,7 @@
 // Absorbing a finished temporary tree must give exactly the report that copying it with merge
 // gives: the same written document for real report files and for the cases where a merge
 // reshapes the tree (empty suites, negative durations, clashing names, existing folders).
-#include "convert/tests/xml_report.h"
+#include "convert/xml_report.h"
 #include "fake_clock.h"
 #include "report/suite.h"
 #include "support/report_dump.h"

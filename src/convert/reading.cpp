@@ -1,0 +1,50 @@
+// Name, path and failure rules shared by the format readers.
+#include "convert/reading.h"
+
+#include "system/paths.h"
+#include "system/source_path.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdio>
+
+namespace zol {
+
+namespace fs = boost::filesystem;
+
+bool isFailureWord(std::string_view word) { return word == "failure" || word == "warning" || word == "error"; }
+
+std::string numberedName(int number, const std::string& word) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%02d. %s", number, word.c_str());
+    return name;
+}
+
+reporter::Annotation& addFailureAnnotation(reporter::Case& testCase, int number, const std::string& word,
+                                           bool isError) {
+    testCase.setStatus(isError ? reporter::CaseStatus::errored : reporter::CaseStatus::failed);
+    reporter::Annotation& annotation = *testCase.annotations.add(numberedName(number, word), false);
+    annotation.level = isError ? reporter::AnnotationLevel::fatal : reporter::AnnotationLevel::error;
+    return annotation;
+}
+
+std::string pathStem(const std::string& path) {
+    const std::string name = lastPathComponent(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string folderBelowRoot(const std::string& sourceRoot, const std::string& file) {
+    const std::string folder = makeRelativePath(sourceRoot, fs::path(file).parent_path().string());
+    if (folder == ".." || folder.starts_with("../")) return {};
+    return folder;
+}
+
+std::string utf8Prefix(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+}  // namespace zol

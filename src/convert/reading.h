@@ -1,0 +1,56 @@
+// The toolkit every format reader starts from: walking child elements, placeholder names,
+// numbered failure annotations, failure summaries and the name and path rules readers share.
+#pragma once
+
+#include "convert/failure_text.h"
+#include "report/suite.h"
+#include "xml/xml_context.h"
+
+#include <string>
+#include <string_view>
+
+namespace zol {
+
+// The name of a suite or case the report leaves unnamed.
+inline constexpr const char* kNamelessName = "~nameless~";
+// The suite that holds the files that could not be converted.
+inline constexpr const char* kInvalidName = "~invalid~";
+
+// Visits the direct child elements in document order (only those named `only` when it is not
+// empty), each the current element while `handle` looks at its tag name (compared exactly).
+// With `releaseRead`, the text of each visited child is given back once it is read.
+template <typename Handle>
+void forEachChild(XmlContext& context, Handle&& handle, bool releaseRead = false, std::string_view only = {}) {
+    for (const XmlElement& child : context.current().children()) {
+        if (!only.empty() && child.name() != only) continue;
+        {
+            ElementScope scope(context, child);
+            handle(child.name());
+        }
+        // Parts of a large document are read once: their text need not stay in memory.
+        if (releaseRead) context.releaseTextThrough(child);
+    }
+}
+
+// True for the words that mark a failed outcome: "failure", "warning" and "error".
+bool isFailureWord(std::string_view word);
+
+// "NN. word", the number with two digits at least: the name of the case's Nth failure.
+std::string numberedName(int number, const std::string& word);
+
+// Adds the case's failure annotation "NN. word" and sets the case's status: errored with a
+// fatal annotation for an error, failed with an error annotation otherwise.
+reporter::Annotation& addFailureAnnotation(reporter::Case& testCase, int number, const std::string& word,
+                                           bool isError);
+
+// The last path component without its extension.
+std::string pathStem(const std::string& path);
+
+// The folder of `file` relative to the source root, for placing a suite in folder suites; empty
+// when the file lies outside the root (a folder never climbs out of it).
+std::string folderBelowRoot(const std::string& sourceRoot, const std::string& file);
+
+// The first `bytes` bytes of the text, less the start of a UTF-8 character cut in two.
+std::string utf8Prefix(const std::string& text, std::size_t bytes);
+
+}  // namespace zol

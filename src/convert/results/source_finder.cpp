@@ -1,0 +1,288 @@
+// The per-root index of source files and the lookups answered from it.
+#include "convert/results/source_finder.h"
+
+#include "convert/reading.h"
+#include "system/paths.h"
+#include "system/text.h"
+#include "convert/results/source_languages.h"
+
+#include <boost/filesystem.hpp>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace zol {
+namespace {
+
+namespace fs = boost::filesystem;
+
+// A folder of build output or installed dependencies, recognised by a marker file beside it,
+// is passed over by lookups for the language whose files it would otherwise offer twice.
+struct FolderRule {
+    const char* extension;  // the rule holds for lookups that allow this extension
+    unsigned bit;
+    const char* folder;
+    std::vector<const char*> markers;
+};
+
+const std::vector<FolderRule>& folderRules() {
+    static const std::vector<FolderRule> rules{
+        {".java", 1u << 0, "target", {"pom.xml"}},
+        {".java", 1u << 0, "build", {"build.gradle", ".gradle"}},
+        {".js", 1u << 1, "node_modules", {"package.json"}},
+        {".php", 1u << 2, "vendor", {"composer.json"}},
+        {".py", 1u << 3, ".venv", {"Pipfile"}},
+        {".rb", 1u << 4, "vendor", {"Gemfile"}},
+    };
+    return rules;
+}
+
+bool isVersionControlFolder(const std::string& name) {
+    static const std::set<std::string> names{".bzr", ".git", ".hg", ".jj", ".pijul", ".svn", "CVS", "_darcs"};
+    return names.count(name) != 0;
+}
+
+struct IndexedFile {
+    std::string path;
+    std::string extension;
+    unsigned passedOverFor = 0;  // folder-rule bits of the folders above it
+    bool read = false;
+};
+
+// Everything known about one source root.
+struct SourceIndex {
+    std::vector<IndexedFile> files;                          // in sorted walk order
+    std::map<std::string, std::vector<std::size_t>> names;  // declared name -> files, in reading order
+    std::set<std::set<std::string>> readFor;                // extension sets whose files are all read
+};
+
+// What a lookup may use: its extensions, and the folder rules that hold for them.
+struct LookupFilter {
+    std::set<std::string> extensions;
+    unsigned passedOver = 0;
+
+    explicit LookupFilter(const std::set<std::string>& allowed)
+        : extensions(allowed.empty() ? sourceExtensions() : allowed) {
+        for (const auto& rule : folderRules())
+            if (extensions.count(rule.extension)) passedOver |= rule.bit;
+    }
+    bool accepts(const IndexedFile& file) const {
+        return (file.passedOverFor & passedOver) == 0 && extensions.count(file.extension) != 0;
+    }
+};
+
+fs::path normalFolder(const std::string& folder) {
+    fs::path path = fs::absolute(fs::path(folder)).lexically_normal();
+    while (path.filename() == "." && path.has_parent_path()) path = path.parent_path();
+    return path;
+}
+
+// True when `path` lies strictly below `folder` (both absolute and normal).
+bool liesBelow(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return p != path.end();
+}
+
+// Walks a root once, in sorted order. Unreadable folders and entries are passed over, a folder
+// is walked once however many links lead to it, and links never lead out of the root.
+class TreeWalker {
+public:
+    TreeWalker(SourceIndex& index, const fs::path& root) : index_(index) {
+        boost::system::error_code error;
+        realRoot_ = fs::canonical(root, error);
+        if (!error) walk(root, 0);
+    }
+
+private:
+    bool firstVisit(const fs::path& folder) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) return false;
+        return visited_.emplace(info.st_dev, info.st_ino).second;
+    }
+
+    static std::vector<std::string> sortedEntries(const fs::path& folder) {
+        std::vector<std::string> names;
+        boost::system::error_code error;
+        fs::directory_iterator entry(folder, error), end;
+        for (; !error && entry != end; entry.increment(error)) names.push_back(entry->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    unsigned rulesFor(const fs::path& parent, const std::string& name) const {
+        unsigned bits = 0;
+        for (const auto& rule : folderRules()) {
+            if (name != rule.folder || (bits & rule.bit)) continue;
+            for (const char* marker : rule.markers)
+                if (pathExists((parent / marker).string())) bits |= rule.bit;
+        }
+        return bits;
+    }
+
+    bool staysInRoot(const fs::path& link) const {
+        boost::system::error_code error;
+        fs::path target = fs::canonical(link, error);
+        return !error && liesBelow(target, realRoot_);
+    }
+
+    void walk(const fs::path& folder, unsigned passedOverFor) {
+        if (!firstVisit(folder)) return;
+        for (const std::string& name : sortedEntries(folder)) {
+            auto lastDot = name.rfind('.');
+            if (name[0] == '.' && lastDot != 0 && lastDot != std::string::npos) continue;  // hidden stem
+            fs::path entry = folder / name;
+            boost::system::error_code error;
+            fs::file_status status = fs::status(entry, error);
+            if (error) continue;
+            if (status.type() == fs::regular_file) {
+                std::string extension = lowerExtension(name);
+                if (!extension.empty() && sourceLanguageFor(extension))
+                    index_.files.push_back({entry.string(), extension, passedOverFor, false});
+            } else if (status.type() == fs::directory_file && !isVersionControlFolder(name)) {
+                if (fs::is_symlink(fs::symlink_status(entry, error)) && (error || !staysInRoot(entry))) continue;
+                walk(entry, passedOverFor | rulesFor(folder, name));
+            }
+        }
+    }
+
+    SourceIndex& index_;
+    fs::path realRoot_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+SourceIndex& indexFor(const fs::path& root) {
+    static std::map<fs::path, SourceIndex> indexes;
+    auto [entry, created] = indexes.try_emplace(root);
+    if (created) TreeWalker(entry->second, root);
+    return entry->second;
+}
+
+// Reads, once each, the files a lookup may use and keeps their declarations.
+void readFilesFor(SourceIndex& index, const LookupFilter& filter) {
+    if (!index.readFor.insert(filter.extensions).second) return;
+    for (std::size_t number = 0; number < index.files.size(); ++number) {
+        IndexedFile& file = index.files[number];
+        if (file.read || !filter.accepts(file)) continue;
+        file.read = true;
+        for (const std::string& name : readSuiteDeclarations(file.path, *sourceLanguageFor(file.extension))) {
+            auto& declaring = index.names[name];
+            if (declaring.empty() || declaring.back() != number) declaring.push_back(number);
+        }
+    }
+}
+
+// The first file in walk order that declares a name and that the lookup may use, or null.
+const IndexedFile* firstDeclaring(const SourceIndex& index, const std::vector<std::size_t>& declaring,
+                                  const LookupFilter& filter, const std::string& below,
+                                  bool (*qualifies)(const IndexedFile&, char), char next) {
+    const IndexedFile* best = nullptr;
+    std::size_t bestNumber = 0;
+    for (std::size_t number : declaring) {
+        const IndexedFile& file = index.files[number];
+        if (!filter.accepts(file) || (best && number >= bestNumber)) continue;
+        if (!below.empty() && file.path.compare(0, below.size(), below) != 0) continue;
+        if (qualifies && !qualifies(file, next)) continue;
+        best = &file;
+        bestNumber = number;
+    }
+    return best;
+}
+
+bool isScriptOrRuby(const std::string& extension) {
+    return extension == ".js" || extension == ".ts" || extension == ".jsx" || extension == ".coffee" ||
+           extension == ".rb";
+}
+
+// A declared name that begins the sought one: a script or Ruby suite followed by anything but
+// a letter ("Cart renders" in "Cart"), or a Java class followed by "$" (a nested class).
+bool prefixQualifies(const IndexedFile& file, char next) {
+    if (isScriptOrRuby(file.extension)) return !std::isalpha(static_cast<unsigned char>(next));
+    return file.extension == ".java" && next == '$';
+}
+
+bool findByPrefix(SourceMatch& match, const SourceIndex& index, const std::string& suiteName,
+                  const LookupFilter& filter) {
+    auto entry = index.names.lower_bound(suiteName);
+    while (entry != index.names.begin()) {
+        --entry;
+        const std::string& name = entry->first;
+        if (name.empty() || name[0] != suiteName[0]) break;
+        if (name.size() >= suiteName.size() || suiteName.compare(0, name.size(), name) != 0) continue;
+        const IndexedFile* file =
+            firstDeclaring(index, entry->second, filter, {}, prefixQualifies, suiteName[name.size()]);
+        if (!file) continue;
+        match.filePath = file->path;
+        match.qualifiedName = file->extension == ".java" ? suiteName : name;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool scanSourcesForSuite(SourceMatch& match, const std::string& suiteName, const std::string& searchFolder,
+                         const std::set<std::string>& allowedExtensions, const std::string& sourceRoot) {
+    if (suiteName.empty() || sourceRoot.empty() || searchFolder.empty()) return false;
+    const fs::path root = normalFolder(sourceRoot);
+    const fs::path folder = normalFolder(searchFolder);
+    const bool wholeRoot = folder == root;
+    if (!wholeRoot && !liesBelow(folder, root)) return false;
+
+    SourceIndex& index = indexFor(root);
+    const LookupFilter filter(allowedExtensions);
+    readFilesFor(index, filter);
+
+    auto declared = index.names.find(suiteName);
+    if (declared != index.names.end()) {
+        const std::string below = wholeRoot ? std::string() : folder.string() + "/";
+        if (const IndexedFile* file = firstDeclaring(index, declared->second, filter, below, nullptr, 0)) {
+            match.filePath = file->path;
+            match.qualifiedName = suiteName;
+            return true;
+        }
+    }
+    return wholeRoot && findByPrefix(match, index, suiteName, filter);
+}
+
+bool findSuiteSource(SourceMatch& match, const std::string& suiteName, const std::string& sourceRoot,
+                     const std::string& producerOrExtension) {
+    return scanSourcesForSuite(match, suiteName, sourceRoot, allowedSourceExtensions(producerOrExtension),
+                               sourceRoot);
+}
+
+bool findSuiteSourceFile(std::string& file, const std::string& suiteName, const std::string& sourceRoot,
+                         const std::string& producerOrExtension) {
+    SourceMatch match;
+    if (!findSuiteSource(match, suiteName, sourceRoot, producerOrExtension)) return false;
+    file = match.filePath;
+    return true;
+}
+
+bool resolveAgainstAncestors(const std::string& baseFolder, std::string& relativeFile) {
+    if (baseFolder.empty() || relativeFile.empty()) return false;
+    const fs::path relative(relativeFile);
+    if (relative.has_root_directory()) return true;
+
+    const fs::path base = normalFolder(baseFolder);
+    const std::vector<fs::path> parts(base.begin(), base.end());
+    const fs::path tail = relative.lexically_normal();
+    // The base itself first, then each ancestor; a candidate outside the base is never touched.
+    for (std::size_t kept = parts.size(); kept > 0; --kept) {
+        fs::path ancestor;
+        for (std::size_t i = 0; i < kept; ++i) ancestor /= parts[i];
+        fs::path candidate = (ancestor / tail).lexically_normal();
+        if (!liesBelow(candidate, base) || !pathExists(candidate.string())) continue;
+        relativeFile = candidate.string();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zol

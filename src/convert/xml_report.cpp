@@ -1,0 +1,152 @@
+// The root-element rules, tried in a fixed order, and the one translation of every failure
+// while a file is converted into `zol::ErrorBase`.
+#include "convert/xml_report.h"
+
+#include "convert/results/junit_reader.h"
+#include "report/suite.h"
+#include "system/error.h"
+#include "convert/reporter/reporter_reader.h"
+#include "xml/xml_text.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <exception>
+#include <string>
+
+namespace fs = boost::filesystem;
+
+namespace zol {
+namespace {
+
+using reporter::Suite;
+using Reader = void (*)(XmlContext&, Suite&);
+
+// Where the reader's results go: the temporary suite itself, or a "Code Coverage" suite that
+// the dispatch makes on it and drops again when the reader added no case to it.
+enum class Target { temporary_suite, coverage_suite };
+
+struct RootRule {
+    const char* tag;                       // compared exactly
+    bool (*holds)(const XmlContext&);      // further condition on the root, or null
+    bool source_root;                      // test-result formats take the metadata as source root
+    Target target;
+    const char* format;
+    Reader read;  // null while the reader of this format is not part of the client
+};
+
+bool hasResultAttributes(const XmlContext& c) {
+    return c.hasAttribute("suite_name") && c.hasAttribute("report_version");
+}
+bool hasTestingChild(const XmlContext& c) { return c.hasChildElement("Testing"); }
+bool isClover(const XmlContext& c) { return c.hasAttribute("clover") || c.hasAttribute("generated"); }
+bool isCobertura(const XmlContext& c) { return c.hasAttribute("line-rate"); }
+bool hasPackageChild(const XmlContext& c) { return c.hasChildElement("package"); }
+bool isDotCover(const XmlContext& c) {
+    return c.hasAttribute("DotCoverVersion") || c.hasAttribute("CoveragePercent");
+}
+bool hasSummaryChild(const XmlContext& c) { return c.hasChildElement("Summary"); }
+bool hasModulesChild(const XmlContext& c) { return c.hasChildElement("modules"); }
+bool isKlocwork(const XmlContext& c) {
+    return c.attributeValue("xmlns").find("klocwork") != std::string::npos ||
+           c.hasChildElement("problem") || c.hasChildElement("Header");
+}
+bool hasCppcheckChild(const XmlContext& c) { return c.hasChildElement("cppcheck"); }
+
+constexpr Target kSelf = Target::temporary_suite;
+constexpr Target kCoverage = Target::coverage_suite;
+
+// The first rule that holds decides. A reader joins by naming its function in its row.
+const RootRule kRootRules[] = {
+    {"testsuite", nullptr, true, kSelf, "JUnit", readJUnitReport},
+    {"testsuites", nullptr, true, kSelf, "JUnit", readJUnitReport},
+    {"TestRun", nullptr, true, kSelf, "TRX", nullptr},
+    {"test-run", nullptr, true, kSelf, "NUnit", nullptr},
+    {"test-results", nullptr, true, kSelf, "NUnit", nullptr},
+    {"assemblies", nullptr, true, kSelf, "xUnit", nullptr},
+    {"assembly", nullptr, true, kSelf, "xUnit", nullptr},
+    {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", nullptr},
+    {"Site", hasTestingChild, true, kSelf, "CTest", nullptr},
+    {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", nullptr},
+    {"coverage", isClover, false, kSelf, "Clover", nullptr},
+    {"coverage", isCobertura, false, kSelf, "Cobertura", nullptr},
+    {"report", hasPackageChild, false, kSelf, "JaCoCo", nullptr},
+    {"Root", isDotCover, false, kCoverage, "dotCover", nullptr},
+    {"CoverageSession", hasSummaryChild, false, kCoverage, "OpenCover", nullptr},
+    {"CoverageDSPriv", nullptr, false, kSelf, "Visual Studio coverage", nullptr},
+    {"results", hasModulesChild, false, kSelf, "module coverage", nullptr},
+    {"errorList", isKlocwork, false, kSelf, "error list", nullptr},
+    {"checkstyle", nullptr, false, kSelf, "checkstyle", nullptr},
+    {"results", hasCppcheckChild, false, kSelf, "cppcheck", nullptr},
+    {"pmd", nullptr, false, kSelf, "PMD", nullptr},
+    {"FxCopReport", nullptr, false, kSelf, "FxCop", nullptr},
+    {"DEFECTS", nullptr, false, kSelf, "PREfast", nullptr},
+    {"issues", nullptr, false, kSelf, "issues", nullptr},
+    {"reporter", nullptr, false, kSelf, "reporter", readReporterDocument},
+};
+
+const RootRule* findRule(const XmlContext& context) {
+    const std::string_view tag = context.current().name();
+    for (const RootRule& rule : kRootRules)
+        if (tag == rule.tag && (rule.holds == nullptr || rule.holds(context))) return &rule;
+    return nullptr;
+}
+
+void runReader(const RootRule& rule, XmlContext& context, Suite& suite) {
+    if (rule.source_root) checkSourceRoot(context, suite);
+    if (rule.target == Target::temporary_suite) {
+        rule.read(context, suite);
+        return;
+    }
+    Suite* coverage = suite.addCodeCoverageSuite(context.path, context.base_path, {});
+    rule.read(context, *coverage);
+    if (coverage->cases.empty()) suite.suites.remove(coverage->name);
+}
+
+void convert(XmlContext& context, Suite& suite) {
+    const XmlElement& root = context.load();
+    suite.custom_data["__VX_origin"] = context.path;
+    if (!context.metadata.empty()) suite.custom_data["__VX_metadata"] = context.metadata;
+
+    const ElementScope scope(context, root);
+    const RootRule* rule = findRule(context);
+    if (rule == nullptr || rule->read == nullptr) throw ErrorBase("Unknown root element.");
+    runReader(*rule, context, suite);
+}
+
+}  // namespace
+
+void convertXmlReport(XmlContext& context, Suite& suite) {
+    try {
+        convert(context, suite);
+    } catch (const ErrorBase&) {
+        throw;
+    } catch (const xercesc::XMLException& error) {
+        throw ErrorBase("%s", xmlToUtf8(error.getMessage()).c_str());
+    } catch (const xercesc::SAXException& error) {
+        throw ErrorBase("%s", xmlToUtf8(error.getMessage()).c_str());
+    } catch (const std::exception& error) {
+        throw ErrorBase("%s", error.what());
+    }
+}
+
+void checkSourceRoot(XmlContext& context, Suite& suite) {
+    context.source_root.clear();
+    if (context.metadata.empty()) return;
+    const fs::path folder(context.metadata);
+    if (!fs::is_directory(fs::status(folder))) {
+        suite.custom_data["__VX_invalid"] = context.metadata;
+        return;
+    }
+    fs::path root = fs::absolute(folder).lexically_normal();
+    while (root.filename() == "." && root.has_relative_path()) root = root.parent_path();
+    context.source_root = root.string();
+}
+
+const char* xmlReportFormat(const XmlContext& context) {
+    const RootRule* rule = findRule(context);
+    return rule ? rule->format : nullptr;
+}
+
+}  // namespace zol

@@ -1,0 +1,23 @@
+// Problems of a push recorded on its Environment annotation.
+#include "push/environment_annotation.h"
+
+#include "push/process_identity.h"
+#include "report/suite.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+
+namespace zol {
+
+std::string environmentAnnotationName() { return "Environment-" + environmentId(); }
+
+reporter::Annotation& environmentAnnotation(reporter::Suite& suite) {
+    return *suite.annotations.add(environmentAnnotationName(), true);
+}
+
+void reportIssue(const std::string& text, reporter::Suite& suite, const std::string& levelWord) {
+    reporter::Annotation& annotation = environmentAnnotation(suite);
+    annotation.comments.add(boost::algorithm::to_upper_copy(levelWord))->description = text;
+    annotation.level = reporter::levelFromText(levelWord);
+}
+
+}  // namespace zol

@@ -1,0 +1,107 @@
+// Push summary text, build option checks and coverage link values.
+#include "push/push_summary.h"
+
+#include "config/url.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/regex.hpp>
+
+#include <fstream>
+
+namespace fs = boost::filesystem;
+
+namespace zol {
+namespace {
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first 50 and the last 47 bytes around "...", moved to character boundaries so that the
+// cut never splits a UTF-8 sequence.
+std::string cutToHundred(const std::string& text) {
+    std::size_t head = 50;
+    while (head > 0 && isContinuationByte(text[head])) --head;
+    std::size_t tail = text.size() - 47;
+    while (tail < text.size() && isContinuationByte(text[tail])) ++tail;
+    return text.substr(0, head) + "..." + text.substr(tail);
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+std::string maskLinkToken(const std::string& link) {
+    const std::size_t at = link.find('@');
+    if (at == std::string::npos || at == 0) return link;
+    return std::string(at, '*') + link.substr(at);
+}
+
+void PushSummary::addEntry(const std::string& entry) {
+    if (text_.size() <= 99) text_ += quoted(entry) + " ";
+}
+
+std::string PushSummary::finish(const std::string& mode, const std::string& name,
+                                const std::string& repo, const std::vector<std::string>& links,
+                                const ResultSetFacts& facts) const {
+    std::string summary = boost::algorithm::trim_right_copy_if(text_, [](char c) { return c == ' '; });
+    if (summary.size() > 100) summary = cutToHundred(summary);
+    summary += " ?" + mode + "#" + name;
+    if (!repo.empty()) summary += " --repo=" + quoted(repo);
+    for (const std::string& link : links) summary += " --link=" + quoted(maskLinkToken(link));
+    if (!facts.buildUrl.empty()) summary += " --build-url=" + quoted(facts.buildUrl);
+    if (!facts.buildStatus.empty()) summary += " --build-status=" + quoted(facts.buildStatus);
+    if (facts.buildStart > 0)
+        summary += " --build-times=" +
+                   quoted(std::to_string(facts.buildStart) + ":" + std::to_string(facts.buildEnd));
+    return maskUrlCredentials(summary);
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> parseBuildTimes(const std::string& text) {
+    static const boost::regex pattern(R"(^\s*(\d+):(\d+)\s*$)");
+    boost::smatch match;
+    if (!boost::regex_match(text, match, pattern)) return std::nullopt;
+    // More digits than a time can have would overflow; such a time is no time.
+    if (match[1].length() > 12 || match[2].length() > 12) return std::nullopt;
+    const std::int64_t start = std::stoll(match[1].str());
+    const std::int64_t end = std::stoll(match[2].str());
+    if (start == 0 || start > end || end > kLatestTime) return std::nullopt;
+    return std::make_pair(start, end);
+}
+
+bool isBuildStatus(const std::string& status) {
+    return status == "success" || status == "failure" || status == "error";
+}
+
+namespace {
+
+std::string codecovRange(const fs::path& folder) {
+    fs::path file = folder / ".codecov.yml";
+    boost::system::error_code error;
+    if (!fs::exists(file, error)) file = folder / "codecov.yml";
+    std::ifstream in(file.string());
+    std::string line;
+    while (std::getline(in, line)) {
+        boost::algorithm::trim(line);
+        if (line.empty() || line.front() == '#' || !boost::algorithm::starts_with(line, "range:")) continue;
+        const std::size_t comment = line.find('#');
+        std::string range = line.substr(6, comment == std::string::npos ? comment : comment - 6);
+        boost::algorithm::trim_if(range, [](char c) { return c == ' ' || c == '\t' || c == '"'; });
+        return range;
+    }
+    return "70...100";
+}
+
+}  // namespace
+
+std::optional<std::string> coverageLinkValue(const std::string& link, const std::string& folder) {
+    const std::size_t at = link.find('@');
+    const std::string type = at == std::string::npos ? link : link.substr(at + 1);
+    if (type == "codecov")
+        return link + ".io?range=" + codecovRange(fs::absolute(folder).lexically_normal());
+    if (type == "codeclimate") return link + ".com?range=50...50";
+    if (type == "coveralls") return link + ".io?range=80...90";
+    return std::nullopt;
+}
+
+}  // namespace zol

@@ -1,0 +1,224 @@
+// Result entries of a push: from entry text to files merged into the report tree.
+#include "push/result_entries.h"
+
+#include "push/environment_annotation.h"
+#include "push/file_glob.h"
+#include "push/result_entry.h"
+#include "convert/reading.h"
+#include "convert/xml_report.h"
+#include "report/suite.h"
+#include "system/error.h"
+#include "xml/xml_context.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <cctype>
+#include <fstream>
+#include <set>
+
+namespace fs = boost::filesystem;
+
+namespace zol {
+namespace {
+
+using reporter::Suite;
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Prints the problem and keeps it on the Environment annotation, there with a capital letter.
+void reportEntryProblem(const std::string& problem, Suite& root, Messages& messages) {
+    messages.line("Error: " + problem);
+    std::string kept = problem;
+    kept.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(kept.front())));
+    reportIssue(kept, root, "error");
+}
+
+void recordFileError(const std::string& text, std::vector<std::string>& errors, Messages& messages) {
+    errors.push_back(text);
+    messages.line("Error: " + text);
+}
+
+// Reads one XML file into a temporary folder suite and merges that into the target.
+void loadXmlFile(Suite& target, const std::string& file, const std::string& metadata, const std::string& basePath) {
+    Suite temporary("report");
+    temporary.type = reporter::SuiteType::folder;
+    XmlContext context(file, metadata, basePath);
+    convertXmlReport(context, temporary);
+    target.absorb(temporary);
+}
+
+// A file that could not be converted shows in the report as an errored case holding the file.
+void addInvalidFileCase(Suite& target, const std::string& file, const std::string& message) {
+    Suite* invalid = target.suites.add(kInvalidName, true);
+    reporter::Case* entry = invalid->cases.add(file);
+    entry->description = "Invalid result file!";
+    entry->setStatus(reporter::CaseStatus::errored);
+    reporter::Annotation* content = entry->annotations.add("Content");
+    content->level = reporter::AnnotationLevel::error;
+    content->description = message;
+    boost::system::error_code error;
+    if (fs::is_regular_file(file, error) && fs::file_size(file, error) > 0 && !error)
+        content->setFile(reporter::FileInfo{file, "", "application/octet-stream", false, ""});
+}
+
+// Takes a scratch "__VX_invalid" mark off a suite, reporting it when it is there.
+void takeInvalidMark(Suite& suite, const std::string& expected, bool anyValue, const std::string& what,
+                     std::vector<std::string>& errors, Messages& messages) {
+    auto mark = suite.custom_data.find("__VX_invalid");
+    if (mark == suite.custom_data.end() || (!anyValue && mark->second != expected)) return;
+    recordFileError("Invalid or non-existing " + what + " " + quoted(mark->second) + " specified!", errors, messages);
+    suite.custom_data.erase(mark);
+}
+
+struct EntryReader {
+    const std::string& basePath;
+    Suite& root;
+    std::ostream& log;
+    Messages& messages;
+    // List files being read, outermost first, and those already reported as including themselves.
+    std::set<std::string> openLists;
+    std::set<std::string> reportedLoops;
+
+    void process(const std::string& entry);
+    void processListFile(const std::string& listPath);
+    void processMetricInstruction(const ResultEntry& entry, const std::string& logLine);
+    void processFiles(const ResultEntry& entry, const std::string& folderPrefix, const std::string& metadataSuffix);
+};
+
+void EntryReader::process(const std::string& text) {
+    if (text.empty()) return;
+    if (text.front() == '@') {
+        processListFile(boost::algorithm::trim_copy(text.substr(1)));
+        return;
+    }
+    const std::optional<ResultEntry> entry = parseResultEntry(text);
+    if (!entry) {
+        reportEntryProblem("invalid result entry " + quoted(text) + " specified!", root, messages);
+        return;
+    }
+    const std::string folderPrefix = entry->folder.empty() ? " " : " [" + entry->folder + "]";
+    const std::string metadataSuffix = entry->metadata.empty() ? "" : "{" + entry->metadata + "}";
+    if (entry->isMetricInstruction()) {
+        processMetricInstruction(*entry, folderPrefix + "." + metadataSuffix);
+        return;
+    }
+    processFiles(*entry, folderPrefix, metadataSuffix);
+}
+
+void EntryReader::processListFile(const std::string& listPath) {
+    boost::system::error_code error;
+    std::ifstream in;
+    if (!fs::is_directory(listPath, error)) in.open(listPath);
+    if (!in) {
+        reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
+        return;
+    }
+    const std::string identity = fs::canonical(listPath, error).string();
+    if (!error && openLists.count(identity)) {
+        // A list that names itself, directly or through others, is read once.
+        if (reportedLoops.insert(identity).second)
+            reportEntryProblem("recursive list file " + quoted(listPath) + " specified!", root, messages);
+        return;
+    }
+    if (!error) openLists.insert(identity);
+    std::string line;
+    while (std::getline(in, line)) process(listFileEntry(line));
+    if (!error) openLists.erase(identity);
+}
+
+void EntryReader::processMetricInstruction(const ResultEntry& entry, const std::string& logLine) {
+    const std::size_t slash = entry.folder.rfind('/');
+    const std::string name = slash == std::string::npos ? entry.folder : entry.folder.substr(slash + 1);
+    Suite* parent = slash == std::string::npos ? &root : root.findOrCreatePath(entry.folder.substr(0, slash));
+    Suite* suite = parent->suites.first(name);
+    if (!suite) {
+        reportEntryProblem("non-existing result suite " + quoted(name) + " specified!", root, messages);
+        return;
+    }
+    log << logLine << std::endl;
+    suite->setMetricsFromCsv(entry.metadata);
+    std::vector<std::string> errors;
+    takeInvalidMark(*suite, "", true, "metrics file", errors, messages);
+    for (const std::string& error : errors) reportIssue(error, root, "error");
+}
+
+void EntryReader::processFiles(const ResultEntry& entry, const std::string& folderPrefix,
+                               const std::string& metadataSuffix) {
+    std::vector<std::string> files;
+    expandFileEntry(entry.path, files);
+    if (files.empty()) {
+        reportEntryProblem("non-existing result file " + quoted(entry.path) + " specified!", root, messages);
+        return;
+    }
+    std::vector<std::string> errors;
+    if (entry.attach) {
+        Suite& target = *root.findOrCreatePath(entry.folder);
+        for (const std::string& file : files) {
+            log << folderPrefix << "+" << file << metadataSuffix << std::endl;
+            attachFileEntry(file, entry.metadata, target, errors, messages);
+        }
+    } else if (!entry.metadata.empty()) {
+        // Files with metadata are ordered together before they join the folder.
+        Suite temporary("report");
+        temporary.type = reporter::SuiteType::folder;
+        for (const std::string& file : files) {
+            log << folderPrefix << file << metadataSuffix << std::endl;
+            addResultFile(basePath, file, entry.metadata, temporary, errors, messages);
+        }
+        temporary.sortChildren();
+        root.findOrCreatePath(entry.folder)->absorb(temporary);
+    } else {
+        Suite& target = *root.findOrCreatePath(entry.folder);
+        for (const std::string& file : files) {
+            log << folderPrefix << file << metadataSuffix << std::endl;
+            addResultFile(basePath, file, "", target, errors, messages);
+        }
+    }
+    for (const std::string& error : errors) reportIssue(error, root, "error");
+}
+
+}  // namespace
+
+bool isTextLikeFile(const std::string& file) {
+    static const std::set<std::string> extensions = {".log", ".txt",  ".text", ".md",  ".markdown", ".html",
+                                                     ".htm", ".wrn", ".err",  ".url", ".desktop",  ".webloc"};
+    return extensions.count(boost::algorithm::to_lower_copy(fs::path(file).extension().string())) != 0;
+}
+
+void addResultFile(const std::string& basePath, const std::string& file, const std::string& metadata,
+                   Suite& target, std::vector<std::string>& errors, Messages& messages) {
+    if (isTextLikeFile(file)) {
+        recordFileError("Unreadable result file " + quoted(file) + " specified! Text files are not readable yet.",
+                        errors, messages);
+        return;
+    }
+    try {
+        loadXmlFile(target, file, metadata, basePath);
+        takeInvalidMark(target, metadata, false, "test-source base path", errors, messages);
+    } catch (const std::exception& failure) {
+        // One file that cannot be read never stops the others.
+        const ErrorBase* error = dynamic_cast<const ErrorBase*>(&failure);
+        const std::string message = error ? error->message().text() : failure.what();
+        recordFileError("Invalid result file " + quoted(file) + " specified! " + message, errors, messages);
+        addInvalidFileCase(target, file, message);
+    }
+}
+
+void attachFileEntry(const std::string& file, const std::string& metadata, Suite& target,
+                     std::vector<std::string>& errors, Messages& messages) {
+    try {
+        target.addFileAnnotation(file, metadata);
+    } catch (const ErrorBase& error) {
+        recordFileError("Invalid result file " + quoted(file) + " specified! " + error.message().text(), errors, messages);
+    }
+}
+
+void processResultEntry(const std::string& basePath, const std::string& entry, Suite& root, std::ostream& log,
+                        Messages& messages) {
+    EntryReader reader{basePath, root, log, messages, {}, {}};
+    reader.process(entry);
+}
+
+}  // namespace zol

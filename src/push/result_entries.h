@@ -1,0 +1,35 @@
+// Reading the result entries of a push into its report tree: list files, patterns, folders,
+// attachments, metadata and metric instructions.
+#pragma once
+
+#include "system/messages.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zol {
+namespace reporter {
+class Suite;
+}
+
+// Expands one entry and reads each of its files into the tree below `root`, writing one line
+// per file to `log`. A problem with one file or entry is printed as an "Error: " line and kept
+// on the Environment annotation; it never stops the push. `basePath` is the folder source paths
+// in XML reports are taken relative to.
+void processResultEntry(const std::string& basePath, const std::string& entry, reporter::Suite& root,
+                        std::ostream& log, Messages& messages);
+
+// Reads one file into the target suite by its extension; failures go to `errors`, and a file
+// that fails to convert becomes an errored case under "~invalid~".
+void addResultFile(const std::string& basePath, const std::string& file, const std::string& metadata,
+                   reporter::Suite& target, std::vector<std::string>& errors, Messages& messages);
+
+// Attaches one file to the target suite as an annotation described by the metadata.
+void attachFileEntry(const std::string& file, const std::string& metadata, reporter::Suite& target,
+                     std::vector<std::string>& errors, Messages& messages);
+
+// True for the extensions that the text-input reader takes (".log", ".txt", ".html", ...).
+bool isTextLikeFile(const std::string& file);
+
+}  // namespace zol

@@ -1,0 +1,58 @@
+// Result-entry syntax and environment references.
+#include "push/result_entry.h"
+
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/regex.hpp>
+
+#include <cstdlib>
+
+namespace zol {
+
+const char* const kEnvironmentReferencePattern =
+    R"(%([_[:alnum:]]+[_[:alnum:]\.]*)%|\$([_[:alnum:]]+)|\$\(([_[:alnum:]]+[_[:alnum:]\.]*)\)|\$\{([_[:alnum:]]+[_[:alnum:]\.]*)\})";
+
+std::optional<ResultEntry> parseResultEntry(const std::string& text) {
+    static const boost::regex pattern(R"(\s*(\[([^\]]*)\])?\s*(\+)?([^{]+)(\{([^}]*)\})?\s*$)");
+    boost::smatch match;
+    if (!boost::regex_match(text, match, pattern)) return std::nullopt;
+    ResultEntry entry;
+    entry.folder = boost::algorithm::trim_copy(match[2].str());
+    entry.attach = match[3].matched;
+    entry.path = boost::algorithm::trim_copy(match[4].str());
+    entry.metadata = boost::algorithm::trim_copy(match[6].str());
+    return entry;
+}
+
+void expandVariables(std::string& text, const std::string& pattern) {
+    const boost::regex reference(pattern);
+    for (int pass = 0; pass < 3; ++pass) {
+        std::string expanded;
+        auto rest = text.cbegin();
+        for (boost::sregex_iterator it(text.cbegin(), text.cend(), reference), end; it != end; ++it) {
+            const boost::smatch& match = *it;
+            expanded.append(rest, match[0].first);
+            for (std::size_t group = 1; group < match.size(); ++group) {
+                if (!match[group].matched) continue;
+                if (const char* value = std::getenv(match[group].str().c_str())) expanded += value;
+                break;
+            }
+            rest = match[0].second;
+        }
+        expanded.append(rest, text.cend());
+        if (expanded == text) return;
+        text = std::move(expanded);
+    }
+}
+
+std::string listFileEntry(const std::string& line) {
+    std::string entry = boost::algorithm::trim_copy(line);
+    if (entry.empty() || entry.front() == '#') return {};
+    if (entry.front() == '"' && entry.back() == '"') {
+        // A lone quote is both the first and the last character and leaves nothing.
+        entry = entry.size() >= 2 ? entry.substr(1, entry.size() - 2) : std::string();
+    }
+    expandVariables(entry, kEnvironmentReferencePattern);
+    return entry;
+}
+
+}  // namespace zol

@@ -1,0 +1,106 @@
+// REST requests of the results server over the HTTP transport.
+#include "server/server.h"
+
+#include "net/mime.h"
+#include "system/error.h"
+#include "system/text.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace zol {
+namespace {
+
+const char* kJsonContentType = "application/json; charset=UTF-8";
+
+[[noreturn]] void failed(const char* method, std::int64_t status, const std::ostringstream& answer,
+                         const std::string& contentType) {
+    throw ErrorBase("HTTP %s failed: [%d] %s", method, static_cast<int>(status),
+                    errorMessage(answer.str(), contentType).c_str());
+}
+
+// The "id" of a JSON answer to a request that made something (status 201). Without an id
+// nothing could refer to what was made, so that answer is no success either.
+std::string createdId(const char* method, std::int64_t status, const std::ostringstream& answer,
+                      const std::string& contentType, const char* what) {
+    if (status != 201) failed(method, status, answer, contentType);
+    if (!zol::isJsonContentType(contentType)) throw ErrorBase("Invalid server response.");
+    std::string id = zol::jsonField(answer.str(), "id");
+    if (id.empty()) throw ErrorBase("Invalid server response - empty %s ID returned.", what);
+    return id;
+}
+
+}  // namespace
+
+Server::Server(const std::string& baseUrl, const std::string& user, const std::string& password,
+               const std::string& userAgent)
+    : transport_(baseUrl, userAgent, user + ":" + password, -1) {
+    transport_.observers().insert(this);
+}
+
+Server::~Server() { transport_.observers().erase(this); }
+
+std::string Server::getJSON(const std::string& path, const Query& query) {
+    std::string contentType;
+    std::ostringstream answer;
+    const std::int64_t status = transport_.get(path, query, contentType, answer, -1);
+    if (status != 200) failed("GET", status, answer, contentType);
+    if (!zol::isJsonContentType(contentType)) throw ErrorBase("Invalid server response.");
+    return answer.str();
+}
+
+std::string Server::uploadFile(const std::string& localPath) {
+    const std::size_t slash = localPath.rfind('/');
+    const std::string name = slash == std::string::npos ? localPath : localPath.substr(slash + 1);
+    std::ifstream file(localPath, std::ios::binary);
+    if (!file) throw ErrorBase("Enable to open \"%s\" file for reading.", localPath.c_str());
+
+    std::string contentType;
+    std::ostringstream answer;
+    const std::int64_t status = transport_.send("/api/files", file, zol::guessMimeType("", localPath),
+                                                name, contentType, answer, HTTPClient::kPut, -1);
+    return createdId("PUT", status, answer, contentType, "File");
+}
+
+std::string Server::createResultSet(const std::string& spaceId, const std::string& name,
+                                    const std::string& description, const ResultSetFacts& facts,
+                                    const ResultSetData& data, bool complete) {
+    std::istringstream body(zol::resultSetJson(&name, description, facts, data, complete));
+    std::string contentType;
+    std::ostringstream answer;
+    const std::int64_t status =
+        transport_.send("/api/spaces/" + spaceId + "/result_sets", body, kJsonContentType, "",
+                        contentType, answer, HTTPClient::kPost, -1);
+    return createdId("POST", status, answer, contentType, "Result Set");
+}
+
+void Server::updateResultSet(const std::string& spaceId, const std::string& resultSet,
+                             const std::string& description, const ResultSetFacts& facts,
+                             const ResultSetData& data, bool complete) {
+    std::istringstream body(zol::resultSetJson(nullptr, description, facts, data, complete));
+    std::string contentType;
+    std::ostringstream answer;
+    const std::int64_t status =
+        transport_.send(resultSetApiPath(*this, spaceId, resultSet), body, kJsonContentType, "",
+                        contentType, answer, HTTPClient::kPut, -1);
+    if (status != 205) failed("PUT", status, answer, contentType);
+}
+
+std::string spaceApiPath(const Server&, const std::string& project, const std::string& space) {
+    return "/api/projects/" + zol::escapeUrlPart(project, "%") + "/spaces/" +
+           zol::escapeUrlPart(space, "%");
+}
+
+std::string resultSetApiPath(const Server&, const std::string& spaceId, const std::string& resultSet) {
+    return "/api/spaces/" + spaceId + "/result_sets/" + zol::escapeUrlPart(resultSet, "%");
+}
+
+std::string resultSetIdByName(Server& server, const std::string& spaceId, const std::string& name) {
+    return zol::jsonField(server.getJSON(resultSetApiPath(server, spaceId, name), {}), "id");
+}
+
+std::string resultSetCommitId(Server& server, const std::string& spaceId, const std::string& resultSetId) {
+    return zol::jsonField(server.getJSON(resultSetApiPath(server, spaceId, resultSetId), {}), "commit_id");
+}
+
+}  // namespace zol

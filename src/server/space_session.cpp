@@ -1,0 +1,50 @@
+// Resolving the push URL, choosing credentials and looking the space up.
+#include "server/space_session.h"
+
+#include "server/credentials.h"
+#include "server/server.h"
+#include "config/config.h"
+#include "system/error.h"
+#include "system/product.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace zol {
+
+SpaceSession::SpaceSession(Config& configuration, const std::string& urlText, bool dry)
+    : configuration(&configuration), url(urlText, configuration.get("url")), dry(dry) {
+    connect();
+}
+
+SpaceSession::~SpaceSession() = default;
+
+std::string SpaceSession::project() const { return url.segments.empty() ? std::string() : url.segments.front(); }
+
+void SpaceSession::connect() {
+    if (!url.isHttp()) {
+        if (isFile()) return;
+        throw std::runtime_error("Invalid URL specified. See 'vorlandix help'.");
+    }
+    // A dry run sends no request at all, the space lookup included.
+    if (dry) return;
+
+    std::optional<std::string> ciApiKey;
+    if (configuration->has("ci.api")) ciApiKey = configuration->get("ci.api");
+    const Credentials credentials = chooseCredentials(url.user, url.password, url.host, ciApiKey);
+    server = std::make_unique<Server>(url.base(false), credentials.user, credentials.password, kProductVersion);
+
+    try {
+        Server::Query query;
+        if (configuration->has("ci.build") && url.query == "start") query["ci_build"] = configuration->get("ci.build");
+        spaceJson = server->getJSON(spaceApiPath(*server, project(), space()), query);
+        if (jsonField(spaceJson, "id").empty()) throw ErrorBase("Invalid server response - empty Space ID returned.");
+    } catch (const ErrorBase& error) {
+        server.reset();
+        throw ErrorBase("Unable to access \"%s\" space in \"%s\" project at Vorlandix (%s) with specified credentials. %s",
+                        space().c_str(), project().c_str(), url.base(false).c_str(),
+                        maskUrlCredentials(error.message().text()).c_str());
+    }
+}
+
+}  // namespace zol

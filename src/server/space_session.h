@@ -1,0 +1,40 @@
+// The connection of one command to one space on the results server.
+#pragma once
+
+#include "config/url.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zol {
+
+class Config;
+class Server;
+
+// Made from the command line's URL resolved against the configured default. For http and https
+// it holds the Server and the space's JSON; a file: URL, and any URL with --dry, has no server
+// and sends nothing.
+class SpaceSession {
+public:
+    SpaceSession(Config& configuration, const std::string& urlText, bool dry);
+    ~SpaceSession();
+    SpaceSession(const SpaceSession&) = delete;
+    SpaceSession& operator=(const SpaceSession&) = delete;
+
+    // Checks the URL, finds the credentials, makes the Server and looks the space up.
+    void connect();
+
+    // The URL's first segment, and the segments after it.
+    std::string project() const;
+    std::string space() const { return url.spacePath(); }
+    bool isFile() const { return url.scheme == "file"; }
+
+    Config* configuration;
+    Url url;
+    bool dry;
+    std::unique_ptr<Server> server;
+    std::string spaceJson;
+};
+
+}  // namespace zol

@@ -1,0 +1,54 @@
+// How a failure's type, message and text become its description and content.
+#include "convert/failure_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    std::string type, message, text;
+    bool isError;
+    std::string description, content;
+};
+
+class FailureText : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureText, Summary) {
+    const FailureCase& c = GetParam();
+    const zol::FailureSummary summary = zol::summarizeFailure(c.type, c.message, c.text, c.isError);
+    EXPECT_EQ(summary.description, c.description);
+    EXPECT_EQ(summary.content, c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FailureText,
+    testing::Values(
+        FailureCase{"repeated_type", "AssertionError", "AssertionError: 1 != 2", "trace", false,
+                    "AssertionError: 1 != 2", "trace"},
+        FailureCase{"type_from_message", "", "ValueError: bad input", "", false, "ValueError: bad input", ""},
+        FailureCase{"no_type_failure", "", "expected 1 to be 2", "", false, "Assertion: expected 1 to be 2", ""},
+        FailureCase{"no_type_error", "", "expected 1 to be 2", "", true, "Error: expected 1 to be 2", ""},
+        FailureCase{"colon_after_blank_is_no_type", "", "bad thing: here", "", false, "Assertion: bad thing: here", ""},
+        FailureCase{"text_equal_to_message_dropped", "", "  boom", "  boom", false, "Assertion: boom", ""},
+        FailureCase{"message_from_text", "", "", "single line", false, "Assertion: single line", ""},
+        FailureCase{"test_failure_message_from_text", "", "test failure", "Assertion failed", false,
+                    "Assertion: Assertion failed", ""},
+        FailureCase{"typed_test_failure_kept", "Check", "test failure", "details", false, "Check: test failure",
+                    "details"},
+        FailureCase{"pytest_e_line", "", "def t():\n>   assert 1 == 2\nE       assert 1 == 2\nE  more", "", false,
+                    "Assertion: assert 1 == 2", "def t():\n>   assert 1 == 2\nE       assert 1 == 2\nE  more"},
+        FailureCase{"expected_block", "", "Expected 1\n  to equal 2\nto be sure\n\nafter", "full", false,
+                    "Assertion: Expected 1\n  to equal 2\nto be sure", "full"},
+        FailureCase{"exception_line_with_text", "", "noise\njava.lang.IllegalStateException: closed\n\tat x", "",
+                    false, "java.lang.IllegalStateException: closed",
+                    "noise\njava.lang.IllegalStateException: closed\n\tat x"},
+        FailureCase{"exception_line_continued", "", "Error:\n  it broke\n  at y", "t", true, "Error: it broke", "t"},
+        FailureCase{"exception_line_then_stack", "", "TypeError:\n  at f (a.js:1)", "t", true, "TypeError: ", "t"},
+        FailureCase{"bare_error_keeps_earlier_summary", "", "first line\nError:\n\nrest", "t", false,
+                    "Assertion: first line", "t"},
+        FailureCase{"first_plain_line", "", "\n  first\nsecond\n", "t", false, "Assertion: first", "t"},
+        FailureCase{"type_prefix_and_colons_removed", "Failure", "Failure:: : why", "", false, "Failure: why", ""}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,67 @@
+// Reads a JUnit file or text straight into a temporary suite, and shows the cases it holds.
+#pragma once
+
+#include "convert/results/junit_reader.h"
+#include "convert/xml_report.h"
+#include "report/gzip.h"
+#include "report/suite.h"
+#include "support/report_tree.h"
+#include "xml/xml_context.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vxtest {
+
+struct JUnitResult {
+    std::unique_ptr<zol::reporter::Suite> suite;
+    std::string producer;
+};
+
+inline JUnitResult readJUnit(const std::string& path, const std::string& xml, const std::string& sourceRoot,
+                             const std::string& basePath) {
+    zol::XmlContext context(path, "", basePath);
+    const zol::XmlElement& root = xml.empty() ? context.load() : context.loadText(xml);
+    context.source_root = sourceRoot;
+    JUnitResult result{std::make_unique<zol::reporter::Suite>("report"), ""};
+    result.suite->type = zol::reporter::SuiteType::folder;
+    zol::ElementScope scope(context, root);
+    zol::readJUnitSuite(context, *result.suite, result.producer);
+    return result;
+}
+
+inline JUnitResult readJUnitFile(const std::string& path, const std::string& sourceRoot = "",
+                                 const std::string& basePath = "") {
+    return readJUnit(path, "", sourceRoot, basePath);
+}
+
+// The whole conversion of a file as the client does it: the root-element dispatch, with the
+// metadata text as source root.
+inline std::unique_ptr<zol::reporter::Suite> convertFile(const std::string& path, const std::string& metadata = "") {
+    zol::XmlContext context(path, metadata, "");
+    auto suite = std::make_unique<zol::reporter::Suite>("report");
+    suite->type = zol::reporter::SuiteType::folder;
+    zol::convertXmlReport(context, *suite);
+    return suite;
+}
+
+// `path` only names the report (producers are recognised by it); nothing is read from it.
+inline JUnitResult readJUnitText(const std::string& xml, const std::string& sourceRoot = "",
+                                 const std::string& path = "/reports/junit.xml") {
+    return readJUnit(path, xml, sourceRoot, "");
+}
+
+// The suite reached from `root` by the names, or null.
+inline const zol::reporter::Suite* suiteAt(const zol::reporter::Suite& root, std::initializer_list<std::string> names) {
+    const zol::reporter::Suite* suite = &root;
+    for (const std::string& name : names) {
+        suite = suite->suites.first(name);
+        if (!suite) return nullptr;
+    }
+    return suite;
+}
+
+inline std::string gunzip(const std::string& compressed) { return zol::reporter::gzipDecompress(compressed); }
+
+}  // namespace vxtest

@@ -1,0 +1,89 @@
+#include "push/push_summary.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(PushSummary, OptionsAfterTheEntriesWithSecretsMasked) {
+    zol::PushSummary summary;
+    summary.addEntry("out/r.xml");
+    summary.addEntry("[unit] +log.txt {build log}");
+    zol::ResultSetFacts facts;
+    facts.buildUrl = "https://bob:s3cret@ci.example/job/7";
+    facts.buildStatus = "failure";
+    facts.buildStart = 5;
+    facts.buildEnd = 10;
+    EXPECT_EQ(summary.finish("add", "nightly/unit", "git:/src", {"tok123@codecov", "coveralls", "@codeclimate"}, facts),
+              R"(push "out/r.xml" "[unit] +log.txt {build log}" ?add#nightly/unit --repo="git:/src")"
+              R"( --link="******@codecov" --link="coveralls" --link="@codeclimate")"
+              R"( --build-url="https://********@ci.example/job/7" --build-status="failure" --build-times="5:10")");
+}
+
+TEST(PushSummary, NoEntries) {
+    EXPECT_EQ(zol::PushSummary().finish("full", "", "", {}, {}), "push ?full#");
+}
+
+TEST(PushSummary, ManyEntriesAreCutToAHundredCharacters) {
+    zol::PushSummary summary;
+    std::string taken = "push";
+    for (int i = 0; i < 40; ++i) {
+        const std::string entry = "reports/result-" + std::to_string(i) + ".xml";
+        if (taken.size() + 1 <= 99) taken += " \"" + entry + "\"";
+        summary.addEntry(entry);
+    }
+    ASSERT_GT(taken.size(), 100u);
+    const std::string text = summary.finish("full", "", "", {}, {});
+    const std::string head = text.substr(0, text.size() - std::string(" ?full#").size());
+    EXPECT_EQ(head.size(), 100u);
+    EXPECT_EQ(head, taken.substr(0, 50) + "..." + taken.substr(taken.size() - 47));
+}
+
+TEST(PushSummary, CutKeepsWholeUtf8Characters) {
+    // Byte 50 falls inside the CJK character and byte 61 (the 47th from the end) inside the é.
+    zol::PushSummary summary;
+    summary.addEntry(std::string(43, 'a') + "\xE6\xB5\x8B" + std::string(5, 'b') + "\xC3\xA9" + std::string(45, 'c'));
+    EXPECT_EQ(summary.finish("full", "", "", {}, {}),
+              "push \"" + std::string(43, 'a') + "..." + std::string(45, 'c') + "\" ?full#");
+}
+
+TEST(PushSummary, LinkTokens) {
+    EXPECT_EQ(zol::maskLinkToken("abc@codecov"), "***@codecov");
+    EXPECT_EQ(zol::maskLinkToken("codecov"), "codecov");
+    EXPECT_EQ(zol::maskLinkToken("@codecov"), "@codecov");
+}
+
+TEST(BuildOptions, Times) {
+    using Times = std::optional<std::pair<std::int64_t, std::int64_t>>;
+    EXPECT_EQ(zol::parseBuildTimes("5:10"), (Times{{5, 10}}));
+    EXPECT_EQ(zol::parseBuildTimes(" 5:5 "), (Times{{5, 5}}));
+    for (const char* bad : {"10:5", "0:10", "5:", "a:b", "-1:5", "5:10:15", "", "99999999999999999999:1",
+                            "1:999999999999"})
+        EXPECT_EQ(zol::parseBuildTimes(bad), std::nullopt) << bad;
+}
+
+TEST(BuildOptions, Status) {
+    for (const char* good : {"success", "failure", "error"}) EXPECT_TRUE(zol::isBuildStatus(good));
+    for (const char* bad : {"", "Success", "passed"}) EXPECT_FALSE(zol::isBuildStatus(bad));
+}
+
+TEST(CoverageLinks, ValuesByType) {
+    vxtest::TempDir dir;
+    const std::string folder = dir.path().string();
+    EXPECT_EQ(zol::coverageLinkValue("codecov", folder), "codecov.io?range=70...100");
+    EXPECT_EQ(zol::coverageLinkValue("t@codeclimate", folder), "t@codeclimate.com?range=50...50");
+    EXPECT_EQ(zol::coverageLinkValue("coveralls", folder), "coveralls.io?range=80...90");
+    EXPECT_EQ(zol::coverageLinkValue("sonar", folder), std::nullopt);
+    EXPECT_EQ(zol::coverageLinkValue("codecov@", folder), std::nullopt);
+
+    dir.write("codecov.yml", "coverage:\n  # range: 1...2\n  range: \"60...90\"  # target\n  range: 1..2\n");
+    EXPECT_EQ(zol::coverageLinkValue("tok@codecov", folder), "tok@codecov.io?range=60...90");
+    // The hidden file wins over the plain one.
+    dir.write(".codecov.yml", "coverage:\n  precision: 2\n");
+    EXPECT_EQ(zol::coverageLinkValue("codecov", folder), "codecov.io?range=70...100");
+}
+
+}  // namespace

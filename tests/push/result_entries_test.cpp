@@ -1,0 +1,148 @@
+#include "push/environment_annotation.h"
+#include "push/result_entries.h"
+
+#include "report/suite.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using namespace zol::reporter;
+
+class ResultEntries : public testing::Test {
+protected:
+    vxtest::TempDir dir;
+    vxtest::ScopedEnv env;
+    Suite root{"report"};
+    std::ostringstream log;
+    std::ostringstream out;
+    std::streambuf* saved = nullptr;
+    fs::path cwd;
+
+    void SetUp() override {
+        cwd = fs::current_path();
+        fs::current_path(dir.path());
+        saved = std::cout.rdbuf(out.rdbuf());
+    }
+    void TearDown() override {
+        std::cout.rdbuf(saved);
+        fs::current_path(cwd);
+    }
+
+    void process(const std::string& entry) { zol::Messages messages(std::cout);
+        zol::processResultEntry("", entry, root, log, messages);
+    }
+
+    std::vector<std::string> issues() {
+        std::vector<std::string> texts;
+        Annotation* environment = root.annotations.first(zol::environmentAnnotationName());
+        if (!environment) return texts;
+        for (const auto& entry : environment->comments)
+            for (const Comment* comment : entry.second) texts.push_back(fromIstring(entry.first) + ": " + comment->description);
+        return texts;
+    }
+    std::string path(const std::string& relative) const { return (dir.path() / relative).string(); }
+};
+
+TEST_F(ResultEntries, AFileThatFailsBecomesAnErroredCaseHoldingTheFile) {
+    dir.write("out/broken.xml", "<testsuite><testcase name='a'>");
+    dir.write("out/empty.xml", "");
+    process("[unit/fast] out/*.xml");
+    EXPECT_EQ(log.str(), " [unit/fast]" + path("out/broken.xml") + "\n [unit/fast]" + path("out/empty.xml") + "\n");
+    Suite* invalid = root.findOrCreatePath("unit/fast")->suites.first("~invalid~");
+    ASSERT_TRUE(invalid);
+    Case* broken = invalid->cases.first(path("out/broken.xml"));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->status, CaseStatus::errored);
+    EXPECT_EQ(broken->description, "Invalid result file!");
+    Annotation* content = broken->annotations.first("Content");
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->level, AnnotationLevel::error);
+    EXPECT_FALSE(content->description.empty());
+    EXPECT_EQ(content->mime_type, "application/octet-stream");
+    EXPECT_EQ(content->file, "file://" + path("out/broken.xml"));
+    // An empty file is not attached.
+    EXPECT_EQ(invalid->cases.first(path("out/empty.xml"))->annotations.first("Content")->file, "");
+    const std::vector<std::string> texts = issues();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("ERROR: Invalid result file \"" + path("out/broken.xml") + "\" specified! ", 0), 0u);
+    EXPECT_NE(out.str().find("Error: Invalid result file \"" + path("out/broken.xml") + "\" specified! "), std::string::npos);
+}
+
+TEST_F(ResultEntries, EntryProblemsAreReportedAndThePushGoesOn) {
+    process("");
+    process("r.xml{a}{b}");
+    process("missing/*.xml");
+    process("[a/b].{m.csv}");
+    process("@no-such.lst");
+    EXPECT_EQ(out.str(),
+              "Error: invalid result entry \"r.xml{a}{b}\" specified!\n"
+              "Error: non-existing result file \"missing/*.xml\" specified!\n"
+              "Error: non-existing result suite \"b\" specified!\n"
+              "Error: inaccessible or non-existing file \"no-such.lst\" specified!\n");
+    EXPECT_EQ(issues(), (std::vector<std::string>{
+                            "ERROR: Invalid result entry \"r.xml{a}{b}\" specified!",
+                            "ERROR: Non-existing result file \"missing/*.xml\" specified!",
+                            "ERROR: Non-existing result suite \"b\" specified!",
+                            "ERROR: Inaccessible or non-existing file \"no-such.lst\" specified!"}));
+    EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(ResultEntries, AttachedFilesWithTheirDescription) {
+    dir.write("out/build.log", "compiling\n");
+    process("[unit] +out/build.log {build log}");
+    EXPECT_EQ(log.str(), " [unit]+" + path("out/build.log") + "{build log}\n");
+    Annotation* attached = root.findOrCreatePath("unit")->annotations.first("build.log");
+    ASSERT_TRUE(attached);
+    EXPECT_EQ(attached->description, "build log");
+    process("+out/missing.log");
+    EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: Non-existing result file \"out/missing.log\" specified!"}));
+}
+
+TEST_F(ResultEntries, TextFilesAreNotReadableYet) {
+    dir.write("out/run.LOG", "x\n");
+    process("out/run.LOG");
+    EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: Unreadable result file \"" + path("out/run.LOG") +
+                                                  "\" specified! Text files are not readable yet."}));
+    EXPECT_EQ(root.suites.objectCount(), 0u);
+}
+
+TEST_F(ResultEntries, ListFilesNestAndALoopIsReportedOnce) {
+    env.set("VX_LIST_DIR", "lists");
+    dir.write("lists/a.lst", "# first\n\n\"@$VX_LIST_DIR/b.lst\"\nmissing-a.xml\n");
+    dir.write("lists/b.lst", "@lists/a.lst\n@${VX_LIST_DIR}/b.lst\n  missing-b.xml  \n@lists/a.lst\n");
+    process("@lists/a.lst");
+    EXPECT_EQ(issues(), (std::vector<std::string>{
+                            "ERROR: Recursive list file \"lists/a.lst\" specified!",
+                            "ERROR: Recursive list file \"lists/b.lst\" specified!",
+                            "ERROR: Non-existing result file \"missing-b.xml\" specified!",
+                            "ERROR: Non-existing result file \"missing-a.xml\" specified!"}));
+    // A later entry reads the lists afresh: b -> a -> b loops once, and a is read twice from b.
+    process("@lists/b.lst");
+    const std::vector<std::string> texts = issues();
+    ASSERT_EQ(texts.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.end()),
+              (std::vector<std::string>{"ERROR: Recursive list file \"lists/b.lst\" specified!",
+                                        "ERROR: Non-existing result file \"missing-a.xml\" specified!",
+                                        "ERROR: Non-existing result file \"missing-b.xml\" specified!",
+                                        "ERROR: Non-existing result file \"missing-a.xml\" specified!"}));
+}
+
+TEST_F(ResultEntries, TextLikeExtensions) {
+    for (const char* file : {"a.log", "a.TXT", "a.text", "a.md", "a.markdown", "a.html", "a.htm", "a.wrn", "a.err",
+                             "a.url", "a.desktop", "a.webloc"})
+        EXPECT_TRUE(zol::isTextLikeFile(file)) << file;
+    for (const char* file : {"a.xml", "a.XML", "a.csv", "log", "a.log.xml"}) EXPECT_FALSE(zol::isTextLikeFile(file)) << file;
+}
+
+}  // namespace

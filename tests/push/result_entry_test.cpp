@@ -1,0 +1,163 @@
+#include "push/file_glob.h"
+#include "push/result_entry.h"
+
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+struct EntryCase {
+    const char* text;
+    bool valid;
+    const char* folder;
+    bool attach;
+    const char* path;
+    const char* metadata;
+};
+
+TEST(ResultEntrySyntax, PartsOfAnEntry) {
+    const EntryCase cases[] = {
+        {"out/r.xml", true, "", false, "out/r.xml", ""},
+        {"  [unit]  +out/log.txt {build log} ", true, "unit", true, "out/log.txt", "build log"},
+        {"[ a/b ].{m.csv}", true, "a/b", false, ".", "m.csv"},
+        {"[]r.xml{ src }", true, "", false, "r.xml", "src"},
+        {"+ spaced name.txt", true, "", true, "spaced name.txt", ""},
+        {"r.xml{}", true, "", false, "r.xml", ""},
+        {"r.xml{a}{b}", false, "", false, "", ""},
+        {"r.xml{open", false, "", false, "", ""},
+        // Without a path the brackets are read as the path itself.
+        {"[only-folder]", true, "", false, "[only-folder]", ""},
+        {"{meta}", false, "", false, "", ""},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto entry = zol::parseResultEntry(c.text);
+        ASSERT_EQ(entry.has_value(), c.valid);
+        if (!entry) continue;
+        EXPECT_EQ(entry->folder, c.folder);
+        EXPECT_EQ(entry->attach, c.attach);
+        EXPECT_EQ(entry->path, c.path);
+        EXPECT_EQ(entry->metadata, c.metadata);
+    }
+    EXPECT_TRUE(zol::parseResultEntry("[a/b].{m.csv}")->isMetricInstruction());
+}
+
+class EnvironmentReferences : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VX_ROOT", "/data", 1);
+        setenv("VX_DOTTED.NAME", "dot", 1);
+        setenv("VX_INDIRECT", "$VX_ROOT/sub", 1);
+        setenv("VX_LOOP", "<$VX_LOOP>", 1);
+        unsetenv("VX_UNSET");
+    }
+    void TearDown() override {
+        for (const char* name : {"VX_ROOT", "VX_DOTTED.NAME", "VX_INDIRECT", "VX_LOOP"}) unsetenv(name);
+    }
+    static std::string expand(std::string text) {
+        zol::expandVariables(text, zol::kEnvironmentReferencePattern);
+        return text;
+    }
+};
+
+TEST_F(EnvironmentReferences, AllFourFormsGiveTheSameText) {
+    for (const char* text : {"%VX_ROOT%/r.xml", "$VX_ROOT/r.xml", "$(VX_ROOT)/r.xml", "${VX_ROOT}/r.xml"})
+        EXPECT_EQ(expand(text), "/data/r.xml") << text;
+}
+
+TEST_F(EnvironmentReferences, DotsOnlyInTheEnclosedForms) {
+    EXPECT_EQ(expand("${VX_DOTTED.NAME}"), "dot");
+    EXPECT_EQ(expand("%VX_DOTTED.NAME%"), "dot");
+    // The bare form stops at the dot: VX_DOTTED is unset and ".NAME" stays.
+    EXPECT_EQ(expand("$VX_DOTTED.NAME"), ".NAME");
+}
+
+TEST_F(EnvironmentReferences, UnsetVanishesAndValuesExpandInLaterPasses) {
+    EXPECT_EQ(expand("a${VX_UNSET}b"), "ab");
+    EXPECT_EQ(expand("$VX_INDIRECT/r.xml"), "/data/sub/r.xml");
+    // A value that refers to itself stops after three passes.
+    EXPECT_EQ(expand("$VX_LOOP"), "<<<$VX_LOOP>>>");
+    EXPECT_EQ(expand("100% sure, $ 5"), "100% sure, $ 5");
+}
+
+TEST_F(EnvironmentReferences, ListFileLines) {
+    EXPECT_EQ(zol::listFileEntry("   "), "");
+    EXPECT_EQ(zol::listFileEntry("  # $VX_ROOT"), "");
+    EXPECT_EQ(zol::listFileEntry("\""), "");
+    EXPECT_EQ(zol::listFileEntry(" \"[u] $VX_ROOT/a b.xml\" "), "[u] /data/a b.xml");
+    EXPECT_EQ(zol::listFileEntry("\"half.xml"), "\"half.xml");
+}
+
+class Wildcards : public testing::Test {
+protected:
+    vxtest::TempDir dir;
+
+    void SetUp() override {
+        for (const char* file : {"out/b.xml", "out/a.xml", "out/notes.txt", "out/.hidden.xml",
+                                 "out/sub/c.xml", "out/sub/deep/d.xml", "out/c++unit.xml",
+                                 "out/cXXunit.xml", "out/r(1).xml", "out/x.xml.bak", "out/ab.xml",
+                                 "out/other/report.xml", "out/sub/report.xml"})
+            dir.write(file, "<x/>");
+    }
+
+    std::vector<std::string> expand(const std::string& relative) const {
+        std::vector<std::string> found;
+        zol::expandFileEntry((dir.path() / relative).string(), found);
+        std::vector<std::string> names;
+        for (const std::string& file : found) names.push_back(fs::path(file).lexically_relative(dir.path()).string());
+        return names;
+    }
+    using Names = std::vector<std::string>;
+};
+
+TEST_F(Wildcards, StarQuestionAndDoubleStar) {
+    EXPECT_EQ(expand("out/*.xml"), (Names{"out/.hidden.xml", "out/a.xml", "out/ab.xml", "out/b.xml",
+                                          "out/c++unit.xml", "out/cXXunit.xml", "out/r(1).xml"}));
+    EXPECT_EQ(expand("out/?.xml"), (Names{"out/a.xml", "out/b.xml"}));
+    EXPECT_EQ(expand("out/**/d.xml"), (Names{"out/sub/deep/d.xml"}));
+    EXPECT_EQ(expand("out/**/c.xml"), (Names{"out/sub/c.xml"}));
+    EXPECT_EQ(expand("out/**/report.xml"), (Names{"out/other/report.xml", "out/sub/report.xml"}));
+    // Only a component that is exactly "**" crosses folders.
+    EXPECT_EQ(expand("out/**.xml").size(), 7u);
+}
+
+TEST_F(Wildcards, OtherCharactersStandForThemselves) {
+    EXPECT_EQ(expand("out/c++*.xml"), (Names{"out/c++unit.xml"}));
+    EXPECT_EQ(expand("out/r(1)*"), (Names{"out/r(1).xml"}));
+    EXPECT_EQ(expand("out/*.XML"), Names{});
+    EXPECT_EQ(expand("out/[ab].xml*"), Names{});
+}
+
+TEST_F(Wildcards, WildcardFolderContinuesIntoEachMatch) {
+    EXPECT_EQ(expand("out/*/report.xml"), (Names{"out/other/report.xml", "out/sub/report.xml"}));
+    EXPECT_EQ(expand("o?t/s*/c.xml"), (Names{"out/sub/c.xml"}));
+}
+
+TEST_F(Wildcards, PlainPathsAndRelativePatterns) {
+    EXPECT_EQ(expand("out/sub/../a.xml"), (Names{"out/a.xml"}));
+    EXPECT_EQ(expand("out/missing.xml"), Names{});
+    EXPECT_EQ(expand("out/sub"), Names{});
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    std::vector<std::string> found;
+    zol::expandFileEntry("out/sub/*.xml", found);
+    fs::current_path(cwd);
+    EXPECT_EQ(found, (std::vector<std::string>{(dir.path() / "out/sub/c.xml").string(),
+                                               (dir.path() / "out/sub/report.xml").string()}));
+}
+
+TEST_F(Wildcards, LinkLoopEndsAndFilesComeOnce) {
+    fs::create_directory_symlink(dir.path() / "out", dir.path() / "out/sub/loop");
+    EXPECT_EQ(expand("out/**/d.xml"), (Names{"out/sub/deep/d.xml"}));
+    EXPECT_EQ(expand("out/**/**/d.xml"), (Names{"out/sub/deep/d.xml"}));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "server/server_json.h"
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct FieldCase {
+    const char* name;
+    std::string json;
+    const char* key;
+    const char* expected;
+};
+
+TEST(JsonField, ReadsTopLevelMembersAsText) {
+    const FieldCase cases[] = {
+        {"number", R"({"id":42,"name":"x"})", "id", "42"},
+        {"true", R"({"ok":true})", "ok", "true"},
+        {"false", R"({"ok":false})", "ok", "false"},
+        {"null", R"({"id":null})", "id", ""},
+        {"string", R"({"name":"nightly"})", "name", "nightly"},
+        {"empty_string", R"({"name":""})", "name", ""},
+        {"trailing_line_break", "{\"id\": 7}\n", "id", "7"},
+        {"blanks_before_brace", "{ \"a\" : 1 , \"id\" : 8 }", "id", "8"},
+        {"pretty_printed", "{\n  \"id\": 9,\n  \"message\": \"hi\"\n}\n", "message", "hi"},
+        {"escaped_quote", R"({"message":"say \"no\""})", "message", "say \"no\""},
+        {"escapes", R"({"m":"a\/b\\c\td\u00e9\u20ac"})", "m", "a/b\\c\td\xC3\xA9\xE2\x82\xAC"},
+        {"nested_id_after", R"({"id":1,"space":{"id":2}})", "id", "1"},
+        {"nested_id_before", R"({"space":{"id":2},"id":1})", "id", "1"},
+        {"only_nested", R"({"space":{"id":2}})", "id", ""},
+        {"key_inside_string", R"({"note":"\"id\":5"})", "id", ""},
+        {"negative", R"({"n":-5})", "n", "-5"},
+        {"object_value", R"({"n":{}})", "n", ""},
+        {"array_value", R"({"n":[1]})", "n", ""},
+        {"missing", R"({"a":1})", "id", ""},
+        {"not_json", "<html>id</html>", "id", ""},
+        {"array_document", R"([{"id":1}])", "id", ""},
+        {"truncated", R"({"id":1,)", "id", ""},
+        {"empty_text", "", "id", ""},
+        {"empty_key", R"({"":1})", "", ""},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zol::jsonField(c.json, c.key), c.expected);
+    }
+}
+
+TEST(ErrorMessage, JsonMessageOrBody) {
+    EXPECT_EQ(zol::errorMessage(R"({"message":"Bad token"})", "application/json; charset=utf-8"), "Bad token");
+    EXPECT_EQ(zol::errorMessage(R"({"error":"x"})", "application/json"), R"({"error":"x"})");
+    EXPECT_EQ(zol::errorMessage("Not here\n", "text/plain"), "Not here");
+    // A JSON-looking body without a JSON content type is shown as it is.
+    EXPECT_EQ(zol::errorMessage(R"({"message":"m"})", "text/html"), R"({"message":"m"})");
+}
+
+TEST(ResultSetJson, MembersInOrderWithTheirTypes) {
+    const std::string name = "nightly";
+    EXPECT_EQ(zol::resultSetJson(&name, "", {}, {}, true), R"({"name":"nightly","complete":1})");
+    EXPECT_EQ(zol::resultSetJson(nullptr, "", {}, {}, false), R"({"complete":0})");
+
+    zol::ResultSetFacts facts{"abc123", "https://ci/b/1", "success", 60, 3600};
+    zol::ResultSetData data{"/unit/fast", "17"};
+    EXPECT_EQ(zol::resultSetJson(&name, "line\n\"quoted\"", facts, data, false),
+              R"({"name":"nightly","description":"line\n\"quoted\"","commit_id":"abc123",)"
+              R"("build_url":"https://ci/b/1","build_status":"success",)"
+              R"("build_started_at":"1970-01-01T00:01:00Z","build_completed_at":"1970-01-01T01:00:00Z",)"
+              R"("data":{"path":"/unit/fast","file_id":17},"complete":0})");
+
+    // Without a file id there is no data member, whatever the path.
+    EXPECT_EQ(zol::resultSetJson(nullptr, "", {}, {"/p", ""}, true), R"({"complete":1})");
+}
+
+TEST(ResultSetJson, TextIsSentAsUtf8AndReadsBack) {
+    const std::string name = "caf\xE9 \xE6\xB5\x8B";  // a Latin-1 byte and UTF-8 CJK
+    zol::ResultSetData data{"/a", "id-7"};
+    const std::string body = zol::resultSetJson(&name, "", {}, data, true);
+    const boost::json::value parsed = boost::json::parse(body);
+    EXPECT_EQ(parsed.at("name").as_string(), "caf\xC3\xA9 \xE6\xB5\x8B");
+    EXPECT_EQ(parsed.at("data").at("file_id").as_string(), "id-7");
+}
+
+TEST(IsoUtcTime, WholeSeconds) {
+    EXPECT_EQ(zol::isoUtcTime(60), "1970-01-01T00:01:00Z");
+    EXPECT_EQ(zol::isoUtcTime(1700000000), "2023-11-14T22:13:20Z");
+    EXPECT_EQ(zol::isoUtcTime(zol::kLatestTime), "9999-12-31T23:59:59Z");
+}
+
+}  // namespace
