@@ -127,18 +127,16 @@ HTTPClient::HTTPClient(std::string baseUrl, std::string userAgent, std::string c
       userAgent_(userAgent.empty() ? std::string(kDefaultUserAgent) : std::move(userAgent)),
       credentials_(std::move(credentials)),
       connectTimeLimit_(connectTimeLimit) {
-    curl_global_init(CURL_GLOBAL_ALL);
-    handle_ = curl_easy_init();
-    if (!handle_) {
-        curl_global_cleanup();
-        throw ErrorBase("Failed initializing HTTP module.");
-    }
+    // libcurl's global state is set up once per process (and not thread-safely more often); the
+    // process's end takes it back.
+    static const CURLcode kGlobalInit = curl_global_init(CURL_GLOBAL_ALL);
+    handle_ = kGlobalInit == CURLE_OK ? curl_easy_init() : nullptr;
+    if (!handle_) throw ErrorBase("Failed initializing HTTP module.");
 }
 
 HTTPClient::~HTTPClient() {
     curl_slist_free_all(headers_);
     curl_easy_cleanup(handle_);
-    curl_global_cleanup();
 }
 
 std::int64_t HTTPClient::get(const std::string& path, const std::map<std::string, std::string>& query,

@@ -5,8 +5,9 @@
 #include "net/mime.h"
 #include "report/attachment_fetch.h"
 #include "report/gzip.h"
-#include "report/trim.h"
 #include "system/error.h"
+#include "system/text.h"
+#include "system/file_descriptor.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -53,22 +54,6 @@ std::string fileAddress(const std::string& path)
         normal.insert(0, "//");
     return "file:" + normal;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Compresses a local regular file into `content` in blocks of 4096 bytes. A FIFO, device or
 // folder is refused without being read, so a path inside a report can never block the client.

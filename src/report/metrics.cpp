@@ -1,7 +1,7 @@
 // Metric values read from metric CSV files into a suite's custom data.
 #include "report/suite.h"
+#include "system/text.h"
 
-#include "report/trim.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>

@@ -1,7 +1,7 @@
 // Operations on whole report trees: folder paths, merging, counting and ordering.
 #include "report/suite.h"
 
-#include "report/trim.h"
+#include "system/text.h"
 
 #include <algorithm>
 #include <memory>

@@ -22,6 +22,14 @@ std::string fromUtf8(std::string_view text);
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view text);
 
+// The text without the blanks, tabs, line breaks, vertical tabs and form feeds at both ends.
+inline std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 // The text without the white space (by the classic locale) at its start, or at its end.
 std::string trimmedLeft(const std::string& text);
 std::string trimmedRight(const std::string& text);

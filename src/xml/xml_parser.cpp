@@ -2,6 +2,7 @@
 #include "xml/xml_parser.h"
 
 #include "system/error.h"
+#include "system/file_descriptor.h"
 #include "xml/xml_text.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -77,20 +78,6 @@ public:
         setSystemId(toXmlChars(path.c_str()).data());
     }
     xercesc::BinInputStream* makeStream() const override { return new DescriptorStream(fd_); }
-
-private:
-    int fd_;
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
 
 private:
     int fd_;
@@ -331,7 +318,7 @@ std::unique_ptr<XmlDocument> parseSource(const xercesc::InputSource& source, std
 
 std::unique_ptr<XmlDocument> parseXmlFile(const std::string& path) {
     initializeXmlPlatform();
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
         throw ErrorBase("Failed to load XML document.");

@@ -1,8 +1,9 @@
 // The declaration patterns of each source language and the reading of one source file.
 #include "convert/results/source_languages.h"
 
+#include "system/text.h"
+
 #include <boost/algorithm/string/case_conv.hpp>
-#include <boost/algorithm/string/trim.hpp>
 
 #include <fstream>
 #include <locale>
@@ -69,15 +70,11 @@ const LanguageTable& languageTable() {
     return table;
 }
 
-std::string trimmed(const std::string& text) {
-    return boost::algorithm::trim_copy(text, std::locale::classic());
-}
-
 // The first listed group that matched something (trimmed), or "".
 std::string firstGroup(const boost::smatch& match, const std::vector<int>& groups, bool trim) {
     for (int group : groups) {
         if (group >= static_cast<int>(match.size()) || !match[group].matched) continue;
-        std::string text = trim ? trimmed(match[group].str()) : match[group].str();
+        std::string text = trim ? std::string(trimmed(match[group].str())) : match[group].str();
         if (!text.empty()) return text;
     }
     return {};
@@ -139,7 +136,7 @@ std::vector<std::string> readSuiteDeclarations(const std::string& filePath, cons
     bool pending = false;  // the namespace phase stopped on a suite line that is still to be read
     if (language.hasNamespaces()) {
         while (std::getline(in, line)) {
-            line = trimmed(line);
+            line = std::string(trimmed(line));
             if (line.empty()) continue;
             if (matchesLine(line, language.namespacePattern, match)) {
                 namespaces += firstGroup(match, language.namespaceGroups, false) + language.separator;
@@ -151,7 +148,7 @@ std::vector<std::string> readSuiteDeclarations(const std::string& filePath, cons
         }
     }
     while (pending || std::getline(in, line)) {
-        if (!pending) line = trimmed(line);
+        if (!pending) line = std::string(trimmed(line));
         pending = false;
         if (line.empty() || !matchesLine(line, language.suitePattern, match)) continue;
         std::string name = firstGroup(match, language.suiteGroups, true);

@@ -1,0 +1,24 @@
+// An open file descriptor owned by one scope and closed when it ends.
+#pragma once
+
+#include <unistd.h>
+
+namespace zol {
+
+class FileDescriptor {
+public:
+    // Takes a descriptor as `open` returns it; a negative one holds nothing.
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace zol
