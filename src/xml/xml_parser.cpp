@@ -105,6 +105,9 @@ public:
 
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                       const xercesc::Attributes& attributes) override {
+        if (open_.size() >= kMaxXmlDepth)
+            throw ErrorBase("XML error%s: elements are nested more than %zu levels deep", here().c_str(),
+                            kMaxXmlDepth);
         flushSurrogate();
         XmlElement* element = document_.elements_.allocate(1);
         element->name_ = intern(qname).name;
@@ -262,9 +265,12 @@ private:
     void charge(std::size_t bytes) {
         stored_ += bytes;
         if (stored_ <= text_budget_) return;
-        throw ErrorBase("XML error%s: entity expansion makes the document too large",
-                        locator_ ? positionText(locator_->getLineNumber(), locator_->getColumnNumber()).c_str()
-                                 : "");
+        throw ErrorBase("XML error%s: entity expansion makes the document too large", here().c_str());
+    }
+
+    // The reader's position, for errors raised by the handler itself.
+    std::string here() const {
+        return locator_ ? positionText(locator_->getLineNumber(), locator_->getColumnNumber()) : std::string();
     }
 
     XmlDocument& document_;

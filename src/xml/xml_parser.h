@@ -4,11 +4,28 @@
 
 #include "xml/xml_tree.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace zol {
+
+// How deep elements may nest; the root element is level 1. A deeper document fails while it
+// is read, so no reader or tree walk ever meets one.
+//
+// Why 256: real producers nest far less. JUnit suites rarely pass a few dozen levels, NUnit
+// nests one suite per namespace part, coverage and analysis formats stay under ten levels
+// (libxml2 refuses documents deeper than 256 by default as well). The readers recurse once per
+// level (nested JUnit suites, reporter-XML suites), and the report tree made from a document,
+// at most this many suites below at most twice kMaxFolderDepth folders, is merged, counted,
+// sorted, written and destroyed recursively. A 10,000-level JUnit file overflowed the 8 MiB
+// main-thread stack (4,000 levels with the sanitizers); the deepest tree a push can build under
+// these limits (383 suites, the innermost from a document at this depth) runs in 1 MiB of stack
+// even with the sanitizers, an eighth of the default. All reading runs on the main thread.
+// The XML library's namespace bookkeeping costs time in proportion to the depth at every
+// element: stopping at this depth also bounds the time a hostile document takes.
+inline constexpr std::size_t kMaxXmlDepth = 256;
 
 // Reads the file. A file that cannot be opened, is not well-formed or is cut short throws
 // `zol::ErrorBase` with the parser's message and the line and column; no partial tree is

@@ -1,6 +1,7 @@
 // Hostile and broken input: every case fails its file with a message naming the line, opens
 // nothing outside the document and leaves no tree behind.
 #include "xml/xml_context.h"
+#include "xml/xml_parser.h"
 
 #include "support/temp_dir.h"
 #include "system/error.h"
@@ -168,6 +169,42 @@ TEST(HostileXml, BrokenDocumentsFailWithTheParsersMessageAndLine) {
     for (const auto& c : cases) {
         const std::string error = loadFileError(c.content);
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.name << ": " << error;
+    }
+}
+
+// `depth` elements nested one per line, the innermost holding the text "inner".
+std::string nestedDocument(std::size_t depth) {
+    std::string document;
+    for (std::size_t i = 0; i < depth; ++i) document += "<e>\n";
+    document += "inner";
+    for (std::size_t i = 0; i < depth; ++i) document += "</e>";
+    return document;
+}
+
+TEST(HostileXml, NestingIsReadUpToTheLimitAndRefusedBeyondIt) {
+    const std::string limit = std::to_string(zol::kMaxXmlDepth);
+    const std::string refusal = "XML error at line " + std::to_string(zol::kMaxXmlDepth + 1) +
+                                ", column 4: elements are nested more than " + limit + " levels deep";
+    const struct {
+        std::size_t depth;
+        const char* expected;  // the error, or "" for a document read whole
+    } cases[] = {
+        {zol::kMaxXmlDepth, ""},
+        {zol::kMaxXmlDepth + 1, refusal.c_str()},
+        {100000, refusal.c_str()},  // stopped at the limit, not after the whole document
+    };
+    for (const auto& c : cases) {
+        zol::XmlContext context("nested.xml", "", "");
+        try {
+            const zol::XmlElement* element = &context.loadText(nestedDocument(c.depth));
+            std::size_t depth = 1;
+            for (; element->firstChild(); element = element->firstChild()) ++depth;
+            EXPECT_EQ(depth, c.depth);
+            EXPECT_EQ(element->text(), "\ninner");
+            EXPECT_STREQ("", c.expected) << c.depth;
+        } catch (const zol::ErrorBase& error) {
+            EXPECT_STREQ(error.what(), c.expected) << c.depth;
+        }
     }
 }
 
