@@ -94,7 +94,8 @@ void EntryReader::process(const std::string& text) {
         return;
     }
     const std::optional<ResultEntry> entry = parseResultEntry(text);
-    if (!entry) {
+    // A folder deeper than the report tree may grow is refused like any other bad entry.
+    if (!entry || reporter::folderPathDepth(entry->folder) > reporter::kMaxFolderDepth) {
         reportEntryProblem("invalid result entry " + quoted(text) + " specified!", root, messages);
         return;
     }

@@ -9,6 +9,7 @@
 #include "report/status_counts.h"
 #include "report/words.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,15 @@
 #include <vector>
 
 namespace zol::reporter {
+
+// How deep a folder path may reach below the root of its tree. Report trees are walked
+// recursively, so their depth must stay bounded: a push's tree is at most an entry's folders,
+// the source folders a reader mirrors and the suites a document nests (bounded by the XML
+// reader), one on top of the other. Real source trees and entry folders stay far below this.
+inline constexpr std::size_t kMaxFolderDepth = 64;
+
+// The number of folders a "/"-separated path names (empty and "." components do not count).
+std::size_t folderPathDepth(std::string_view path);
 
 class Suite : public ReportObject {
 public:
@@ -48,7 +58,8 @@ public:
     // --- Tree operations ---
 
     // The folder suite the "/"-separated path names, made where missing; a leading "/" starts
-    // at the root. Nothing is created below a suite that is not a folder.
+    // at the root. Nothing is created below a suite that is not a folder. A path that would
+    // reach deeper than kMaxFolderDepth below the root throws zol::ErrorBase and creates nothing.
     Suite* findOrCreatePath(std::string_view path);
     // Merges a tree (normally the temporary suite of one report file) into this suite. The
     // source is left as it was.

@@ -1,6 +1,7 @@
 // Operations on whole report trees: folder paths, merging, counting and ordering.
 #include "report/suite.h"
 
+#include "system/error.h"
 #include "system/text.h"
 
 #include <algorithm>
@@ -62,6 +63,21 @@ void fixMergedTiming(Case& c)
 
 }  // namespace
 
+std::size_t folderPathDepth(std::string_view path)
+{
+    std::size_t depth = 0;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view component = trimmed(path.substr(0, slash));
+        if (!component.empty() && component != ".")
+            ++depth;
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return depth;
+}
+
 Suite* Suite::findOrCreatePath(std::string_view path)
 {
     Suite* suite = this;
@@ -72,6 +88,11 @@ Suite* Suite::findOrCreatePath(std::string_view path)
             suite = up;
         path.remove_prefix(1);
     }
+    std::size_t depth = folderPathDepth(path);
+    for (const ReportObject* up = suite->parent; up != nullptr && depth <= kMaxFolderDepth; up = up->parent)
+        ++depth;
+    if (depth > kMaxFolderDepth)
+        throw ErrorBase("Folder path is nested more than %zu levels deep.", kMaxFolderDepth);
     while (suite->effectiveType() == SuiteType::folder) {
         const auto slash = path.find('/');
         const std::string_view component = trimmed(path.substr(0, slash));

@@ -62,6 +62,43 @@ TEST(FindOrCreatePathIn, CreatesNothingBelowATestSuite)
     EXPECT_EQ(tests->suites.size(), 0u);
 }
 
+TEST(FindOrCreatePathIn, RefusesFoldersDeeperThanTheLimitAndCreatesNothing)
+{
+    auto path = [](std::size_t depth) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += "f/";
+        return text;
+    };
+    Suite root("report");
+    Suite* deepest = root.findOrCreatePath(path(zol::reporter::kMaxFolderDepth));
+    EXPECT_EQ(zol::reporter::folderPathDepth(path(zol::reporter::kMaxFolderDepth) + "./ /"),
+              zol::reporter::kMaxFolderDepth);
+
+    Suite other("other");
+    Suite* ten = other.findOrCreatePath(path(10));
+    const struct {
+        Suite* from;
+        std::string path;
+    } tooDeep[] = {
+        {&other, path(zol::reporter::kMaxFolderDepth + 1)},
+        {ten, path(zol::reporter::kMaxFolderDepth - 9)},  // relative paths count from the root
+        {ten, "/" + path(zol::reporter::kMaxFolderDepth + 1)},
+        {deepest, "one"},
+    };
+    for (const auto& c : tooDeep) {
+        const Suite& top = c.from == deepest ? root : other;
+        const std::string before = reportTree(top);
+        try {
+            c.from->findOrCreatePath(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const zol::ErrorBase& error) {
+            EXPECT_STREQ(error.what(), "Folder path is nested more than 64 levels deep.");
+        }
+        EXPECT_EQ(reportTree(top), before) << c.path;
+    }
+    EXPECT_EQ(ten->findOrCreatePath("/" + path(zol::reporter::kMaxFolderDepth))->parent->parent->name, "f");
+}
+
 // --- merge ---
 
 TEST(Merge, FolderContentJoinsTheExistingFolder)
