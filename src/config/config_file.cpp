@@ -110,8 +110,8 @@ bool parseConfigText(const std::string& content, std::vector<std::pair<std::stri
         }
         const auto equals = text.find('=');
         if (equals == std::string::npos) return false;
+        // An empty key ("=v") is a key like any other: it must not cost the file's other settings.
         const std::string key = boost::algorithm::trim_copy_if(text.substr(0, equals), kWhiteSpace);
-        if (key.empty()) return false;
         // '=' lies before any '#', so it is the same '=' in the whole line
         const std::string raw = boost::algorithm::trim_left_copy_if(line.substr(line.find('=') + 1), kWhiteSpace);
         std::string value;

@@ -38,14 +38,18 @@ std::string maskLinkToken(const std::string& link) {
 }
 
 void PushSummary::addEntry(const std::string& entry) {
+    hasEntries_ = true;
     if (text_.size() <= 99) text_ += quoted(entry) + " ";
 }
 
 std::string PushSummary::finish(const std::string& mode, const std::string& name,
                                 const std::string& repo, const std::vector<std::string>& links,
                                 const ResultSetFacts& facts) const {
-    std::string summary = boost::algorithm::trim_right_copy_if(text_, [](char c) { return c == ' '; });
-    if (summary.size() > 100) summary = cutToHundred(summary);
+    std::string summary = text_;
+    if (hasEntries_) {
+        boost::algorithm::trim_right_if(summary, [](char c) { return c == ' '; });
+        if (summary.size() > 100) summary = cutToHundred(summary);
+    }
     summary += " ?" + mode + "#" + name;
     if (!repo.empty()) summary += " --repo=" + quoted(repo);
     for (const std::string& link : links) summary += " --link=" + quoted(maskLinkToken(link));

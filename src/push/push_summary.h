@@ -15,13 +15,14 @@ class PushSummary {
 public:
     // Entries are taken while the text is at most 99 characters long.
     void addEntry(const std::string& entry);
-    // The whole summary: entries cut to 100 characters, then mode, name and options, with
-    // link tokens and URL credentials masked.
+    // The whole summary: entries trimmed and cut to 100 characters, then mode, name and options,
+    // with link tokens and URL credentials masked. Without entries "push " keeps its blank.
     std::string finish(const std::string& mode, const std::string& name, const std::string& repo,
                        const std::vector<std::string>& links, const ResultSetFacts& facts) const;
 
 private:
     std::string text_ = "push ";
+    bool hasEntries_ = false;
 };
 
 // A coverage link "token@type" as "*****@type": everything before its first '@' hidden.

@@ -111,8 +111,9 @@ void EntryReader::process(const std::string& text) {
 void EntryReader::processListFile(const std::string& listPath) {
     boost::system::error_code error;
     std::ifstream in;
+    // A folder is never opened, and a stream never opened reports no failure: ask whether it is open.
     if (!fs::is_directory(listPath, error)) in.open(listPath);
-    if (!in) {
+    if (!in.is_open()) {
         reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
         return;
     }

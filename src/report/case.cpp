@@ -39,7 +39,8 @@ void Case::setStatusFromText(std::string_view text)
 
 void Case::fixDuration(double milliseconds)
 {
-    duration = std::max(milliseconds, 0.0);
+    // Negative zero and NaN read as 0 as well, so no "-0.000000" is ever written.
+    duration = milliseconds > 0.0 ? milliseconds : 0.0;
     duration_fixed = true;
 }
 

@@ -129,6 +129,14 @@ TEST_F(ConfigTest, ReadsSectionsCommentsAndBlanks) {
     EXPECT_EQ(config.values, expected);
 }
 
+TEST_F(ConfigTest, EmptyKeyIsReadAsAKeyAndKeepsTheOtherSettings) {
+    writeUserFile("=v\nremote.project=q\n[remote]\n = w\n");
+    const zol::Config config(nullptr);
+    const zol::ConfigValues expected{{"", "v"}, {"remote.project", "q"}, {"remote.", "w"}};
+    EXPECT_EQ(config.values, expected);
+    EXPECT_EQ(config.get("project"), "q");
+}
+
 TEST_F(ConfigTest, MalformedFileIsIgnoredAsAWhole) {
     writeUserFile("remote.domain=https://h\nthis line has no equals sign\nremote.project=p\n");
     const zol::Config config(nullptr);

@@ -23,8 +23,10 @@ TEST(PushSummary, OptionsAfterTheEntriesWithSecretsMasked) {
               R"( --build-url="https://********@ci.example/job/7" --build-status="failure" --build-times="5:10")");
 }
 
+// Only the entries are trimmed: without any, "push " keeps its blank before the options.
 TEST(PushSummary, NoEntries) {
-    EXPECT_EQ(zol::PushSummary().finish("full", "", "", {}, {}), "push ?full#");
+    EXPECT_EQ(zol::PushSummary().finish("full", "", "", {}, {}), "push  ?full#");
+    EXPECT_EQ(zol::PushSummary().finish("full", "l1", "", {"coveralls"}, {}), "push  ?full#l1 --link=\"coveralls\"");
 }
 
 TEST(PushSummary, ManyEntriesAreCutToAHundredCharacters) {

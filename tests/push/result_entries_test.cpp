@@ -98,6 +98,15 @@ TEST_F(ResultEntries, EntryProblemsAreReportedAndThePushGoesOn) {
     EXPECT_EQ(log.str(), "");
 }
 
+TEST_F(ResultEntries, AListThatIsAFolderIsReportedAndTheOtherEntriesGoOn) {
+    fs::create_directories(dir.path() / "lists");
+    dir.write("ok.lst", "");
+    process("@lists");
+    process("@ok.lst");
+    EXPECT_EQ(out.str(), "Error: inaccessible or non-existing file \"lists\" specified!\n");
+    EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: Inaccessible or non-existing file \"lists\" specified!"}));
+}
+
 TEST_F(ResultEntries, AttachedFilesWithTheirDescription) {
     dir.write("out/build.log", "compiling\n");
     process("[unit] +out/build.log {build log}");

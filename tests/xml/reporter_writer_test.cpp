@@ -96,6 +96,17 @@ TEST_F(ReporterWriterTest, WritesTheDocumentInItsExactShape) {
     EXPECT_EQ(vxtest::readFile(fs::path(VX_TEST_DATA_DIR) / "reporter" / "small_tree.xml"), write(root));
 }
 
+TEST_F(ReporterWriterTest, NegativeAndNegativeZeroDurationsAreWrittenAsZero) {
+    Suite root("report");
+    Suite* suite = vxtest::addFixedSuite(root, "S");
+    suite->duration = -0.0;
+    vxtest::addFixedCase(*suite, "minus zero", CaseStatus::passed, -0.0);
+    vxtest::addFixedCase(*suite, "minus five", CaseStatus::passed, -5);
+    const std::string written = write(root);
+    EXPECT_EQ(written.find("-0.000000"), std::string::npos) << written;
+    EXPECT_EQ(written.find("duration=\"-"), std::string::npos) << written;
+}
+
 TEST_F(ReporterWriterTest, AnEmptyRootHasOnlyItsTwoAttributes) {
     Suite root("report");
     root.description = "not written";

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,7 @@ TEST(JUnitSuites, AttributesAndProperties) {
           <property name="tag" value="one"/><property name="tag" value="two"/>
         </properties>
         <testcase name="a" classname="s" time="0.25"/>
+        <testcase name="minus zero" classname="s" time="-0"/>
         <system-out>out text</system-out><system-err>  </system-err>
       </testsuite></testsuites>)x");
     const Suite& suite = *vxtest::suiteAt(*read.suite, {"s"});
@@ -311,6 +313,8 @@ TEST(JUnitSuites, AttributesAndProperties) {
     const Case& testCase = *suite.cases.first("a");
     EXPECT_EQ(testCase.duration, 250);
     EXPECT_EQ(testCase.start_time, "2024-05-01T10:00:00");
+    // "-0" is no duration below zero: the larger of 0 and the value is a plain 0.
+    EXPECT_FALSE(std::signbit(suite.cases.first("minus zero")->duration));
 
     const Annotation& context = *suite.annotations.first("Context");
     EXPECT_EQ(context.description, "s {7}");
