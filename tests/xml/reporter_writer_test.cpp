@@ -99,9 +99,8 @@ TEST_F(ReporterWriterTest, WritesTheDocumentInItsExactShape) {
 TEST_F(ReporterWriterTest, NegativeAndNegativeZeroDurationsAreWrittenAsZero) {
     Suite root("report");
     Suite* suite = vxtest::addFixedSuite(root, "S");
-    suite->duration = -0.0;
-    vxtest::addFixedCase(*suite, "minus zero", CaseStatus::passed, -0.0);
-    vxtest::addFixedCase(*suite, "minus five", CaseStatus::passed, -5);
+    vxtest::addFixedCase(*suite, "minus zero", CaseStatus::passed, 1)->fixDuration(-0.0);
+    vxtest::addFixedCase(*suite, "minus five", CaseStatus::passed, 1)->fixDuration(-5.0);
     const std::string written = write(root);
     EXPECT_EQ(written.find("-0.000000"), std::string::npos) << written;
     EXPECT_EQ(written.find("duration=\"-"), std::string::npos) << written;
