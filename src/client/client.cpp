@@ -4,11 +4,11 @@
 #include "client/commands.h"
 #include "client/options.h"
 #include "config/config.h"
-#include "config/url.h"
 #include "push/push.h"
 #include "system/messages.h"
 #include "system/process.h"
 #include "system/product.h"
+#include "system/url_credentials.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>

@@ -150,25 +150,4 @@ std::string Url::spacePath() const {
     return space;
 }
 
-std::string maskUrlCredentials(std::string_view text) {
-    static constexpr std::string_view kMask = "********";
-    std::string masked;
-    std::size_t done = 0;
-    for (auto mark = text.find("://"); mark != std::string_view::npos; mark = text.find("://", mark + 3)) {
-        const std::size_t start = mark + 3;
-        // The authority ends at the first '/', white space or quote; its credentials end at
-        // its last '@' (a password that breaks the rules may hold another '@').
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '/' && text[end] != '\'' && text[end] != '"' &&
-               !std::isspace(static_cast<unsigned char>(text[end])))
-            ++end;
-        const auto at = text.substr(start, end - start).rfind('@');
-        if (at == std::string_view::npos || start < done) continue;
-        masked.append(text.substr(done, start - done)).append(kMask);
-        done = start + at;
-    }
-    masked.append(text.substr(done));
-    return masked;
-}
-
 }  // namespace zol

@@ -40,8 +40,4 @@ struct Url {
     std::string spacePath() const;
 };
 
-// Replaces the credentials of every "scheme://user:password@host" in a text by "********",
-// so that messages, summaries and printed settings never show a password.
-std::string maskUrlCredentials(std::string_view text);
-
 }  // namespace zol

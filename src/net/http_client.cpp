@@ -1,9 +1,9 @@
 // The HTTP transport: requests, redirects followed by hand, time limits and stream checks.
 #include "net/http_client.h"
 
-#include "config/url.h"
 #include "system/error.h"
 #include "system/text.h"
+#include "system/url_credentials.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
 // Push summary text, build option checks and coverage link values.
 #include "push/push_summary.h"
 
-#include "config/url.h"
+#include "system/url_credentials.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>

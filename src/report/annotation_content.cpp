@@ -8,6 +8,7 @@
 #include "system/error.h"
 #include "system/text.h"
 #include "system/file_descriptor.h"
+#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -154,14 +155,14 @@ void Annotation::setFile(const FileInfo& info)
     file = std::string(given);
     if (!file.empty() && file.find("://") == std::string::npos)
         file = fileAddress(file);
-    file_name = info.file_name.empty() ? lastElement(addressWithoutCredentials(given)) : info.file_name;
+    file_name = info.file_name.empty() ? lastElement(withoutUrlCredentials(given)) : info.file_name;
     mime_type = info.mime_type;
     link_file = info.link_file;
     content = info.content;
     if (!link_file && content.empty())
         fetchContent(*this);
     // The credentials of an address serve the fetch only; the report never holds them.
-    file = addressWithoutCredentials(file);
+    file = withoutUrlCredentials(file);
     if (mime_type.empty())
         findMimeType(*this);
 }

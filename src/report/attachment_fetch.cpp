@@ -22,18 +22,4 @@ bool isWebAddress(std::string_view address)
     return address.starts_with("http://") || address.starts_with("https://");
 }
 
-std::string addressWithoutCredentials(std::string_view address)
-{
-    std::string result(address);
-    const std::size_t scheme = result.find("://");
-    if (scheme == std::string::npos)
-        return result;
-    const std::size_t start = scheme + 3;
-    const std::size_t end = std::min(result.find_first_of("/?#", start), result.size());
-    const std::size_t at = result.rfind('@', end == 0 ? 0 : end - 1);
-    if (at != std::string::npos && at >= start && at < end)
-        result.erase(start, at + 1 - start);
-    return result;
-}
-
 }  // namespace zol::reporter

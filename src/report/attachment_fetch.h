@@ -22,8 +22,4 @@ AttachmentAnswer fetchAttachment(const std::string& url, std::ostream& body);
 // True for the addresses fetchAttachment serves: "http://" and "https://" ones.
 bool isWebAddress(std::string_view address);
 
-// The address without the "user:password@" of its authority ("https://u:p@host/x" gives
-// "https://host/x"); a text without "://" is returned unchanged.
-std::string addressWithoutCredentials(std::string_view address);
-
 }  // namespace zol::reporter

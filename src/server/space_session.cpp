@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "system/error.h"
 #include "system/product.h"
+#include "system/url_credentials.h"
 
 #include <optional>
 #include <stdexcept>

@@ -158,20 +158,4 @@ TEST(Url, DoubleSlashHostNamingAnExistingFileIsAFileUrl) {
     EXPECT_EQ(url.host, full.substr(1, slash - 1));
 }
 
-TEST(Url, MasksCredentialsInAnyText) {
-    struct {
-        const char* text;
-        const char* masked;
-    } cases[] = {
-        {"https://u:secret@h/p", "https://********@h/p"},
-        {"https://a-very-long-user:and-password@h", "https://********@h"},
-        {"failed 'https://u:p@h/x' and http://v:q@g/y.", "failed 'https://********@h/x' and http://********@g/y."},
-        {"no credentials https://h/p?x=a@b", "no credentials https://h/p?x=a@b"},
-        {"https://u:p@ss@h/p", "https://********@h/p"},
-        {"plain text", "plain text"},
-        {"https://", "https://"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(zol::maskUrlCredentials(c.text), c.masked) << c.text;
-}
-
 }  // namespace

@@ -113,14 +113,4 @@ TEST_F(WebAttachments, CredentialsOfTheAddressAreUsedButNeverKept)
     EXPECT_EQ(note->file, server.url("/private/linked.txt"));
 }
 
-TEST(AddressWithoutCredentials, DropsOnlyTheUserPart)
-{
-    EXPECT_EQ(addressWithoutCredentials("https://u:p@ci.example/a@b?c=d@e"), "https://ci.example/a@b?c=d@e");
-    EXPECT_EQ(addressWithoutCredentials("https://token@ci.example"), "https://ci.example");
-    EXPECT_EQ(addressWithoutCredentials("http://u:p@ss@host:8080/x"), "http://host:8080/x");
-    EXPECT_EQ(addressWithoutCredentials("https://ci.example/user@x/log"), "https://ci.example/user@x/log");
-    EXPECT_EQ(addressWithoutCredentials("file:///home/me@work/log"), "file:///home/me@work/log");
-    EXPECT_EQ(addressWithoutCredentials("/local/path@x"), "/local/path@x");
-}
-
 }  // namespace
