@@ -1,6 +1,7 @@
 // The configuration store: settings by name, the CI workspace file and the printed forms.
 #include "config/config.h"
 
+#include "config/ci/secrets.h"
 #include "config/url.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -68,7 +69,8 @@ std::string Config::get(const std::string& name) const {
         return url;
     }
     const auto found = values.find(keyFor(name));
-    return found == values.end() ? std::string() : found->second;
+    if (found == values.end()) return std::string();
+    return found->first == "ci.api" ? ci::revealSecrets(found->second) : found->second;
 }
 
 bool Config::set(const std::string& name, const std::string& value) {
@@ -133,6 +135,8 @@ void Config::applyCIDefaults() {
     for (const auto& [key, fact] : facts) {
         if (!fact->empty()) values[key] = *fact;
     }
+    // The file may outlive the job and is readable in the workspace: no API key in the clear.
+    if (const auto api = values.find("ci.api"); api != values.end()) api->second = ci::concealSecrets(api->second);
 }
 
 }  // namespace zol

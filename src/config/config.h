@@ -20,7 +20,8 @@ public:
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
 
-    // Names are "url", "domain", "project", "space" or a key used as it is.
+    // Names are "url", "domain", "project", "space" or a key used as it is. "ci.api" is given
+    // with the credential it names put back from the environment (see ci/secrets.h).
     bool has(const std::string& name) const;
     std::string get(const std::string& name) const;
     // False when the value is refused; the setting stays unchanged then.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -36,13 +37,13 @@ void closeInheritedDescriptors() {
 }
 
 // Only async-signal-safe calls from here on: the client may have other threads.
-[[noreturn]] void execChild(char** argv, char** envp, int outputFd, bool ownGroup) {
+[[noreturn]] void execChild(char** argv, char** envp, int outputFd, bool ownGroup, bool dropErrors) {
     if (ownGroup) setpgid(0, 0);
     if (outputFd >= 0) {
-        const int devNull = open("/dev/null", O_RDONLY);
+        const int devNull = open("/dev/null", O_RDWR);
         if (devNull >= 0 && devNull != STDIN_FILENO) dup2(devNull, STDIN_FILENO);
         dup2(outputFd, STDOUT_FILENO);
-        dup2(outputFd, STDERR_FILENO);
+        dup2(dropErrors && devNull >= 0 ? devNull : outputFd, STDERR_FILENO);
     }
     closeInheritedDescriptors();
     if (envp) environ = envp;
@@ -57,10 +58,8 @@ int readRetrying(int fd, char* buffer, std::size_t size) {
     }
 }
 
-}  // namespace
-
-int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
-                 const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds) {
+int spawn(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
+          const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds, bool dropErrors) {
     std::vector<char*> argv = pointerVector(arguments, &program);
     std::vector<char*> envp;
     if (environment) envp = pointerVector(*environment);
@@ -80,7 +79,8 @@ int spawnProcess(const std::string& program, const std::vector<std::string>& arg
         }
         return -1;
     }
-    if (pid == 0) execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, ownGroup);
+    if (pid == 0)
+        execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, ownGroup, dropErrors);
 
     if (ownGroup) setpgid(pid, pid);  // also here, so the group exists before any kill
     if (output) close(pipeFds[1]);
@@ -108,6 +108,20 @@ int spawnProcess(const std::string& program, const std::vector<std::string>& arg
 
     if (reaped != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
+                 const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds) {
+    return spawn(program, arguments, output, environment, timeLimitMilliseconds, false);
+}
+
+bool captureOutput(std::string& output, const std::string& program, const std::vector<std::string>& arguments) {
+    std::ostringstream captured;
+    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, true) != 0) return false;
+    output = std::move(captured).str();
+    return true;
 }
 
 int runShellCommand(const std::string& command) {

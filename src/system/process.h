@@ -23,6 +23,11 @@ inline constexpr std::uint32_t kNoTimeLimit = 0xffffffff;
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds = kNoTimeLimit);
 
+// Runs `program` with `arguments`, without a time limit, for the text it prints. True when it
+// exits with status 0: `output` is then its standard output; otherwise `output` is unchanged.
+// Standard error is dropped, so a tool's warning never becomes part of a value read from it.
+bool captureOutput(std::string& output, const std::string& program, const std::vector<std::string>& arguments);
+
 // Runs a command text through the user's shell ($SHELL, else "sh") with "-c", sharing the
 // client's standard streams. Result as for `spawnProcess`.
 int runShellCommand(const std::string& command);
