@@ -1,6 +1,10 @@
 #include "support/scoped_env.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+extern char** environ;
 
 namespace vxtest {
 
@@ -34,6 +38,21 @@ ScopedEnv& ScopedEnv::withoutProxies() {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
                              "ALL_PROXY", "no_proxy", "NO_PROXY"})
         unset(name);
+    return *this;
+}
+
+ScopedEnv& ScopedEnv::withoutCI() {
+    static const std::string_view kKept[] = {"PATH",         "HOME",          "TMPDIR",       "LANG",
+                                             "LC_ALL",       "ASAN_OPTIONS",  "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+    std::vector<std::string> names;
+    for (char** entry = environ; *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        const std::string name = equals ? std::string(*entry, static_cast<std::size_t>(equals - *entry)) : std::string(*entry);
+        bool kept = false;
+        for (std::string_view keep : kKept) kept = kept || name == keep;
+        if (!kept) names.push_back(name);
+    }
+    for (const std::string& name : names) unset(name);
     return *this;
 }
 

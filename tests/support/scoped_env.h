@@ -19,6 +19,10 @@ public:
     ScopedEnv& unset(const std::string& name);
     // Unsets every proxy variable libcurl reads, so that requests to 127.0.0.1 go straight there.
     ScopedEnv& withoutProxies();
+    // Unsets every variable but PATH, HOME, TMPDIR, the locale and the sanitizer options, so
+    // that no CI service's variables (the run may happen inside one) and no git settings reach
+    // the code under test.
+    ScopedEnv& withoutCI();
 
 private:
     void remember(const std::string& name);

@@ -163,4 +163,26 @@ TEST(RunShellCommand, FallsBackToShWithoutShell) {
     EXPECT_EQ(zol::runShellCommand("true"), 0);
 }
 
+// A tool's warnings on standard error must never become part of a value read from its output.
+TEST(CaptureOutput, KeepsStandardOutputOfASuccessOnly) {
+    struct {
+        const char* script;
+        bool ok;
+        const char* output;
+    } cases[] = {
+        {"echo out; echo warning >&2; echo more", true, "out\nmore\n"},
+        {"echo warning >&2", true, ""},
+        {"echo out; exit 1", false, "before"},
+        {"read line; echo \"[$line]\"", true, "[]\n"},  // input is empty, never the client's
+    };
+    for (const auto& c : cases) {
+        std::string output = "before";
+        EXPECT_EQ(zol::captureOutput(output, "sh", {"-c", c.script}), c.ok) << c.script;
+        EXPECT_EQ(output, c.output) << c.script;
+    }
+    std::string output = "before";
+    EXPECT_FALSE(zol::captureOutput(output, "vorlandix-no-such-program", {"a"}));
+    EXPECT_EQ(output, "before");
+}
+
 }  // namespace
