@@ -324,3 +324,58 @@ TEST_F(ConfigTest, MissingWorkspaceLeavesTheUserFileInCharge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigTest, UrlWithoutProjectInsideCITakesNamesAndBuildFromTheRecord) {
+    auto ci = ciRecord(dir_.path() / "ws", "https://ci/b/7");
+    ci->buildNumber = "7";
+    ci->repoName = "acme/tool";
+    ci->branch = "main";
+    fs::create_directories(dir_.path() / "ws");
+    zol::Config config(std::move(ci));
+    ASSERT_TRUE(config.set("url", "https://h"));
+    EXPECT_EQ(config.values, (zol::ConfigValues{{"ci.api", "https://ci/api/7"},
+                                                {"ci.build", "7"},
+                                                {"ci.commit", "abc123"},
+                                                {"ci.dir", "/src"},
+                                                {"ci.url", "https://ci/b/7"},
+                                                {"remote.domain", "https://h"},
+                                                {"remote.project", "github:acme%2Ftool"},
+                                                {"remote.space", "main"}}));
+
+    // A stored build is kept: a second `config url` of the same job changes no names.
+    config.values["ci.build"] = "7";
+    config.values["remote.space"] = "kept";
+    config.applyCIDefaults();
+    EXPECT_EQ(config.get("space"), "kept");
+}
+
+// The workspace file lies in the job's folder and may be kept as a build artifact.
+TEST_F(ConfigTest, CodefreshApiKeyIsSavedAsAReferenceToItsVariable) {
+    env_.set("CF_API_KEY", "secret-key");
+    const std::string api = "https://g.codefresh.io/api/builds/5f1?noAccount=acme;apiKey=secret-key";
+    {
+        auto ci = ciRecord(dir_.path() / "ws", "https://g.codefresh.io/build/5f1");
+        ci->apiUrl = api;
+        fs::create_directories(dir_.path() / "ws");
+        zol::Config config(std::move(ci));
+        ASSERT_TRUE(config.set("url", "https://h/p/s"));
+        config.applyCIDefaults();
+        EXPECT_EQ(config.get("ci.api"), api);
+        ASSERT_TRUE(config.save());
+    }
+    const std::string saved = vxtest::readFile(dir_.path() / "ws/.vorlandix");
+    EXPECT_EQ(saved.find("secret-key"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ci.api=https://g.codefresh.io/api/builds/5f1?noAccount=acme;apiKey=${CF_API_KEY}"),
+              std::string::npos)
+        << saved;
+
+    // A later push of the same job reads the key back from its environment.
+    const zol::Config later(ciRecord(dir_.path() / "ws", "https://g.codefresh.io/build/5f1"));
+    EXPECT_EQ(later.get("ci.api"), api);
+    env_.unset("CF_API_KEY");
+    EXPECT_EQ(later.get("ci.api"), "https://g.codefresh.io/api/builds/5f1?noAccount=acme;apiKey=${CF_API_KEY}");
+}
+
+}  // namespace
