@@ -1,0 +1,129 @@
+// The built client inside a CI job: `config url` records the build and opens its result set,
+// later pushes of the job add to it and a finishing push completes it.
+#include "support/client_sandbox.h"
+#include "support/fake_server.h"
+#include "support/run_program.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::Answer;
+using vxtest::ProgramResult;
+
+const std::string kExamples = std::string(VX_SOURCE_DIR) + "/examples/";
+const std::string kSha = "0123456789abcdef0123456789abcdef01234567";
+// The project "github:acme%2Ftool" goes out as it is written, so the server reads "acme/tool".
+const std::string kSpacePath = "/api/projects/github:acme/tool/spaces/main";
+
+// A GitHub Actions push build of acme/tool on main; the job's folders are the sandbox's.
+class CIFlow : public testing::Test, protected vxtest::ClientSandbox {
+protected:
+    vxtest::FakeServer fake;
+
+    void SetUp() override {
+        fake.on("GET", kSpacePath, Answer::json(200, R"({"id":12,"latest_result_set_id":5})"));
+        fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+        fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+        fake.on("GET", "/api/spaces/12/result_sets/build.0123456", Answer::json(200, R"({"id":99})"));
+        fake.on("PUT", "/api/spaces/12/result_sets/99", Answer::withStatus(205));
+    }
+
+    std::vector<std::string> ciEnvironment() const {
+        return {"CI=true",
+                "GITHUB_ACTIONS=true",
+                "GITHUB_SHA=" + kSha,
+                "GITHUB_REPOSITORY=acme/tool",
+                "GITHUB_REF=refs/heads/main",
+                "GITHUB_EVENT_NAME=push",
+                "GITHUB_SERVER_URL=https://github.com",
+                "GITHUB_API_URL=https://api.github.com",
+                "GITHUB_RUN_ID=999",
+                "GITHUB_WORKSPACE=" + work.string(),
+                "RUNNER_WORKSPACE=" + work.string()};
+    }
+
+    ProgramResult run(const std::vector<std::string>& arguments) const {
+        return runIn(VX_CLIENT_BINARY, arguments, ciEnvironment());
+    }
+
+    const vxtest::RecordedRequest* find(const std::string& method, const std::string& path) const {
+        static thread_local std::vector<vxtest::RecordedRequest> kept;
+        kept = fake.requests();
+        for (const vxtest::RecordedRequest& request : kept)
+            if (request.method == method && request.path == path) return &request;
+        return nullptr;
+    }
+
+    boost::json::value sentJson(const std::string& method, const std::string& path) const {
+        const vxtest::RecordedRequest* request = find(method, path);
+        if (!request) return nullptr;
+        return boost::json::parse(request->body);
+    }
+};
+
+TEST_F(CIFlow, ConfigUrlOpensTheBuildsResultSetAndPushesAddToIt) {
+    ProgramResult result = run({"config", "url", fake.url()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Uploading to Vorlandix (" + fake.url() + "/projects/github:acme%2Ftool/spaces/main)...\n"
+                          "  " + fake.url() + "/spaces/12/result_sets/99\n"
+                          " domain: " + fake.url() + "\n project: github:acme%2Ftool\n space: main\n");
+
+    const vxtest::RecordedRequest* lookup = find("GET", kSpacePath);
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->target, "/api/projects/github%3Aacme%2Ftool/spaces/main?ci_build=0123456");
+    // No credentials anywhere: the build's API reference stands in for the user "build-bot".
+    EXPECT_EQ(lookup->header("Authorization"),
+              "Basic YnVpbGQtYm90Omh0dHBzOi8vYXBpLmdpdGh1Yi5jb20vcmVwb3MvYWNtZS90b29sL2FjdGlvbnMvcnVucy85OTk=");
+    const std::string buildUrl = "https://github.com/acme/tool/commit/" + kSha + "/checks";
+    EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"),
+              boost::json::parse(R"({"name":"build.0123456","build_url":")" + buildUrl + R"(","complete":0})"));
+
+    // The job's settings live in its workspace, not in the user's file.
+    const fs::path workspaceFile = work / ".vorlandix";
+    ASSERT_TRUE(fs::is_regular_file(workspaceFile));
+    EXPECT_EQ(vxtest::readFile(workspaceFile),
+              "ci.api=https://api.github.com/repos/acme/tool/actions/runs/999\n"
+              "ci.build=0123456\n"
+              "ci.commit=" + kSha + "\n"
+              "ci.dir=" + work.string() + "\n"
+              "ci.url=" + buildUrl + "\n"
+              "remote.domain=" + fake.url() + "\n"
+              "remote.project=github:acme%2Ftool\n"
+              "remote.space=main\n");
+    const fs::path userFile = home / "vorlandix" / "config";
+    EXPECT_TRUE(!fs::exists(userFile) || fs::file_size(userFile) == 0);
+
+    fake.clearRequests();
+    result = run({"push", kExamples + "gtest.xml"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(find("GET", kSpacePath)->queryValue("ci_build"), "");
+    ASSERT_TRUE(find("PUT", "/api/files"));
+    EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/99"),
+              boost::json::parse(R"({"data":{"path":"","file_id":77},"complete":0})"));
+    EXPECT_EQ(find("POST", "/api/spaces/12/result_sets"), nullptr);
+
+    fake.clearRequests();
+    result = run({"push", "?finish"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+    EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/99"), boost::json::parse(R"({"complete":1})"));
+}
+
+// Outside CI the same command only stores the server: no build, no request.
+TEST_F(CIFlow, OutsideCIConfigUrlOnlyStoresTheServer) {
+    const ProgramResult result = runIn(VX_CLIENT_BINARY, {"config", "url", fake.url()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, " domain: " + fake.url() + "\n project: \n space: \n");
+    EXPECT_EQ(fake.requestCount(), 0u);
+    EXPECT_FALSE(fs::exists(work / ".vorlandix"));
+}
+
+}  // namespace
