@@ -2,9 +2,9 @@
 #include "config/ci/git_facts.h"
 
 #include "system/process.h"
+#include "system/text.h"
 
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/algorithm/string/trim.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -14,9 +14,9 @@ namespace zol::ci {
 std::optional<std::string> toolOutput(const std::string& program, const std::vector<std::string>& arguments) {
     std::string output;
     if (!captureOutput(output, program, arguments)) return std::nullopt;
-    boost::algorithm::trim(output);
-    if (output.empty()) return std::nullopt;
-    return output;
+    const std::string_view value = trimmed(output);
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
 }
 
 std::optional<std::string> gitOutput(const std::vector<std::string>& arguments) {
