@@ -3,6 +3,8 @@
 #include "convert/xml_report.h"
 
 #include "convert/results/junit_reader.h"
+#include "convert/results/nunit.h"
+#include "convert/results/trx.h"
 #include "report/suite.h"
 #include "system/error.h"
 #include "convert/reporter/reporter_reader.h"
@@ -61,9 +63,9 @@ constexpr Target kCoverage = Target::coverage_suite;
 const RootRule kRootRules[] = {
     {"testsuite", nullptr, true, kSelf, "JUnit", readJUnitReport},
     {"testsuites", nullptr, true, kSelf, "JUnit", readJUnitReport},
-    {"TestRun", nullptr, true, kSelf, "TRX", nullptr},
-    {"test-run", nullptr, true, kSelf, "NUnit", nullptr},
-    {"test-results", nullptr, true, kSelf, "NUnit", nullptr},
+    {"TestRun", nullptr, true, kSelf, "TRX", readTrxRun},
+    {"test-run", nullptr, true, kSelf, "NUnit", readNUnitRun},
+    {"test-results", nullptr, true, kSelf, "NUnit", readNUnitRun},
     {"assemblies", nullptr, true, kSelf, "xUnit", nullptr},
     {"assembly", nullptr, true, kSelf, "xUnit", nullptr},
     {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", nullptr},

@@ -1,0 +1,284 @@
+// The NUnit reader: the tree of assemblies, namespaces and fixtures NUnit writes is walked, and
+// only fixtures become suites; scratch entries on the report suite carry an assembly's
+// location and folder and the namespace prefix down to the fixtures below.
+#include "convert/results/nunit.h"
+
+#include "convert/results/dotnet.h"
+#include "report/time_value.h"
+#include "system/source_path.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace zol {
+
+using reporter::Annotation;
+using reporter::AnnotationLevel;
+using reporter::Case;
+using reporter::CaseStatus;
+using reporter::Suite;
+using reporter::SuiteType;
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+constexpr const char* kLocation = "__VX_location";
+constexpr const char* kPath = "__VX_path";
+constexpr const char* kNamespace = "__VX_namespace";
+constexpr std::size_t kPropertyLength = 256;  // longer property values are cut to this many characters
+
+std::string lowerExtension(const std::string& path) {
+    return boost::algorithm::to_lower_copy(fs::path(path).extension().string());
+}
+
+std::string customValue(const Suite& suite, const char* key) {
+    const auto found = suite.custom_data.find(key);
+    return found == suite.custom_data.end() ? std::string() : found->second;
+}
+
+// True when one of the element's `results` children holds a test case directly.
+bool holdsCases(const XmlElement& suite) {
+    for (const XmlElement& child : suite.children()) {
+        if (child.name() == "test-case") return true;
+        if (child.name() != "results") continue;
+        for (const XmlElement& inner : child.children())
+            if (inner.name() == "test-case") return true;
+    }
+    return false;
+}
+
+// The level's type. NUnit 2.2 to 2.4 write no type: there a level that holds test cases is a
+// fixture and one named after an assembly is an assembly, so their cases are not lost.
+std::string suiteType(const XmlContext& context) {
+    if (context.hasAttribute("type")) return context.attributeValue("type");
+    if (holdsCases(context.current())) return "TestFixture";
+    const std::string extension = lowerExtension(context.attributeValue("name"));
+    return extension == ".dll" || extension == ".exe" ? "Assembly" : std::string();
+}
+
+bool isEmptySuite(const Suite& suite) { return suite.cases.empty() && suite.suites.empty(); }
+
+// Reads a fixture element into a new suite of `holder`, dropping it again when it stayed empty.
+void addFixture(XmlContext& context, Suite& holder, const std::string& name, const std::string& location) {
+    Suite& fixture = *holder.suites.add(name, false);
+    readNUnitSuite(context, fixture, location, false);
+    if (isEmptySuite(fixture)) holder.suites.remove(fixture.name);
+}
+
+void readFixture(XmlContext& context, Suite& report) {
+    std::string name;
+    if (context.hasAttribute("classname")) name = context.attributeValue("classname");
+    else if (context.hasAttribute("fullname")) name = context.attributeValue("fullname");
+    else name = customValue(report, kNamespace) + context.attributeValue("name");
+    if (name.empty()) name = "~nameless~";
+
+    std::string location = customValue(report, kLocation);
+    std::string folder;
+    bool found = false;
+    if (!context.source_root.empty()) {
+        if (lowerExtension(location) != ".ps1") found = findClassSource(context, name.substr(0, name.find('(')), location, folder);
+        if (!found) folder = customValue(report, kPath);
+    }
+    Suite* holder = report.findOrCreatePath(folder);
+    if (holder != &report && !report.start_time.empty()) holder->start_time = report.start_time;
+    addFixture(context, *holder, name, location);
+}
+
+void readAssembly(XmlContext& context, Suite& report) {
+    std::string location = context.attributeValue("fullname");
+    if (location.empty()) location = context.attributeValue("name");
+    report.custom_data[kLocation] = location;
+    if (!context.source_root.empty())
+        report.custom_data[kPath] = folderBelowSourceRoot(context, assemblyProjectFolder(location));
+    readNUnitRun(context, report);
+    for (const char* key : {kNamespace, kPath, kLocation}) report.custom_data.erase(key);
+}
+
+void readNamespace(XmlContext& context, Suite& report) {
+    std::optional<std::string> before;
+    if (const auto found = report.custom_data.find(kNamespace); found != report.custom_data.end()) before = found->second;
+    report.custom_data[kNamespace] = before.value_or("") + context.attributeValue("name") + ".";
+    readNUnitRun(context, report);
+    if (before) report.custom_data[kNamespace] = *before;
+    else report.custom_data.erase(kNamespace);
+}
+
+void readTestSuite(XmlContext& context, Suite& report) {
+    std::string type = suiteType(context);
+    const std::string name = context.attributeValue("name");
+    if (type == "TestFixture" && name == "Pester") {
+        readNUnitRun(context, report);  // the container Pester puts around its scripts
+        return;
+    }
+    if (type == "TestFixture" && lowerExtension(name) == ".ps1") type = "Assembly";  // a Pester script
+    if (type == "TestFixture") readFixture(context, report);
+    else if (type == "Assembly") readAssembly(context, report);
+    else if (type == "Namespace") readNamespace(context, report);
+    else readNUnitRun(context, report);
+}
+
+// The `time` attribute when present (also empty), else `duration`; seconds.
+std::optional<double> durationOf(const XmlContext& context) {
+    const std::string text = context.hasAttribute("time") ? context.attributeValue("time") : context.attributeValue("duration");
+    if (text.empty()) return std::nullopt;
+    return std::max(0.0, parseTimeValue(text, TimeValueMode::seconds));
+}
+
+void setSuiteHeader(XmlContext& context, Suite& fixture, const std::string& location) {
+    fixture.type = SuiteType::automatic;
+    const std::string description = context.attributeValue("description");
+    if (description != fixture.name) fixture.description = description;
+    fixture.source_file = normalizeSourcePath(context.base_path, location);
+    const std::string start = context.attributeValue("start-time");
+    if (!start.empty()) fixture.start_time = start;
+    if (const auto duration = durationOf(context)) fixture.duration = *duration;
+}
+
+// At most `characters` UTF-8 characters of the text, followed by "..." when the text has that
+// many or more; a character is never cut in two.
+std::string cutValue(const std::string& text, std::size_t characters) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count++ == characters) return text.substr(0, i) + "...";
+    }
+    return count >= characters ? text + "..." : text;
+}
+
+void readSuiteProperties(XmlContext& context, Suite& fixture, Annotation& annotation, const std::string& location) {
+    for (const XmlElement& property : context.current().children()) {
+        if (property.name() != "property") continue;
+        ElementScope scope(context, property);
+        const std::string name = context.attributeValue("name");
+        const std::string value = context.attributeValue("value");
+        if (name == "Description") {
+            fixture.description = value;
+            fixture.source_file = normalizeSourcePath(context.base_path, location);
+        } else if (name != "_SKIPREASON") {
+            annotation.comments.add(name, false)->description = cutValue(value, kPropertyLength);
+        }
+    }
+}
+
+// The case's name without the fixture's name and the dots after it; "~" when nothing is left.
+std::string caseName(const XmlContext& context, const Suite& fixture) {
+    std::string name = context.attributeValue("name");
+    if (name.empty()) return "~nameless~";
+    if (!name.starts_with(fixture.name)) return name;
+    name.erase(0, fixture.name.size());
+    name.erase(0, name.find_first_not_of('.'));
+    return name.empty() ? "~" : name;
+}
+
+struct ResultRow {
+    std::string_view result;
+    std::optional<std::string_view> label;  // any label when absent
+    CaseStatus status;
+};
+
+constexpr ResultRow kResults[] = {
+    {"Passed", std::nullopt, CaseStatus::passed},   {"Success", std::nullopt, CaseStatus::passed},
+    {"Failed", "Error", CaseStatus::errored},       {"Failed", std::nullopt, CaseStatus::failed},
+    {"Failure", std::nullopt, CaseStatus::failed},  {"Error", std::nullopt, CaseStatus::errored},
+};
+
+CaseStatus caseStatus(const XmlContext& context) {
+    if (!context.hasAttribute("result")) {
+        // NUnit 2.2 to 2.4 say only whether the case ran and whether it succeeded.
+        if (context.attributeValue("executed") == "False") return CaseStatus::not_applicable;
+        const std::string success = context.attributeValue("success");
+        if (success == "True") return CaseStatus::passed;
+        if (success == "False") return CaseStatus::failed;
+        return CaseStatus::not_applicable;
+    }
+    const std::string result = context.attributeValue("result");
+    const std::string label = context.attributeValue("label");
+    for (const ResultRow& row : kResults)
+        if (row.result == result && (!row.label || *row.label == label)) return row.status;
+    return CaseStatus::not_applicable;
+}
+
+}  // namespace
+
+void readNUnitRun(XmlContext& context, Suite& report) {
+    const std::string_view tag = context.current().name();
+    if (tag == "test-run") {
+        const std::string start = context.attributeValue("start-time");
+        if (!start.empty()) report.start_time = start;
+    } else if (tag == "test-results") {
+        const std::string date = context.attributeValue("date");
+        const std::string time = context.attributeValue("time");
+        if (!date.empty() || !time.empty()) report.start_time = date + " " + time;
+    }
+    for (const XmlElement& child : context.current().children()) {
+        ElementScope scope(context, child);
+        if (child.name() == "results") readNUnitRun(context, report);
+        else if (child.name() == "test-suite") readTestSuite(context, report);
+    }
+}
+
+void readNUnitSuite(XmlContext& context, Suite& fixture, const std::string& location, bool nested) {
+    if (!nested) setSuiteHeader(context, fixture, location);
+    Annotation& annotation = *fixture.annotations.add("Context", true);
+    Suite* parent = dynamic_cast<Suite*>(fixture.parent);
+    for (const XmlElement& child : context.current().children()) {
+        ElementScope scope(context, child);
+        const std::string_view tag = child.name();
+        if (tag == "test-suite" && suiteType(context) == "TestFixture" && parent) {
+            // A fixture inside a fixture (nested classes, Pester's Context blocks) is a sibling.
+            addFixture(context, *parent, context.attributeValue("name"), location);
+        } else if (tag == "test-suite" || tag == "results") {
+            readNUnitSuite(context, fixture, location, true);
+        } else if (tag == "properties") {
+            readSuiteProperties(context, fixture, annotation, location);
+        } else if (tag == "output") {
+            annotation.setContent(context.textContent(), "text/plain");
+        } else if (tag == "test-case") {
+            readNUnitCase(context, *fixture.cases.add(caseName(context, fixture), false));
+        }
+    }
+    if (!nested && annotation.comments.empty() && annotation.content.empty())
+        fixture.annotations.remove("Context");
+}
+
+void readNUnitCase(XmlContext& context, Case& testCase) {
+    const std::string description = context.attributeValue("description");
+    if (description != testCase.name) testCase.description = description;
+    const std::string start = context.attributeValue("start-time");
+    if (!start.empty()) testCase.start_time = start;
+    if (const auto duration = durationOf(context)) testCase.fixDuration(*duration);
+    testCase.setStatus(caseStatus(context));
+
+    for (const XmlElement& child : context.current().children()) {
+        ElementScope scope(context, child);
+        const std::string_view tag = child.name();
+        if (tag == "properties") {
+            for (const XmlElement& property : child.children()) {
+                if (property.name() != "property") continue;
+                ElementScope inner(context, property);
+                if (context.attributeValue("name") == "Description") testCase.description = context.attributeValue("value");
+            }
+        } else if (tag == "failure") {
+            Annotation& annotation = *testCase.annotations.add("failure", false);
+            annotation.level = AnnotationLevel::error;
+            readMessageAndTrace(context, annotation, "message", "stack-trace");
+        } else if (tag == "reason") {
+            Annotation& annotation = *testCase.annotations.add("reason", false);
+            for (const XmlElement& message : child.children()) {
+                if (message.name() != "message") continue;
+                ElementScope inner(context, message);
+                annotation.description = context.textContent(true, true);
+                break;
+            }
+        } else if (tag == "output") {
+            addOutputAnnotation(context, testCase.annotations, "output");
+        }
+    }
+}
+
+}  // namespace zol
