@@ -55,16 +55,15 @@ void addCases(const zol::reporter::Suite& suite, CaseCounts& counts) {
     }
 }
 
-// Their counts: "tests" or "runs" with the suffixes of the statuses.
-CaseCounts theirs(const fs::path& xml, const std::string& kind) {
+}  // namespace
+
+CaseCounts recordedCounts(const fs::path& xml, const std::string& kind) {
     fs::path json = xml;
     json.replace_extension(".results.json");
     const auto stats = boost::json::parse(readFile(json)).at("stats").as_object();
     auto get = [&](const char* suffix) { return static_cast<long>(stats.at(kind + suffix).as_int64()); };
     return {get(""), get("_succ"), get("_skip"), get("_fail"), get("_error")};
 }
-
-}  // namespace
 
 CaseCounts countCases(const zol::reporter::Suite& suite) {
     CaseCounts counts;
@@ -120,7 +119,7 @@ const std::vector<JUnitCorpusFile>& junitCorpusFiles() {
 
 CaseCounts expectedCounts(const JUnitCorpusFile& entry) {
     if (entry.compare == CorpusCompare::ours) return entry.ours;
-    return theirs(junitCorpusDir() / entry.file, entry.compare == CorpusCompare::tests ? "tests" : "runs");
+    return recordedCounts(junitCorpusDir() / entry.file, entry.compare == CorpusCompare::tests ? "tests" : "runs");
 }
 
 const std::vector<NotJUnitFile>& notJUnitCorpusFiles() {

@@ -31,6 +31,10 @@ bool countCase(CaseCounts& counts, const std::string& status);
 // Every case below the suite.
 CaseCounts countCases(const zol::reporter::Suite& suite);
 
+// The other tool's counts of a corpus file, from the `.results.json` beside it: `kind` "tests"
+// (each test once, by name) or "runs" (each test element).
+CaseCounts recordedCounts(const boost::filesystem::path& xml, const std::string& kind);
+
 // The folder of JUnit files in the corpus, absolute and normal.
 boost::filesystem::path junitCorpusDir();
 

@@ -4,6 +4,7 @@
 #include "convert/results/nunit.h"
 
 #include "convert/results/dotnet.h"
+#include "report/istring.h"
 #include "report/time_value.h"
 #include "system/source_path.h"
 
@@ -187,15 +188,18 @@ constexpr ResultRow kResults[] = {
     {"Failure", std::nullopt, CaseStatus::failed},  {"Error", std::nullopt, CaseStatus::errored},
 };
 
+// NUnit 2.2 to 2.4 and tools writing their form (IEUnit) say only whether a case ran and
+// whether it succeeded, in either letter case, and some leave out the success flag.
+CaseStatus flaggedStatus(const XmlContext& context) {
+    if (iequals(context.attributeValue("executed"), "False")) return CaseStatus::not_applicable;
+    const std::string success = context.attributeValue("success");
+    if (iequals(success, "True")) return CaseStatus::passed;
+    if (iequals(success, "False") || context.hasChildElement("failure")) return CaseStatus::failed;
+    return iequals(context.attributeValue("executed"), "True") ? CaseStatus::passed : CaseStatus::not_applicable;
+}
+
 CaseStatus caseStatus(const XmlContext& context) {
-    if (!context.hasAttribute("result")) {
-        // NUnit 2.2 to 2.4 say only whether the case ran and whether it succeeded.
-        if (context.attributeValue("executed") == "False") return CaseStatus::not_applicable;
-        const std::string success = context.attributeValue("success");
-        if (success == "True") return CaseStatus::passed;
-        if (success == "False") return CaseStatus::failed;
-        return CaseStatus::not_applicable;
-    }
+    if (!context.hasAttribute("result")) return flaggedStatus(context);
     const std::string result = context.attributeValue("result");
     const std::string label = context.attributeValue("label");
     for (const ResultRow& row : kResults)
