@@ -7,6 +7,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct ResultsFile {
     const char* why;           // why the counts compared are the right ones
     const char* errorStart;    // the start of the error that fails the file, or null
 };
+
+inline void PrintTo(const ResultsFile& file, std::ostream* out) { *out << file.file; }
 
 // tests/data, absolute and normal.
 boost::filesystem::path testDataDir();
