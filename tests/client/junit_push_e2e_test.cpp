@@ -6,7 +6,7 @@
 #include "support/fake_server.h"
 #include "support/junit_corpus.h"
 #include "support/report_tree.h"
-#include "convert/reporter/reporter_reader.h"
+#include "support/uploaded_report.h"
 #include "xml/xml_context.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,58 +90,6 @@ std::string testName(const testing::TestParamInfo<PushedFile>& info) {
     return name;
 }
 
-// What the uploaded report holds, read back with the client's own reporter reader.
-struct UploadedReport {
-    zol::reporter::Suite root{"report"};
-    std::vector<std::string> miscounted;     // suites whose count attributes differ from their cases
-    std::vector<std::string> errorComments;  // the ERROR comments of the Environment annotation
-};
-
-// Counts the cases below a `test_suite` or `reporter` element, and notes every suite whose own
-// count attributes say otherwise.
-CaseCounts checkSuiteCounts(const zol::XmlElement& element, const std::string& path,
-                            std::vector<std::string>& miscounted) {
-    CaseCounts counts;
-    for (const zol::XmlElement& child : element.children()) {
-        const zol::XmlAttribute* name = child.findAttribute("name");
-        const std::string childPath = path + (name ? std::string(name->value()) : "?");
-        if (child.name() == "test_case") {
-            const zol::XmlAttribute* status = child.findAttribute("status");
-            if (!vxtest::countCase(counts, status ? std::string(status->value()) : ""))
-                miscounted.push_back(childPath + ": case status");
-        } else if (child.name() == "test_suite") {
-            const CaseCounts inner = checkSuiteCounts(child, childPath + "/", miscounted);
-            auto attribute = [&](const char* key) {
-                const zol::XmlAttribute* value = child.findAttribute(key);
-                return value ? std::atol(std::string(value->value()).c_str()) : -1;
-            };
-            const CaseCounts written{attribute("passed") + attribute("not_applicable") + attribute("failed") +
-                                         attribute("errored"),
-                                     attribute("passed"), attribute("not_applicable"), attribute("failed"),
-                                     attribute("errored")};
-            if (written != inner || attribute("unknown") != 0 || attribute("in_progress") != 0)
-                miscounted.push_back(childPath);
-            counts += inner;
-        }
-    }
-    return counts;
-}
-
-void readUploaded(const std::string& body, UploadedReport& report) {
-    zol::XmlContext context("uploaded.xml", "", "");
-    const zol::XmlElement& root = context.loadText(body);
-    ASSERT_EQ(root.name(), "reporter");
-    checkSuiteCounts(root, "", report.miscounted);
-    zol::ElementScope scope(context, root);
-    zol::readReporterDocument(context, report.root);
-    for (const auto& [name, annotations] : report.root.annotations)
-        for (const zol::reporter::Annotation* annotation : annotations)
-            if (annotation->name.rfind("Environment-", 0) == 0)
-                if (const auto* errors = annotation->comments.find("ERROR"))
-                    for (const zol::reporter::Comment* comment : errors->second)
-                        report.errorComments.push_back(comment->description);
-}
-
 // The cases of the file as the client reads it when nothing stands between.
 std::vector<std::string> directCases(const fs::path& file) {
     zol::XmlContext context(file.string(), "", "");
@@ -193,8 +140,8 @@ TEST_P(PushedJUnitFile, UploadedReportHoldsTheCasesOfTheFile) {
     EXPECT_EQ(boost::json::parse(create.body),
               boost::json::parse(R"({"name":"","data":{"path":"","file_id":4711},"complete":1})"));
 
-    UploadedReport report;
-    ASSERT_NO_FATAL_FAILURE(readUploaded(upload.body, report));
+    vxtest::UploadedReport report;
+    ASSERT_NO_FATAL_FAILURE(vxtest::readUploaded(upload.body, report));
     EXPECT_EQ(vxtest::countCases(report.root), file.expected()) << file.label << file.why();
     EXPECT_EQ(report.miscounted, std::vector<std::string>{});
 
