@@ -3,6 +3,7 @@
 // location and folder and the namespace prefix down to the fixtures below.
 #include "convert/results/nunit.h"
 
+#include "convert/reading.h"
 #include "convert/results/dotnet.h"
 #include "report/istring.h"
 #include "report/time_value.h"
@@ -76,7 +77,7 @@ void readFixture(XmlContext& context, Suite& report) {
     if (context.hasAttribute("classname")) name = context.attributeValue("classname");
     else if (context.hasAttribute("fullname")) name = context.attributeValue("fullname");
     else name = customValue(report, kNamespace) + context.attributeValue("name");
-    if (name.empty()) name = "~nameless~";
+    if (name.empty()) name = kNamelessName;
 
     std::string location = customValue(report, kLocation);
     std::string folder;
@@ -169,7 +170,7 @@ void readSuiteProperties(XmlContext& context, Suite& fixture, Annotation& annota
 // The case's name without the fixture's name and the dots after it; "~" when nothing is left.
 std::string caseName(const XmlContext& context, const Suite& fixture) {
     std::string name = context.attributeValue("name");
-    if (name.empty()) return "~nameless~";
+    if (name.empty()) return kNamelessName;
     if (!name.starts_with(fixture.name)) return name;
     name.erase(0, fixture.name.size());
     name.erase(0, name.find_first_not_of('.'));
@@ -219,20 +220,19 @@ void readNUnitRun(XmlContext& context, Suite& report) {
         const std::string time = context.attributeValue("time");
         if (!date.empty() || !time.empty()) report.start_time = date + " " + time;
     }
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        if (child.name() == "results") readNUnitRun(context, report);
-        else if (child.name() == "test-suite") readTestSuite(context, report);
-    }
+    forEachChild(
+        context, [&](std::string_view tag) {
+            if (tag == "results") readNUnitRun(context, report);
+            else if (tag == "test-suite") readTestSuite(context, report);
+        },
+        true);
 }
 
 void readNUnitSuite(XmlContext& context, Suite& fixture, const std::string& location, bool nested) {
     if (!nested) setSuiteHeader(context, fixture, location);
     Annotation& annotation = *fixture.annotations.add("Context", true);
     Suite* parent = dynamic_cast<Suite*>(fixture.parent);
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        const std::string_view tag = child.name();
+    forEachChild(context, [&](std::string_view tag) {
         if (tag == "test-suite" && suiteType(context) == "TestFixture" && parent) {
             // A fixture inside a fixture (nested classes, Pester's Context blocks) is a sibling.
             addFixture(context, *parent, context.attributeValue("name"), location);
@@ -245,7 +245,7 @@ void readNUnitSuite(XmlContext& context, Suite& fixture, const std::string& loca
         } else if (tag == "test-case") {
             readNUnitCase(context, *fixture.cases.add(caseName(context, fixture), false));
         }
-    }
+    }, true);
     if (!nested && annotation.comments.empty() && annotation.content.empty())
         fixture.annotations.remove("Context");
 }

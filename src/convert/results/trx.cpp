@@ -201,12 +201,12 @@ void readResult(XmlContext& context, Suite& report, const TrxTables& tables) {
     const std::string id = context.attributeValue("testId");
     if (id.empty()) throw ErrorBase("%s", "Case element does not have an id");
     std::string name = context.attributeValue("testName");
-    if (name.empty()) name = "~nameless~";
+    if (name.empty()) name = kNamelessName;
 
     const auto test = tables.tests.find(id);
     std::string className = test != tables.tests.end() ? test->second.className : std::string();
     const std::string description = test != tables.tests.end() ? test->second.description : std::string();
-    if (className.empty()) className = "~nameless~";
+    if (className.empty()) className = kNamelessName;
     const auto placed = tables.classes.find(className);
     Suite& suite = classSuite(context, report, className, placed != tables.classes.end() ? &placed->second : nullptr);
 
@@ -244,14 +244,17 @@ void readTrxRun(XmlContext& context, Suite& report) {
                 readDefinitions(context, tables);
             }
         }
-        for (const XmlElement& results : context.current().children()) {
-            if (results.name() != "Results") continue;
-            for (const XmlElement& result : results.children()) {
-                if (!isResult(result.name())) continue;
-                ElementScope scope(context, result);
-                readResult(context, report, tables);
-            }
-        }
+        // The definitions are kept in the tables: the text of each result can go once it is read.
+        forEachChild(
+            context,
+            [&](std::string_view) {
+                forEachChild(
+                    context, [&](std::string_view tag) {
+                        if (isResult(tag)) readResult(context, report, tables);
+                    },
+                    true);
+            },
+            false, "Results");
     } catch (...) {
         report.custom_data.erase(kDeploymentRoot);
         throw;
