@@ -2,9 +2,10 @@
 #include "convert/results/dotnet.h"
 
 #include "convert/results/source_finder.h"
+#include "report/istring.h"
+#include "system/paths.h"
 #include "system/source_path.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/filesystem/path.hpp>
 
 
@@ -12,11 +13,14 @@ namespace zol {
 
 namespace fs = boost::filesystem;
 
+bool isAssemblyFile(const std::string& path) {
+    const std::string extension = pathExtension(path);
+    return iequals(extension, ".dll") || iequals(extension, ".exe");
+}
+
 std::string assemblyProjectFolder(const std::string& location) {
-    const fs::path assembly(location);
-    const std::string extension = boost::algorithm::to_lower_copy(assembly.extension().string());
-    const fs::path own = assembly.parent_path();
-    if (extension != ".dll" && extension != ".exe") return own.string();
+    const fs::path own = fs::path(location).parent_path();
+    if (!isAssemblyFile(location)) return own.string();
     for (fs::path folder = own; !folder.empty(); folder = folder.parent_path()) {
         if (folder.filename() == "bin") return folder.parent_path().string();
         if (!folder.has_parent_path() || folder.parent_path() == folder) break;

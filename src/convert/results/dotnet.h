@@ -10,6 +10,9 @@
 
 namespace zol {
 
+// True for a ".dll" or ".exe" file, in any letter case.
+bool isAssemblyFile(const std::string& path);
+
 // The project folder of a test assembly: for a ".dll" or ".exe" the parent of the nearest
 // enclosing "bin" folder (build output lives in <project>/bin/<configuration>/...), else the
 // assembly's own folder; for any other file its folder.

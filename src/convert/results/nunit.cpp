@@ -7,10 +7,9 @@
 #include "convert/results/dotnet.h"
 #include "report/istring.h"
 #include "report/time_value.h"
+#include "system/paths.h"
 #include "system/source_path.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/filesystem/path.hpp>
 
 #include <algorithm>
 #include <optional>
@@ -27,16 +26,12 @@ using reporter::SuiteType;
 
 namespace {
 
-namespace fs = boost::filesystem;
-
 constexpr const char* kLocation = "__VX_location";
 constexpr const char* kPath = "__VX_path";
 constexpr const char* kNamespace = "__VX_namespace";
 constexpr std::size_t kPropertyLength = 256;  // longer property values are cut to this many characters
 
-std::string lowerExtension(const std::string& path) {
-    return boost::algorithm::to_lower_copy(fs::path(path).extension().string());
-}
+bool isPesterScript(const std::string& path) { return iequals(pathExtension(path), ".ps1"); }
 
 std::string customValue(const Suite& suite, const char* key) {
     const auto found = suite.custom_data.find(key);
@@ -59,8 +54,7 @@ bool holdsCases(const XmlElement& suite) {
 std::string suiteType(const XmlContext& context) {
     if (context.hasAttribute("type")) return context.attributeValue("type");
     if (holdsCases(context.current())) return "TestFixture";
-    const std::string extension = lowerExtension(context.attributeValue("name"));
-    return extension == ".dll" || extension == ".exe" ? "Assembly" : std::string();
+    return isAssemblyFile(context.attributeValue("name")) ? "Assembly" : std::string();
 }
 
 bool isEmptySuite(const Suite& suite) { return suite.cases.empty() && suite.suites.empty(); }
@@ -83,7 +77,7 @@ void readFixture(XmlContext& context, Suite& report) {
     std::string folder;
     bool found = false;
     if (!context.source_root.empty()) {
-        if (lowerExtension(location) != ".ps1") found = findClassSource(context, name.substr(0, name.find('(')), location, folder);
+        if (!isPesterScript(location)) found = findClassSource(context, name.substr(0, name.find('(')), location, folder);
         if (!found) folder = customValue(report, kPath);
     }
     Suite* holder = report.findOrCreatePath(folder);
@@ -117,7 +111,7 @@ void readTestSuite(XmlContext& context, Suite& report) {
         readNUnitRun(context, report);  // the container Pester puts around its scripts
         return;
     }
-    if (type == "TestFixture" && lowerExtension(name) == ".ps1") type = "Assembly";  // a Pester script
+    if (type == "TestFixture" && isPesterScript(name)) type = "Assembly";  // a Pester script
     if (type == "TestFixture") readFixture(context, report);
     else if (type == "Assembly") readAssembly(context, report);
     else if (type == "Namespace") readNamespace(context, report);

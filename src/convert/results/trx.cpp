@@ -8,7 +8,6 @@
 #include "system/error.h"
 #include "system/source_path.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
@@ -88,8 +87,7 @@ ClassEntry placeClass(const XmlContext& context, const std::string& className, c
     std::string file = codeBase;
     std::string folder;
     if (!context.source_root.empty()) {
-        const std::string extension = boost::algorithm::to_lower_copy(fs::path(file).extension().string());
-        if (extension == ".dll" || extension == ".exe") {
+        if (isAssemblyFile(file)) {
             if (!findClassSource(context, className, file, folder))
                 folder = folderBelowSourceRoot(context, assemblyProjectFolder(file));
         } else {
