@@ -2,6 +2,13 @@
 // while a file is converted into `zol::ErrorBase`.
 #include "convert/xml_report.h"
 
+#include "convert/analysis/checkstyle.h"
+#include "convert/analysis/cppcheck.h"
+#include "convert/analysis/error_list.h"
+#include "convert/analysis/fxcop.h"
+#include "convert/analysis/issues.h"
+#include "convert/analysis/pmd.h"
+#include "convert/analysis/prefast.h"
 #include "convert/results/junit_reader.h"
 #include "convert/results/nunit.h"
 #include "convert/results/trx.h"
@@ -78,13 +85,13 @@ const RootRule kRootRules[] = {
     {"CoverageSession", hasSummaryChild, false, kCoverage, "OpenCover", nullptr},
     {"CoverageDSPriv", nullptr, false, kSelf, "Visual Studio coverage", nullptr},
     {"results", hasModulesChild, false, kSelf, "module coverage", nullptr},
-    {"errorList", isKlocwork, false, kSelf, "error list", nullptr},
-    {"checkstyle", nullptr, false, kSelf, "checkstyle", nullptr},
-    {"results", hasCppcheckChild, false, kSelf, "cppcheck", nullptr},
-    {"pmd", nullptr, false, kSelf, "PMD", nullptr},
-    {"FxCopReport", nullptr, false, kSelf, "FxCop", nullptr},
-    {"DEFECTS", nullptr, false, kSelf, "PREfast", nullptr},
-    {"issues", nullptr, false, kSelf, "issues", nullptr},
+    {"errorList", isKlocwork, false, kSelf, "error list", readKlocworkReport},
+    {"checkstyle", nullptr, false, kSelf, "checkstyle", readCheckstyleReport},
+    {"results", hasCppcheckChild, false, kSelf, "cppcheck", readCppcheckReport},
+    {"pmd", nullptr, false, kSelf, "PMD", readPmdReport},
+    {"FxCopReport", nullptr, false, kSelf, "FxCop", readFxCopReport},
+    {"DEFECTS", nullptr, false, kSelf, "PREfast", readPrefastReport},
+    {"issues", nullptr, false, kSelf, "issues", readIssuesReport},
     {"reporter", nullptr, false, kSelf, "reporter", readReporterDocument},
 };
 

@@ -108,4 +108,11 @@ std::string withoutLeading(const std::string& text, const char* characters) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
+std::string_view utf8Tail(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t start = text.size() - max_bytes;
+    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+    return text.substr(start);
+}
+
 }  // namespace zol

@@ -35,6 +35,8 @@ std::string trimmedLeft(const std::string& text);
 std::string trimmedRight(const std::string& text);
 // The text without its leading characters of the set.
 std::string withoutLeading(const std::string& text, const char* characters);
+// The last `max_bytes` bytes of the text or fewer: a cut never starts inside a UTF-8 character.
+std::string_view utf8Tail(std::string_view text, std::size_t max_bytes);
 
 // Percent-encodes every byte except letters, digits, "-._~" and the separator characters,
 // which stay as they are ("/%" keeps an already escaped path intact).

@@ -1,0 +1,13 @@
+// Reads the error list that Klocwork writes (an `errorList` root with `problem` elements).
+#pragma once
+
+#include "report/suite.h"
+#include "xml/xml_context.h"
+
+namespace zol {
+
+// Reads the document whose root is the current element into a "Static Analysis" suite made on
+// the temporary suite `suite`.
+void readKlocworkReport(XmlContext& context, reporter::Suite& suite);
+
+}  // namespace zol
