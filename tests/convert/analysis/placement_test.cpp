@@ -1,0 +1,131 @@
+// The placement frame: the folder case and file annotation of a finding in both location forms,
+// the base path, repeated findings, reports without findings, and long file paths.
+#include "analysis_reading.h"
+#include "convert/analysis/placement.h"
+#include "report/gzip.h"
+#include "support/scoped_cwd.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zol::Issue;
+using zol::IssuePlacement;
+using zol::reporter::AnnotationLevel;
+using zol::reporter::Suite;
+
+struct SplitCase {
+    const char* path;
+    const char* folder;
+    const char* file_name;
+};
+
+TEST(SplitIssuePath, FolderAndLastElement) {
+    const SplitCase cases[] = {
+        {"src/util/a.c", "src/util", "a.c"}, {"a.c", "", "a.c"},   {"/a.c", "/", "a.c"},
+        {"src/", "src", "."},                {"/", "", "/"},       {"", "", ""},
+        {"./bin/App.dll", "./bin", "App.dll"}, {"C:\\src\\a.cpp", "", "C:\\src\\a.cpp"},
+    };
+    for (const SplitCase& c : cases) {
+        const zol::IssuePath split = zol::splitIssuePath(c.path);
+        EXPECT_EQ(split.folder, c.folder) << c.path;
+        EXPECT_EQ(split.file_name, c.file_name) << c.path;
+    }
+}
+
+std::vector<std::string> placed(const std::string& base, const std::vector<std::string>& paths) {
+    Suite temporary("report");
+    IssuePlacement placement(temporary, "/r/report.xml", base);
+    for (const std::string& path : paths) placement.addAt(path, {AnnotationLevel::warn, "1", "", "", "r", "m"});
+    return vxtest::issueRows(placement.suite());
+}
+
+TEST(IssuePlacement, OnePathIsMadeRelativeToTheBasePath) {
+    EXPECT_EQ(placed("/w", {"/w/src/util/a.c"}),
+              (std::vector<std::string>{"src/util | a.c (Warn)", "src/util | a.c | m0001 | 1,,m,r,m"}));
+    EXPECT_EQ(placed("/w", {"/w/a.c"}), (std::vector<std::string>{". | a.c (Warn)", ". | a.c | m0001 | 1,,m,r,m"}));
+    EXPECT_EQ(placed("/w", {"/x/a.c"}), (std::vector<std::string>{"../x | a.c (Warn)", "../x | a.c | m0001 | 1,,m,r,m"}));
+    EXPECT_EQ(placed("", {""}),
+              (std::vector<std::string>{". | Annotation_1 (Warn)", ". | Annotation_1 | m0001 | 1,,m,r,m"}));
+}
+
+TEST(IssuePlacement, ARelativePathCountsFromTheWorkingFolderWhenItExists) {
+    const vxtest::TempDir dir;
+    dir.write("build/src/a.c", "");
+    const vxtest::ScopedWorkingFolder cwd(dir.path() / "build");
+    const std::string base = dir.path().string();
+    EXPECT_EQ(placed(base, {"src/a.c", "src/missing.c"}),
+              (std::vector<std::string>{"build/src | a.c (Warn)", "build/src | a.c | m0001 | 1,,m,r,m",
+                                        "src | missing.c (Warn)", "src | missing.c | m0001 | 1,,m,r,m"}));
+}
+
+TEST(IssuePlacement, FilesOfAFolderShareItsCaseAndRepeatedFindingsCountOnce) {
+    Suite temporary("report");
+    IssuePlacement placement(temporary, "/r/report.xml", "/w");
+    const Issue warning{AnnotationLevel::warn, "7", "2", "CAT", "R1", "text"};
+    placement.addAt("/w/src/a.c", warning);
+    placement.addAt("/w/src/b.c", warning);
+    placement.addAt("/w/src/a.c", warning);
+    placement.addAt("/w/src/a.c", {AnnotationLevel::error, "7", "2", "CAT", "R1", "text"});
+    placement.addIn("/w/src", "b.c", {AnnotationLevel::info, "3", "", "", "R2", "other"});
+    EXPECT_EQ(vxtest::issueRows(placement.suite()),
+              (std::vector<std::string>{"src | a.c (Error)", "src | a.c | h0007 | 7,2,h,R1,[CAT] text",
+                                        "src | a.c | m0007 | 7,2,m,R1,[CAT] text", "src | b.c (Warn)",
+                                        "src | b.c | l0003 | 3,,l,R2,other", "src | b.c | m0007 | 7,2,m,R1,[CAT] text"}));
+    const zol::reporter::Case* folder = placement.suite().cases.first("src");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->status, zol::reporter::CaseStatus::ignored);
+    EXPECT_TRUE(folder->duration_fixed);
+
+    temporary.summarizeIssues();
+    EXPECT_EQ(placement.suite().custom_data["sa_issues"], "1, 2, 1");
+}
+
+TEST(IssuePlacement, AReportWithoutFindingsKeepsItsSuiteWithNoIssues) {
+    vxtest::ReadAnalysis reading;
+    Suite* analysis = reading.read("<checkstyle><file name='src/A.java'/></checkstyle>", "/w");
+    ASSERT_TRUE(analysis);
+    EXPECT_EQ(analysis->name, "Static Analysis");
+    EXPECT_EQ(analysis->type, zol::reporter::SuiteType::static_analysis);
+    EXPECT_EQ(analysis->source_file, "/w");
+    ASSERT_TRUE(analysis->annotations.first("Context"));
+    EXPECT_EQ(analysis->annotations.first("Context")->description, reading.suite.custom_data["__VX_origin"]);
+    reading.suite.summarizeIssues();
+    ASSERT_EQ(analysis->cases.size(), 1u);
+    EXPECT_TRUE(analysis->cases.first("no issues"));
+    EXPECT_EQ(analysis->custom_data["sa_issues"], "0, 0, 0");
+}
+
+TEST(IssuePlacement, LineBreaksOfAMessageNeverSplitItsCsvRow) {
+    vxtest::ReadAnalysis reading;
+    Suite* analysis = reading.read(
+        "<DEFECTS><DEFECT><SFA><FILEPATH>src</FILEPATH><FILENAME>a.cpp</FILENAME><LINE>1</LINE></SFA>"
+        "<DESCRIPTION>first line.PREFAST_NEWLINEsecond line\r\nthird</DESCRIPTION></DEFECT></DEFECTS>");
+    ASSERT_TRUE(analysis);
+    reading.suite.summarizeIssues();
+    const zol::reporter::Case* folder = analysis->cases.first("src");
+    ASSERT_TRUE(folder);
+    const zol::reporter::Annotation* file = folder->annotations.first("a.cpp");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(zol::reporter::gzipDecompress(file->content), "1,,m,,[WARNING] first line. second line third\n");
+    EXPECT_EQ(file->custom_data.at("sa_issues"), "0, 1, 0");
+}
+
+TEST(ShortenIssueFile, KeepsTheLastBytesFromACharacterBoundary) {
+    const std::string ascii(300, 'a');
+    EXPECT_EQ(zol::shortenIssueFile(ascii), std::string(255, 'a'));
+    EXPECT_EQ(zol::shortenIssueFile(std::string(255, 'b')), std::string(255, 'b'));
+    // 2-byte characters: the last 255 bytes would start in the middle of one.
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "\xC3\xA9";  // é
+    const std::string kept = zol::shortenIssueFile(wide + "/x.c");
+    EXPECT_EQ(kept.size(), 254u);
+    EXPECT_TRUE(kept.starts_with("\xC3\xA9"));
+    EXPECT_TRUE(kept.ends_with("/x.c"));
+    // A 4-byte character across the cut is left out whole.
+    const std::string emoji = std::string(10, 'c') + "\xF0\x9F\x98\x80" + std::string(253, 'd');
+    EXPECT_EQ(zol::shortenIssueFile(emoji), std::string(253, 'd'));
+}
+
+}  // namespace
