@@ -5,7 +5,7 @@
 #include "support/analysis_findings.h"
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
-#include "xml/reporter_reader.h"
+#include "convert/reporter/reporter_reader.h"
 #include "xml/xml_context.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Reading a hand-written static-analysis document in tests, and its findings as text.
 #pragma once
 
-#include "convert/tests/xml_report.h"
+#include "convert/xml_report.h"
 #include "report/suite.h"
 #include "support/temp_dir.h"
 #include "xml/xml_context.h"

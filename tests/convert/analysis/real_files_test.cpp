@@ -2,7 +2,7 @@
 // and a mixed configuration, eslint, phpcs): every finding the producer lists arrives once, in
 // the case of its folder and the annotation of its file, at its level, and the issue counts are
 // the producer's totals by severity.
-#include "convert/tests/xml_report.h"
+#include "convert/xml_report.h"
 #include "support/analysis_findings.h"
 #include "xml/xml_context.h"
 
