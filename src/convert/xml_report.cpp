@@ -9,6 +9,7 @@
 #include "convert/analysis/issues.h"
 #include "convert/analysis/pmd.h"
 #include "convert/analysis/prefast.h"
+#include "convert/results/ctest.h"
 #include "convert/results/junit_reader.h"
 #include "convert/results/nunit.h"
 #include "convert/results/trx.h"
@@ -76,7 +77,7 @@ const RootRule kRootRules[] = {
     {"assemblies", nullptr, true, kSelf, "xUnit", nullptr},
     {"assembly", nullptr, true, kSelf, "xUnit", nullptr},
     {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", nullptr},
-    {"Site", hasTestingChild, true, kSelf, "CTest", nullptr},
+    {"Site", hasTestingChild, true, kSelf, "CTest", readCTestSite},
     {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", nullptr},
     {"coverage", isClover, false, kSelf, "Clover", nullptr},
     {"coverage", isCobertura, false, kSelf, "Cobertura", nullptr},

@@ -4,10 +4,12 @@
 
 #include "system/text.h"
 
+#include <xercesc/util/Base64.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <memory>
 #include <mutex>
 
 namespace zol {
@@ -99,6 +101,19 @@ std::vector<XMLCh> toXmlChars(const char* text) {
     }
     out.push_back(0);
     return out;
+}
+
+std::optional<std::string> decodeBase64(std::string_view text) {
+    initializeXmlPlatform();
+    const std::string terminated(text);  // the decoder wants a zero-terminated text
+    XMLSize_t length = 0;
+    XMLByte* decoded = xercesc::Base64::decode(reinterpret_cast<const XMLByte*>(terminated.c_str()), &length,
+                                               xercesc::XMLPlatformUtils::fgMemoryManager,
+                                               xercesc::Base64::Conf_RFC2045);
+    if (decoded == nullptr) return std::nullopt;
+    const std::unique_ptr<XMLByte, void (*)(XMLByte*)> owner(
+        decoded, [](XMLByte* p) { xercesc::XMLPlatformUtils::fgMemoryManager->deallocate(p); });
+    return std::string(reinterpret_cast<const char*>(decoded), length);
 }
 
 }  // namespace zol

@@ -4,7 +4,9 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zol {
@@ -33,5 +35,9 @@ std::size_t encodeUtf8(const XMLCh* text, std::size_t length, char* out);
 // The same as a string, for the first `length` characters.
 std::string xmlToUtf8(const XMLCh* text, std::size_t length);
 std::string xmlToUtf8(const XMLCh* text);
+
+// The bytes of Base64 text (RFC 2045: line breaks and blanks between the characters allowed),
+// by the XML library's decoder; no value when the text is not Base64.
+std::optional<std::string> decodeBase64(std::string_view text);
 
 }  // namespace zol

@@ -9,7 +9,6 @@
 #include "xml/xml_context.h"
 #include "xml/xml_text.h"
 
-#include <xercesc/util/Base64.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <locale>
@@ -38,19 +37,6 @@ std::uint64_t readCached(const std::string& text) {
     std::uint64_t value = 0;
     if (!(in >> value)) return 0;
     return value;
-}
-
-// The gzip bytes the writer encoded; text that is not Base64 gives no content.
-std::string decodeContent(std::string_view base64) {
-    const std::string text(base64);  // the decoder wants a zero-terminated text
-    XMLSize_t length = 0;
-    XMLByte* decoded = xercesc::Base64::decode(reinterpret_cast<const XMLByte*>(text.c_str()), &length,
-                                               xercesc::XMLPlatformUtils::fgMemoryManager,
-                                               xercesc::Base64::Conf_RFC2045);
-    if (decoded == nullptr) return {};
-    const std::unique_ptr<XMLByte, void (*)(XMLByte*)> owner(
-        decoded, [](XMLByte* p) { xercesc::XMLPlatformUtils::fgMemoryManager->deallocate(p); });
-    return std::string(reinterpret_cast<const char*>(decoded), length);
 }
 
 void readCustomData(XmlContext& context, ReportObject& object) {
@@ -156,7 +142,7 @@ void readReporterAnnotation(XmlContext& context, Annotation& annotation) {
     if (!info.link_file) {
         if (const auto content = context.current().firstCData()) {
             initializeXmlPlatform();
-            info.content = decodeContent(*content);
+            info.content = decodeBase64(*content).value_or("");  // text that is not Base64 gives no content
         }
     }
     // Completes address, name and MIME type; an annotation without embedded content is filled
