@@ -11,8 +11,10 @@
 #include "convert/analysis/prefast.h"
 #include "convert/results/ctest.h"
 #include "convert/results/junit_reader.h"
+#include "convert/results/module_result.h"
 #include "convert/results/nunit.h"
 #include "convert/results/trx.h"
+#include "convert/results/xunit.h"
 #include "report/suite.h"
 #include "system/error.h"
 #include "convert/reporter/reporter_reader.h"
@@ -74,9 +76,9 @@ const RootRule kRootRules[] = {
     {"TestRun", nullptr, true, kSelf, "TRX", readTrxRun},
     {"test-run", nullptr, true, kSelf, "NUnit", readNUnitRun},
     {"test-results", nullptr, true, kSelf, "NUnit", readNUnitRun},
-    {"assemblies", nullptr, true, kSelf, "xUnit", nullptr},
-    {"assembly", nullptr, true, kSelf, "xUnit", nullptr},
-    {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", nullptr},
+    {"assemblies", nullptr, true, kSelf, "xUnit", readXUnitAssemblies},
+    {"assembly", nullptr, true, kSelf, "xUnit", readXUnitAssemblies},
+    {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", readModuleResult},
     {"Site", hasTestingChild, true, kSelf, "CTest", readCTestSite},
     {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", nullptr},
     {"coverage", isClover, false, kSelf, "Clover", nullptr},

@@ -1,0 +1,1 @@
+test('prints', () => { console.log('printed'); });
