@@ -135,6 +135,13 @@ CaseStatus statusOf(const std::string& word) {
     return CaseStatus::not_applicable;
 }
 
+const char* zlibProblem(int code) {
+    if (code == io::zlib::data_error) return "the data is not a zlib stream";
+    if (code == io::zlib::buf_error) return "the stream ends too early";
+    if (code == io::zlib::mem_error) return "out of memory";
+    return "the zlib stream cannot be read";
+}
+
 // The zlib stream inflated, at most `limit` bytes of it. A damaged or cut stream throws
 // `zol::ErrorBase`; `cut` tells whether more than `limit` bytes were there.
 std::string inflate(std::string_view bytes, std::size_t limit, bool& cut) {
@@ -158,7 +165,7 @@ std::string inflate(std::string_view bytes, std::size_t limit, bool& cut) {
             out.append(block, count);
         }
     } catch (const io::zlib_error& error) {
-        throw ErrorBase("zlib error %d", error.error());
+        throw ErrorBase("%s", zlibProblem(error.error()));
     } catch (const std::ios_base::failure&) {
         throw ErrorBase("%s", "the stream cannot be read");
     }

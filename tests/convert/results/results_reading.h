@@ -1,15 +1,17 @@
 // Reads a test-result document (a file, or a text standing for a file of a given path) into a
-// temporary suite, and finds what it holds.
+// temporary suite as the client does, and finds what it holds.
 #pragma once
 
 #include "convert/xml_report.h"
 #include "report/gzip.h"
 #include "report/suite.h"
 #include "support/report_tree.h"
+#include "support/temp_dir.h"
 #include "xml/xml_context.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,6 +49,23 @@ inline std::unique_ptr<zol::reporter::Suite> convertFile(const std::string& path
     return suite;
 }
 
+// Writes the document as `name` into the folder and converts it.
+inline std::unique_ptr<zol::reporter::Suite> convertDocument(const TempDir& dir, const std::string& xml,
+                                                             const std::string& name = "report.xml",
+                                                             const std::string& metadata = "") {
+    return convertFile(dir.write(name, xml).string(), metadata);
+}
+
+// The text of the error the conversion of the document ends with, or "(none)".
+inline std::string conversionError(const TempDir& dir, const std::string& xml) {
+    try {
+        convertDocument(dir, xml);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(none)";
+}
+
 inline const zol::reporter::Suite& suiteAt(const zol::reporter::Suite& root, std::initializer_list<std::string> names) {
     const zol::reporter::Suite* suite = &root;
     for (const std::string& name : names) {
@@ -63,9 +82,11 @@ inline const zol::reporter::Case& caseAt(const zol::reporter::Suite& root, std::
     return *testCase;
 }
 
-inline const zol::reporter::Annotation& annotationOf(const zol::reporter::Case& testCase, const std::string& name) {
-    const zol::reporter::Annotation* annotation = testCase.annotations.first(name);
-    if (!annotation) throw std::runtime_error("no annotation " + name + " on " + testCase.name);
+// The annotation of a case or a suite.
+template <class Holder>
+const zol::reporter::Annotation& annotationOf(const Holder& holder, const std::string& name) {
+    const zol::reporter::Annotation* annotation = holder.annotations.first(name);
+    if (!annotation) throw std::runtime_error("no annotation " + name + " on " + holder.name);
     return *annotation;
 }
 
