@@ -157,11 +157,12 @@ void readTypedTest(XmlContext& context, Suite& suite, const std::string& locatio
     readXUnitTest(context, *typeSuite.cases.add(caseName, false));
 }
 
-// The case name without the class name it repeats; "~" when nothing else is left.
+// The case name without the class name it repeats; "~" when nothing else is left. Runners
+// that join the two with a blank ("Calculator adds") leave no blank in front of the name.
 std::string caseNameIn(const Suite& suite, std::string name) {
     if (name.empty()) return "~nameless~";
     if (!name.starts_with(suite.name)) return name;
-    name = withoutLeading(name.substr(suite.name.size()), ".");
+    name = withoutLeading(name.substr(suite.name.size()), ". ");
     return name.empty() ? "~" : name;
 }
 
