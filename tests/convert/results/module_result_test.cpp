@@ -1,0 +1,137 @@
+// The Result/Module/TestCase reader on a file in the form compatibility-suite runners write
+// (tests/data/module_result) and on small documents for each rule.
+#include "convert/results/module_result.h"
+#include "results_reading.h"
+
+#include "support/scoped_cwd.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using zol::reporter::AnnotationLevel;
+using zol::reporter::Case;
+using zol::reporter::CaseStatus;
+using zol::reporter::Suite;
+using Cases = std::vector<std::string>;
+
+const fs::path kData = fs::absolute(fs::path(VX_TEST_DATA_DIR) / "module_result").lexically_normal();
+const std::string kArm64 = "CtsGestureTestCases (arm64-v8a)";
+const std::string kArm32 = "CtsGestureTestCases (armeabi-v7a)";
+
+TEST(ModuleResultFile, ModulesPerAbiRunOneAfterTheOther) {
+    const vxtest::ScopedWorkingFolder cwd(kData);  // the file names its logs relative to this folder
+    const auto report = vxtest::convertReport((kData / "test_result.xml").string());
+    EXPECT_EQ(vxtest::caseList(*report),
+              (Cases{kArm64 + "/android.gesture.cts.GestureTest/testGetBoundingBox passed",
+                     kArm64 + "/android.gesture.cts.GestureTest/testGetLength failed",
+                     kArm64 + "/android.gesture.cts.GestureTest/testSkipped not_applicable",
+                     kArm64 + "/android.gesture.cts.GestureStorageTest/testLoad passed",
+                     kArm32 + "/android.gesture.cts.GestureTest/testGetBoundingBox errored",
+                     kArm32 + "/android.gesture.cts.GestureTest/testGetLength errored"}));
+    const Suite& arm64 = vxtest::suiteOf(*report, {kArm64});
+    EXPECT_EQ(arm64.effectiveType(), zol::reporter::SuiteType::folder);
+    EXPECT_EQ(arm64.start_time, "2017-05-09T19:43:29");
+    EXPECT_EQ(vxtest::suiteOf(*report, {kArm32}).start_time, "2017-05-09T19:44:30");  // 61 s later
+    EXPECT_EQ(arm64.suites.count("android.gesture.cts.EmptyTest"), 0u);
+
+    const Suite& gesture = vxtest::suiteOf(arm64, {"android.gesture.cts.GestureTest"});
+    EXPECT_EQ(gesture.effectiveType(), zol::reporter::SuiteType::automatic);
+    EXPECT_EQ(gesture.start_time, arm64.start_time);
+    const Case& length = vxtest::caseOf(gesture, {}, "testGetLength");
+    EXPECT_EQ(length.duration, 15250.0);  // 61 s shared by 4 tests
+    EXPECT_TRUE(length.duration_fixed);
+    EXPECT_EQ(length.start_time, arm64.start_time);
+    EXPECT_EQ(vxtest::caseOf(*report, {kArm32, "android.gesture.cts.GestureTest"}, "testGetLength").duration, 26000.0);
+
+    const auto& failure = vxtest::annotationOf(length, "Failure");
+    EXPECT_EQ(failure.level, AnnotationLevel::error);
+    EXPECT_EQ(failure.description, "junit.framework.AssertionFailedError: expected:<1> but was:<2>");
+    EXPECT_EQ(vxtest::contentOf(failure),
+              "junit.framework.AssertionFailedError: expected:<1> but was:<2>\n"
+              "\tat android.gesture.cts.GestureTest.testGetLength(GestureTest.java:61)");
+    const auto& logcat = vxtest::annotationOf(length, "Logcat");
+    EXPECT_EQ(logcat.file, "file://" + (kData / "logs/testGetLength-logcat.txt").string());
+    EXPECT_EQ(vxtest::contentOf(logcat), "I/TestRunner: started: testGetLength\nE/TestRunner: failed: testGetLength\n");
+    const auto& screenshot = vxtest::annotationOf(length, "Screenshot");
+    EXPECT_EQ(screenshot.file_name, "testGetLength.png");
+    EXPECT_EQ(screenshot.mime_type, "image/png");
+
+    const Case& load = vxtest::caseOf(arm64, {"android.gesture.cts.GestureStorageTest"}, "testLoad");
+    EXPECT_EQ(vxtest::annotationOf(load, "load_time").description, "12, 14 ms [GestureStorageTest#testLoad:42]");
+    EXPECT_EQ(vxtest::annotationOf(load, "load_time").level, AnnotationLevel::info);
+}
+
+std::string result(const std::string& modules, const std::string& start = "0") {
+    return R"(<Result suite_name="S" report_version="5.0" start=")" + start + "\">" + modules + "</Result>";
+}
+
+TEST(ModuleResultDocuments, ModulesRepeatedAndTestsWithoutNames) {
+    vxtest::TempDir dir;
+    const auto report = vxtest::convertDocument(
+        dir, result(R"(<Module name="M" abi="x" runtime="1000" total_tests="4"><TestCase name="T">
+  <Test result="pass"/><Test result="fail"/></TestCase></Module>
+<Module name="M" abi="x" runtime="5000" total_tests="0"><TestCase name="U"><Test name="u" result="pass"/></TestCase></Module>
+<Module name="N" runtime="oops" total_tests="2"><TestCase name="V"><Test name="v"/></TestCase></Module>
+<Other/>)",
+                    "1494359009542"));
+    // Tests without a name read into one case, whose status the last of them sets.
+    EXPECT_EQ(vxtest::caseList(*report), (Cases{"M (x)/T/~nameless~ failed", "M (x)/U/u passed", "N ()/V/v not_applicable"}));
+    const Suite& m = vxtest::suiteOf(*report, {"M (x)"});
+    EXPECT_EQ(m.start_time, "2017-05-09T19:43:29");  // the first module's start stays
+    EXPECT_EQ(vxtest::caseOf(m, {"T"}, "~nameless~").duration, 250.0);
+    EXPECT_EQ(vxtest::caseOf(m, {"U"}, "u").duration, 0.0);  // no tests counted
+    EXPECT_EQ(vxtest::suiteOf(*report, {"N ()"}).start_time, "2017-05-09T19:43:35");
+}
+
+TEST(ModuleResultDocuments, FailuresThatStoppedTheRunAndMetrics) {
+    vxtest::TempDir dir;
+    const auto report = vxtest::convertDocument(
+        dir, result(R"(<Module name="M" abi="a"><TestCase name="T">
+  <Test name="crashed" result="fail"><Failure message="Test failed to run to completion. Reason: crash"/></Test>
+  <Test name="passed" result="pass"><Failure message="Test failed to run to completion."/></Test>
+  <Test name="failed" result="fail"><Failure message="same"><StackTrace>same</StackTrace></Failure></Test>
+  <Test name="metric" result="pass"><Summary><Metric message="m"><Value> 1 </Value><Value>2</Value></Metric></Summary></Test>
+</TestCase></Module>)"));
+    const Suite& t = vxtest::suiteOf(*report, {"M (a)", "T"});
+    EXPECT_EQ(vxtest::caseOf(t, {}, "crashed").status, CaseStatus::errored);
+    EXPECT_EQ(vxtest::caseOf(t, {}, "passed").status, CaseStatus::passed);
+    const auto& same = vxtest::annotationOf(vxtest::caseOf(t, {}, "failed"), "Failure");
+    EXPECT_EQ(vxtest::caseOf(t, {}, "failed").status, CaseStatus::failed);
+    EXPECT_EQ(same.content, "");  // a stack trace that only repeats the message is not kept
+    EXPECT_EQ(vxtest::annotationOf(vxtest::caseOf(t, {}, "metric"), "m").description, "1, 2  []");
+}
+
+TEST(ModuleResultDocuments, LogFilesAreRegularFilesAndAddressesAreOnlyLinked) {
+    vxtest::TempDir dir;
+    dir.write("logs/folder/x", "");
+    const auto report = vxtest::convertDocument(
+        dir, result(R"(<Module name="M" abi="a"><TestCase name="T"><Test name="t" result="fail">
+  <Logcat>   </Logcat>
+  <Logcat>)" + (dir.path() / "logs/folder").string() + R"(</Logcat>
+  <Screenshot>https://user:secret@results.invalid/shot.png</Screenshot>
+</Test></TestCase></Module>)"));
+    const Case& t = vxtest::caseOf(*report, {"M (a)", "T"}, "t");
+    EXPECT_EQ(t.annotations.objectCount(), 2u);  // an empty path names nothing
+    const auto& folder = vxtest::annotationOf(t, "Logcat");
+    EXPECT_EQ(vxtest::contentOf(folder), "The specified path is not a regular file.");
+    const auto& shot = vxtest::annotationOf(t, "Screenshot");
+    EXPECT_TRUE(shot.link_file);
+    EXPECT_EQ(shot.content, "");
+    EXPECT_EQ(shot.file, "https://results.invalid/shot.png");
+}
+
+TEST(ModuleResultDocuments, NamesTheDispatchAndTheReaderRequire) {
+    vxtest::TempDir dir;
+    EXPECT_EQ(vxtest::conversionError(dir, result(R"(<Module abi="a"/>)")), "Module element does not have a name");
+    EXPECT_EQ(vxtest::conversionError(dir, result(R"(<Module name="M"><TestCase/></Module>)")),
+              "TestCase element does not have a name");
+    EXPECT_EQ(vxtest::conversionError(dir, R"(<Result suite_name="S"><Module name="M"/></Result>)"),
+              "Unknown root element.");
+}
+
+}  // namespace
