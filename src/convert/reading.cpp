@@ -12,6 +12,11 @@ namespace zol {
 
 namespace fs = boost::filesystem;
 
+void startWithSuite(reporter::Case& testCase) {
+    if (const reporter::Suite* suite = testCase.suite(); suite && !suite->start_time.empty())
+        testCase.start_time = suite->start_time;
+}
+
 bool isFailureWord(std::string_view word) { return word == "failure" || word == "warning" || word == "error"; }
 
 std::string numberedName(int number, const std::string& word) {

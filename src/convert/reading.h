@@ -32,6 +32,9 @@ void forEachChild(XmlContext& context, Handle&& handle, bool releaseRead = false
     }
 }
 
+// The case takes its suite's start time, when the suite has one.
+void startWithSuite(reporter::Case& testCase);
+
 // True for the words that mark a failed outcome: "failure", "warning" and "error".
 bool isFailureWord(std::string_view word);
 

@@ -86,9 +86,7 @@ std::string siteValue(const std::string& value) {
 // The suite's name and its folder below the source root, from the test's `Path` children.
 bool suitePlace(XmlContext& context, const SiteReading& site, std::string& name, std::string& folder) {
     bool found = false;
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != "Path") continue;
-        ElementScope scope(context, child);
+    forEachChild(context, [&](std::string_view) {
         std::string raw = context.textContent(true);
         folder.clear();
         if (!context.source_root.empty()) {
@@ -105,7 +103,7 @@ bool suitePlace(XmlContext& context, const SiteReading& site, std::string& name,
             name = raw;
         if (name.empty()) name = "nameless";
         found = true;
-    }
+    }, false, "Path");
     return found;
 }
 
@@ -207,9 +205,7 @@ void readOutput(XmlContext& context, Case& testCase) {
 
 void readMeasurement(XmlContext& context, Case& testCase) {
     const std::string name = context.attributeValue("name");
-    for (const XmlElement& value : context.current().children()) {
-        if (value.name() != "Value") continue;
-        ElementScope scope(context, value);
+    forEachChild(context, [&](std::string_view) {
         if (name == "Execution Time") {
             // CTest measures in seconds, as every other format's durations are read.
             const std::string text = context.textContent(true);
@@ -218,13 +214,13 @@ void readMeasurement(XmlContext& context, Case& testCase) {
             testCase.annotations.add(name, false)->description = context.textContent(true);
         } else if (name == "Completion Status") {
             const std::string text = context.textContent(true);
-            if (testCase.status != CaseStatus::not_applicable) continue;
+            if (testCase.status != CaseStatus::not_applicable) return;
             for (std::string_view fault : kNotRunFaults)
                 if (text == fault) testCase.setStatus(CaseStatus::errored);
         } else if (name.empty()) {
             readOutput(context, testCase);
         }
-    }
+    }, false, "Value");
 }
 
 }  // namespace
@@ -235,43 +231,37 @@ void readCTestSite(XmlContext& context, Suite& report) {
     for (const XmlAttribute& attribute : context.current().attributes())
         site.attributes[std::string(attribute.name())] = context.attributeValue(attribute.name());
 
-    for (const XmlElement& testing : context.current().children()) {
-        if (testing.name() != "Testing") continue;
-        ElementScope testingScope(context, testing);
-        for (const XmlElement& child : testing.children()) {
-            ElementScope scope(context, child);
-            if (child.name() == "StartTestTime")
+    forEachChild(context, [&](std::string_view) {
+        // A dashboard of many tests is read once, front to back: read tests give back their text.
+        forEachChild(context, [&](std::string_view tag) {
+            if (tag == "StartTestTime")
                 site.startTime = decimalSeconds(context.textContent(true));
-            else if (child.name() == "Test")
+            else if (tag == "Test")
                 readTest(context, report, site);
-        }
-    }
+        }, true);
+    }, false, "Testing");
 }
 
 void readCTestTest(XmlContext& context, Suite& suite) {
     suite.type = SuiteType::automatic;
     const std::string status = context.attributeValue("Status");
     std::string name;
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        if (child.name() == "Name") {
+    forEachChild(context, [&](std::string_view tag) {
+        if (tag == "Name") {
             name = context.textContent(true);
-        } else if (child.name() == "Results") {
-            Case& testCase = *suite.cases.add(name.empty() ? "~nameless~" : name, false);
+        } else if (tag == "Results") {
+            Case& testCase = *suite.cases.add(name.empty() ? kNamelessName : name, false);
             testCase.setStatus(statusOf(status));
             readCTestMeasurements(context, testCase);
         }
-    }
+    });
 }
 
 void readCTestMeasurements(XmlContext& context, Case& testCase) {
-    if (const Suite* suite = testCase.suite(); suite && !suite->start_time.empty())
-        testCase.start_time = suite->start_time;
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != "NamedMeasurement" && child.name() != "Measurement") continue;
-        ElementScope scope(context, child);
-        readMeasurement(context, testCase);
-    }
+    startWithSuite(testCase);
+    forEachChild(context, [&](std::string_view tag) {
+        if (tag == "NamedMeasurement" || tag == "Measurement") readMeasurement(context, testCase);
+    });
 }
 
 }  // namespace zol

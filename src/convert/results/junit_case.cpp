@@ -309,8 +309,7 @@ void readJUnitTestcase(XmlContext& context, JUnitSuiteReading& reading) {
 
 void readJUnitCase(XmlContext& context, Case& testCase) {
     testCase.description = context.attributeValue("description");
-    if (const Suite* suite = testCase.suite(); suite && !suite->start_time.empty())
-        testCase.start_time = suite->start_time;
+    startWithSuite(testCase);
     const std::string time = context.attributeValue("time");
     if (!time.empty()) {
         testCase.fixDuration(parseTimeValue(time, TimeValueMode::seconds));

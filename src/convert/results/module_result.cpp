@@ -2,6 +2,7 @@
 // module's run time shared evenly by its tests.
 #include "convert/results/module_result.h"
 
+#include "convert/reading.h"
 #include "report/clock.h"
 #include "report/file_info.h"
 #include "report/attachment_fetch.h"
@@ -55,12 +56,10 @@ void readFailure(XmlContext& context, Case& testCase) {
     // The test did not fail an assertion: it never finished.
     if (testCase.status == CaseStatus::failed && failure.description.starts_with("Test failed to run to completion"))
         testCase.setStatus(CaseStatus::errored);
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != "StackTrace") continue;
-        ElementScope scope(context, child);
+    forEachChild(context, [&](std::string_view) {
         const std::string trace = context.textContent();
         if (!trace.empty() && trace != failure.description) failure.setContent(trace, "text/plain");
-    }
+    }, false, "StackTrace");
 }
 
 // A log or screenshot file named by the report. Only local regular files are read; an address
@@ -76,12 +75,10 @@ void attachFile(XmlContext& context, Case& testCase, const std::string& name) {
 
 void readMetric(XmlContext& context, Case& testCase) {
     std::string values;
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != "Value") continue;
-        ElementScope scope(context, child);
+    forEachChild(context, [&](std::string_view) {
         if (!values.empty()) values += ", ";
         values += context.textContent(true);
-    }
+    }, false, "Value");
     Annotation& metric = *testCase.annotations.add(context.attributeValue("message"), false);
     metric.description =
         values + " " + context.attributeValue("score_unit") + " [" + context.attributeValue("source") + "]";
@@ -97,16 +94,14 @@ void readModule(XmlContext& context, Suite& report, std::uint64_t& start) {
     Suite& module = *report.suites.add(name + " (" + context.attributeValue("abi") + ")", true);
     module.type = SuiteType::folder;
     if (module.children.empty()) module.start_time = startText(start);
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != "TestCase") continue;
-        ElementScope scope(context, child);
+    forEachChild(context, [&](std::string_view) {
         const std::string caseName = context.attributeValue("name");
         if (caseName.empty()) throw ErrorBase("TestCase element does not have a name");
         Suite& suite = *module.suites.add(caseName, true);
         if (!module.start_time.empty()) suite.start_time = module.start_time;
         readModuleTestCase(context, suite, durationPerTest);
         if (suite.cases.empty()) module.suites.removeObject(&suite);
-    }
+    }, false, "TestCase");
     start += runtime;
 }
 
@@ -114,44 +109,31 @@ void readModule(XmlContext& context, Suite& report, std::uint64_t& start) {
 
 void readModuleResult(XmlContext& context, Suite& report) {
     std::uint64_t start = numberAttribute(context, "start");
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != "Module") continue;
-        ElementScope scope(context, child);
-        readModule(context, report, start);
-    }
+    forEachChild(context, [&](std::string_view) { readModule(context, report, start); }, true, "Module");
 }
 
 void readModuleTestCase(XmlContext& context, Suite& suite, double durationPerTest) {
     suite.type = SuiteType::automatic;
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != "Test") continue;
-        ElementScope scope(context, child);
-        std::string name = context.attributeValue("name");
-        Case& testCase = *suite.cases.add(name.empty() ? "~nameless~" : name, true);
+    forEachChild(context, [&](std::string_view) {
+        const std::string name = context.attributeValue("name");
+        Case& testCase = *suite.cases.add(name.empty() ? kNamelessName : name, true);
         testCase.fixDuration(durationPerTest);
         readModuleTest(context, testCase);
-    }
+    }, false, "Test");
 }
 
 void readModuleTest(XmlContext& context, Case& testCase) {
-    if (const Suite* suite = testCase.suite(); suite && !suite->start_time.empty())
-        testCase.start_time = suite->start_time;
+    startWithSuite(testCase);
     testCase.setStatus(statusOf(context.attributeValue("result")));
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        const std::string_view tag = child.name();
+    forEachChild(context, [&](std::string_view tag) {
         if (tag == "Failure") {
             readFailure(context, testCase);
         } else if (tag == "Logcat" || tag == "Screenshot") {
             attachFile(context, testCase, std::string(tag));
         } else if (tag == "Summary") {
-            for (const XmlElement& metric : child.children()) {
-                if (metric.name() != "Metric") continue;
-                ElementScope metricScope(context, metric);
-                readMetric(context, testCase);
-            }
+            forEachChild(context, [&](std::string_view) { readMetric(context, testCase); }, false, "Metric");
         }
-    }
+    });
 }
 
 }  // namespace zol

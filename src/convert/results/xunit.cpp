@@ -112,15 +112,15 @@ void readClassElement(XmlContext& context, Suite& report, const std::string& ass
 }
 
 void readAssemblyErrors(XmlContext& context, Suite& report) {
-    for (const XmlElement& error : context.current().children()) {
-        if (error.name() != "error") continue;
-        for (const XmlElement& failure : error.children()) {
+    forEachChild(context, [&](std::string_view) {
+        // Only the first failure of an error is read.
+        for (const XmlElement& failure : context.current().children()) {
             if (failure.name() != "failure") continue;
             ElementScope scope(context, failure);
             readXUnitFailure(context, *report.annotations.add("failure", false));
             break;
         }
-    }
+    }, false, "error");
 }
 
 void readAssembly(XmlContext& context, Suite& report) {
@@ -132,13 +132,13 @@ void readAssembly(XmlContext& context, Suite& report) {
     const std::string time = context.attributeValue("run-time");
     if (!date.empty() || !time.empty()) report.start_time = date + " " + time;
 
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        if (child.name() == "errors")
+    // A large assembly is read once, front to back: read classes give back their text.
+    forEachChild(context, [&](std::string_view tag) {
+        if (tag == "errors")
             readAssemblyErrors(context, report);
-        else if (child.name() == "collection" || child.name() == "class")
+        else if (tag == "collection" || tag == "class")
             readClassElement(context, report, assembly);
-    }
+    }, true);
 }
 
 // A test whose type names another class than the one it is listed under goes to that class's suite.
@@ -160,7 +160,7 @@ void readTypedTest(XmlContext& context, Suite& suite, const std::string& locatio
 // The case name without the class name it repeats; "~" when nothing else is left. Runners
 // that join the two with a blank ("Calculator adds") leave no blank in front of the name.
 std::string caseNameIn(const Suite& suite, std::string name) {
-    if (name.empty()) return "~nameless~";
+    if (name.empty()) return kNamelessName;
     if (!name.starts_with(suite.name)) return name;
     name = withoutLeading(name.substr(suite.name.size()), ". ");
     return name.empty() ? "~" : name;
@@ -173,11 +173,9 @@ CaseStatus statusOf(const std::string& result) {
 }
 
 void readTraits(XmlContext& context, Case& testCase) {
-    for (const XmlElement& trait : context.current().children()) {
-        if (trait.name() != "trait") continue;
-        ElementScope scope(context, trait);
+    forEachChild(context, [&](std::string_view) {
         if (context.attributeValue("name") == "Description") testCase.description = context.attributeValue("value");
-    }
+    }, false, "trait");
 }
 
 std::string reasonText(XmlContext& context) {
@@ -186,7 +184,7 @@ std::string reasonText(XmlContext& context) {
     for (const XmlElement& message : context.current().children()) {
         if (message.name() != "message") continue;
         ElementScope scope(context, message);
-        return context.textContent(true, true);
+        return context.textContent(true, true);  // the first message only
     }
     return text;
 }
@@ -198,11 +196,7 @@ void readXUnitAssemblies(XmlContext& context, Suite& report) {
         readAssembly(context, report);
         return;
     }
-    for (const XmlElement& assembly : context.current().children()) {
-        if (assembly.name() != "assembly") continue;
-        ElementScope scope(context, assembly);
-        readAssembly(context, report);
-    }
+    forEachChild(context, [&](std::string_view) { readAssembly(context, report); }, false, "assembly");
 }
 
 void readXUnitClass(XmlContext& context, Suite& suite, const std::string& location) {
@@ -213,11 +207,10 @@ void readXUnitClass(XmlContext& context, Suite& suite, const std::string& locati
     if (const std::string time = context.attributeValue("time"); !time.empty())
         suite.duration = std::max(0.0, seconds(time));
 
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        if (child.name() == "failure") {
+    forEachChild(context, [&](std::string_view tag) {
+        if (tag == "failure") {
             readXUnitFailure(context, *suite.annotations.add("failure", false));
-        } else if (child.name() == "test") {
+        } else if (tag == "test") {
             const std::string caseName = caseNameIn(suite, context.attributeValue("name"));
             const std::string type = context.attributeValue("type");
             if (type.empty() || type == suite.name)
@@ -225,41 +218,38 @@ void readXUnitClass(XmlContext& context, Suite& suite, const std::string& locati
             else
                 readTypedTest(context, suite, location, type, caseName);
         }
-    }
+    });
 }
 
 void readXUnitTest(XmlContext& context, Case& testCase) {
-    if (const Suite* suite = testCase.suite(); suite && !suite->start_time.empty())
-        testCase.start_time = suite->start_time;
+    startWithSuite(testCase);
     if (const std::string time = context.attributeValue("time"); !time.empty()) testCase.fixDuration(seconds(time));
     testCase.setStatus(statusOf(context.attributeValue("result")));
 
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        if (child.name() == "traits") {
+    forEachChild(context, [&](std::string_view tag) {
+        if (tag == "traits") {
             readTraits(context, testCase);
-        } else if (child.name() == "failure") {
+        } else if (tag == "failure") {
             readXUnitFailure(context, *testCase.annotations.add("failure", false));
-        } else if (child.name() == "reason") {
+        } else if (tag == "reason") {
             testCase.annotations.add("reason", false)->description = reasonText(context);
-        } else if (child.name() == "output") {
+        } else if (tag == "output") {
             const std::string text = context.textContent();
             if (!text.empty()) testCase.annotations.add("output", false)->setContent(text, "text/plain");
         }
-    }
+    });
 }
 
 void readXUnitFailure(XmlContext& context, Annotation& annotation) {
     annotation.level = AnnotationLevel::error;
     const std::string type = context.attributeValue("exception-type");
     annotation.description = type;
-    for (const XmlElement& child : context.current().children()) {
-        ElementScope scope(context, child);
-        if (child.name() == "message")
+    forEachChild(context, [&](std::string_view tag) {
+        if (tag == "message")
             annotation.description = (type.empty() ? "Asserted" : type) + ": " + context.textContent(true, true);
-        else if (child.name() == "stack-trace")
+        else if (tag == "stack-trace")
             annotation.setContent(context.textContent(), "text/plain");
-    }
+    });
 }
 
 }  // namespace zol
