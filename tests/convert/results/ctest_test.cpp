@@ -4,6 +4,7 @@
 #include "results_reading.h"
 
 #include "support/scoped_cwd.h"
+#include "xml/xml_text.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/iostreams/device/back_inserter.hpp>
@@ -232,7 +233,7 @@ std::string zlibOf(const std::string& bytes) {
 }
 
 std::string base64Of(const std::string& bytes) {
-    zol::XmlContext warmUp("x", "", "");  // the XML library is ready once a context exists
+    zol::initializeXmlPlatform();
     XMLSize_t length = 0;
     XMLByte* encoded = xercesc::Base64::encode(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), &length);
     std::string text(reinterpret_cast<const char*>(encoded), length);
