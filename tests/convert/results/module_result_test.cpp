@@ -25,7 +25,7 @@ const std::string kArm32 = "CtsGestureTestCases (armeabi-v7a)";
 
 TEST(ModuleResultFile, ModulesPerAbiRunOneAfterTheOther) {
     const vxtest::ScopedWorkingFolder cwd(kData);  // the file names its logs relative to this folder
-    const auto report = vxtest::convertReport((kData / "test_result.xml").string());
+    const auto report = vxtest::convertFile((kData / "test_result.xml").string());
     EXPECT_EQ(vxtest::caseList(*report),
               (Cases{kArm64 + "/android.gesture.cts.GestureTest/testGetBoundingBox passed",
                      kArm64 + "/android.gesture.cts.GestureTest/testGetLength failed",
@@ -33,20 +33,20 @@ TEST(ModuleResultFile, ModulesPerAbiRunOneAfterTheOther) {
                      kArm64 + "/android.gesture.cts.GestureStorageTest/testLoad passed",
                      kArm32 + "/android.gesture.cts.GestureTest/testGetBoundingBox errored",
                      kArm32 + "/android.gesture.cts.GestureTest/testGetLength errored"}));
-    const Suite& arm64 = vxtest::suiteOf(*report, {kArm64});
+    const Suite& arm64 = vxtest::suiteAt(*report, {kArm64});
     EXPECT_EQ(arm64.effectiveType(), zol::reporter::SuiteType::folder);
     EXPECT_EQ(arm64.start_time, "2017-05-09T19:43:29");
-    EXPECT_EQ(vxtest::suiteOf(*report, {kArm32}).start_time, "2017-05-09T19:44:30");  // 61 s later
+    EXPECT_EQ(vxtest::suiteAt(*report, {kArm32}).start_time, "2017-05-09T19:44:30");  // 61 s later
     EXPECT_EQ(arm64.suites.count("android.gesture.cts.EmptyTest"), 0u);
 
-    const Suite& gesture = vxtest::suiteOf(arm64, {"android.gesture.cts.GestureTest"});
+    const Suite& gesture = vxtest::suiteAt(arm64, {"android.gesture.cts.GestureTest"});
     EXPECT_EQ(gesture.effectiveType(), zol::reporter::SuiteType::automatic);
     EXPECT_EQ(gesture.start_time, arm64.start_time);
-    const Case& length = vxtest::caseOf(gesture, {}, "testGetLength");
+    const Case& length = vxtest::caseAt(gesture, {}, "testGetLength");
     EXPECT_EQ(length.duration, 15250.0);  // 61 s shared by 4 tests
     EXPECT_TRUE(length.duration_fixed);
     EXPECT_EQ(length.start_time, arm64.start_time);
-    EXPECT_EQ(vxtest::caseOf(*report, {kArm32, "android.gesture.cts.GestureTest"}, "testGetLength").duration, 26000.0);
+    EXPECT_EQ(vxtest::caseAt(*report, {kArm32, "android.gesture.cts.GestureTest"}, "testGetLength").duration, 26000.0);
 
     const auto& failure = vxtest::annotationOf(length, "Failure");
     EXPECT_EQ(failure.level, AnnotationLevel::error);
@@ -61,7 +61,7 @@ TEST(ModuleResultFile, ModulesPerAbiRunOneAfterTheOther) {
     EXPECT_EQ(screenshot.file_name, "testGetLength.png");
     EXPECT_EQ(screenshot.mime_type, "image/png");
 
-    const Case& load = vxtest::caseOf(arm64, {"android.gesture.cts.GestureStorageTest"}, "testLoad");
+    const Case& load = vxtest::caseAt(arm64, {"android.gesture.cts.GestureStorageTest"}, "testLoad");
     EXPECT_EQ(vxtest::annotationOf(load, "load_time").description, "12, 14 ms [GestureStorageTest#testLoad:42]");
     EXPECT_EQ(vxtest::annotationOf(load, "load_time").level, AnnotationLevel::info);
 }
@@ -81,11 +81,11 @@ TEST(ModuleResultDocuments, ModulesRepeatedAndTestsWithoutNames) {
                     "1494359009542"));
     // Tests without a name read into one case, whose status the last of them sets.
     EXPECT_EQ(vxtest::caseList(*report), (Cases{"M (x)/T/~nameless~ failed", "M (x)/U/u passed", "N ()/V/v not_applicable"}));
-    const Suite& m = vxtest::suiteOf(*report, {"M (x)"});
+    const Suite& m = vxtest::suiteAt(*report, {"M (x)"});
     EXPECT_EQ(m.start_time, "2017-05-09T19:43:29");  // the first module's start stays
-    EXPECT_EQ(vxtest::caseOf(m, {"T"}, "~nameless~").duration, 250.0);
-    EXPECT_EQ(vxtest::caseOf(m, {"U"}, "u").duration, 0.0);  // no tests counted
-    EXPECT_EQ(vxtest::suiteOf(*report, {"N ()"}).start_time, "2017-05-09T19:43:35");
+    EXPECT_EQ(vxtest::caseAt(m, {"T"}, "~nameless~").duration, 250.0);
+    EXPECT_EQ(vxtest::caseAt(m, {"U"}, "u").duration, 0.0);  // no tests counted
+    EXPECT_EQ(vxtest::suiteAt(*report, {"N ()"}).start_time, "2017-05-09T19:43:35");
 }
 
 TEST(ModuleResultDocuments, FailuresThatStoppedTheRunAndMetrics) {
@@ -97,13 +97,13 @@ TEST(ModuleResultDocuments, FailuresThatStoppedTheRunAndMetrics) {
   <Test name="failed" result="fail"><Failure message="same"><StackTrace>same</StackTrace></Failure></Test>
   <Test name="metric" result="pass"><Summary><Metric message="m"><Value> 1 </Value><Value>2</Value></Metric></Summary></Test>
 </TestCase></Module>)"));
-    const Suite& t = vxtest::suiteOf(*report, {"M (a)", "T"});
-    EXPECT_EQ(vxtest::caseOf(t, {}, "crashed").status, CaseStatus::errored);
-    EXPECT_EQ(vxtest::caseOf(t, {}, "passed").status, CaseStatus::passed);
-    const auto& same = vxtest::annotationOf(vxtest::caseOf(t, {}, "failed"), "Failure");
-    EXPECT_EQ(vxtest::caseOf(t, {}, "failed").status, CaseStatus::failed);
+    const Suite& t = vxtest::suiteAt(*report, {"M (a)", "T"});
+    EXPECT_EQ(vxtest::caseAt(t, {}, "crashed").status, CaseStatus::errored);
+    EXPECT_EQ(vxtest::caseAt(t, {}, "passed").status, CaseStatus::passed);
+    const auto& same = vxtest::annotationOf(vxtest::caseAt(t, {}, "failed"), "Failure");
+    EXPECT_EQ(vxtest::caseAt(t, {}, "failed").status, CaseStatus::failed);
     EXPECT_EQ(same.content, "");  // a stack trace that only repeats the message is not kept
-    EXPECT_EQ(vxtest::annotationOf(vxtest::caseOf(t, {}, "metric"), "m").description, "1, 2  []");
+    EXPECT_EQ(vxtest::annotationOf(vxtest::caseAt(t, {}, "metric"), "m").description, "1, 2  []");
 }
 
 TEST(ModuleResultDocuments, LogFilesAreRegularFilesAndAddressesAreOnlyLinked) {
@@ -115,7 +115,7 @@ TEST(ModuleResultDocuments, LogFilesAreRegularFilesAndAddressesAreOnlyLinked) {
   <Logcat>)" + (dir.path() / "logs/folder").string() + R"(</Logcat>
   <Screenshot>https://user:secret@results.invalid/shot.png</Screenshot>
 </Test></TestCase></Module>)"));
-    const Case& t = vxtest::caseOf(*report, {"M (a)", "T"}, "t");
+    const Case& t = vxtest::caseAt(*report, {"M (a)", "T"}, "t");
     EXPECT_EQ(t.annotations.objectCount(), 2u);  // an empty path names nothing
     const auto& folder = vxtest::annotationOf(t, "Logcat");
     EXPECT_EQ(vxtest::contentOf(folder), "The specified path is not a regular file.");

@@ -61,59 +61,59 @@ const CorpusFile kCorpusFiles[] = {
 
 TEST(XUnitCorpus, EveryFileGivesItsCases) {
     for (const CorpusFile& file : kCorpusFiles)
-        EXPECT_EQ(vxtest::caseList(*vxtest::convertReport(kCorpus + file.file)), file.cases) << file.file;
+        EXPECT_EQ(vxtest::caseList(*vxtest::convertFile(kCorpus + file.file)), file.cases) << file.file;
 }
 
 TEST(XUnitCorpus, FailuresReasonsTraitsAndOutput) {
-    const auto testcase1 = vxtest::convertReport(kCorpus + "jenkinsci/testcase1.xml");
-    const Suite& fact = vxtest::suiteOf(*testcase1, {"MyProject.Tests.SampleFact"});
-    const Case& failed = vxtest::caseOf(fact, {}, "MyProject.Tests.SampleFact.FailedTest");
+    const auto testcase1 = vxtest::convertFile(kCorpus + "jenkinsci/testcase1.xml");
+    const Suite& fact = vxtest::suiteAt(*testcase1, {"MyProject.Tests.SampleFact"});
+    const Case& failed = vxtest::caseAt(fact, {}, "MyProject.Tests.SampleFact.FailedTest");
     EXPECT_EQ(failed.duration, 14.0);
     EXPECT_TRUE(failed.duration_fixed);
     const auto& failure = vxtest::annotationOf(failed, "failure");
     EXPECT_EQ(failure.level, AnnotationLevel::error);
     EXPECT_EQ(failure.description, "Xunit.Sdk.TrueException: Assert.True() Failure");
     EXPECT_EQ(vxtest::contentOf(failure).rfind("   at MyProject.Tests.SampleFact.FailedTest() in c:\\Jenkins", 0), 0u);
-    EXPECT_EQ(vxtest::annotationOf(vxtest::caseOf(fact, {}, "MyProject.Tests.SampleFact.SkippedTest"), "reason")
+    EXPECT_EQ(vxtest::annotationOf(vxtest::caseAt(fact, {}, "MyProject.Tests.SampleFact.SkippedTest"), "reason")
                   .description,
               "On Purpose");
 
     // A failure without an exception type.
-    const auto testcase6 = vxtest::convertReport(kCorpus + "jenkinsci/testcase6.xml");
-    const auto& asserted = vxtest::annotationOf(vxtest::caseOf(*testcase6, {"collection1"}, "\\test.xml"), "failure");
+    const auto testcase6 = vxtest::convertFile(kCorpus + "jenkinsci/testcase6.xml");
+    const auto& asserted = vxtest::annotationOf(vxtest::caseAt(*testcase6, {"collection1"}, "\\test.xml"), "failure");
     EXPECT_EQ(asserted.description.rfind("Asserted: OK: TestProcess.Execution.ExitCode == 0\r\nFAIL: Output differs", 0),
               0u)
         << asserted.description;
 
-    const auto testcase2 = vxtest::convertReport(kCorpus + "jenkinsci/testcase2.xml");
-    EXPECT_EQ(vxtest::caseOf(*testcase2, {"MyProject.Tests.SampleFact"}, "SuccessfulTestWithTrait").description,
+    const auto testcase2 = vxtest::convertFile(kCorpus + "jenkinsci/testcase2.xml");
+    EXPECT_EQ(vxtest::caseAt(*testcase2, {"MyProject.Tests.SampleFact"}, "SuccessfulTestWithTrait").description,
               "SomeDescription");
 
-    const auto pickles = vxtest::convertReport(kCorpus + "pickles.xml");
-    const Case& adds = vxtest::caseOf(*pickles, {"Pickles.TestHarness.xUnit.AdditionFeature"}, "AddTwoNumbers");
+    const auto pickles = vxtest::convertFile(kCorpus + "pickles.xml");
+    const Case& adds = vxtest::caseAt(*pickles, {"Pickles.TestHarness.xUnit.AdditionFeature"}, "AddTwoNumbers");
     EXPECT_EQ(adds.description, "Add two numbers");
     const std::string output = vxtest::contentOf(vxtest::annotationOf(adds, "output"));
     EXPECT_EQ(output.find("\n        Given I have entered 50 into the calculator\n"), 0u) << output;
-    EXPECT_EQ(vxtest::suiteOf(*pickles, {"Pickles.TestHarness.xUnit.AdditionFeature"}).duration, 185.0);
+    EXPECT_EQ(vxtest::suiteAt(*pickles, {"Pickles.TestHarness.xUnit.AdditionFeature"}).duration, 185.0);
     EXPECT_EQ(pickles->start_time, "2012-01-14 10:21:10");
 }
 
 TEST(XUnitCorpus, DecimalCommaDurationsAreSeconds) {
     // The same run as testcase1, written by a runner whose locale writes "0,014".
-    const auto report = vxtest::convertReport(kCorpus + "jenkinsci/testcase3.xml");
-    EXPECT_EQ(vxtest::caseOf(*report, {"MyProject.Tests.SampleFact"}, "MyProject.Tests.SampleFact.FailedTest").duration,
+    const auto report = vxtest::convertFile(kCorpus + "jenkinsci/testcase3.xml");
+    EXPECT_EQ(vxtest::caseAt(*report, {"MyProject.Tests.SampleFact"}, "MyProject.Tests.SampleFact.FailedTest").duration,
               14.0);
 }
 
 TEST(XUnitProducers, MochaXUnitReporter) {
     // The pending test is not written by the reporter; the empty root collection is dropped.
-    const auto report = vxtest::convertReport(kData + "mocha/mocha.xml");
+    const auto report = vxtest::convertFile(kData + "mocha/mocha.xml");
     EXPECT_EQ(vxtest::caseList(*report),
               (Cases{"Calculator/adds passed", "Calculator/subtracts wrongly failed",
                      "with memory/Calculator with memory recalls passed",
                      "with memory/Calculator with memory throws failed", "Printer/prints passed"}));
     const auto& failure =
-        vxtest::annotationOf(vxtest::caseOf(*report, {"with memory"}, "Calculator with memory throws"), "failure");
+        vxtest::annotationOf(vxtest::caseAt(*report, {"with memory"}, "Calculator with memory throws"), "failure");
     EXPECT_EQ(failure.description, "TypeError: memory is gone");
     EXPECT_EQ(vxtest::contentOf(failure).rfind("TypeError: memory is gone\n    at Context.<anonymous>", 0), 0u);
 }
@@ -121,7 +121,7 @@ TEST(XUnitProducers, MochaXUnitReporter) {
 TEST(XUnitProducers, JestXUnit) {
     // Tests go to the suite of their describe block (their type); skipped and todo tests are
     // written with the result "undefined".
-    const auto report = vxtest::convertReport(kData + "jest/jest.xml");
+    const auto report = vxtest::convertFile(kData + "jest/jest.xml");
     const Cases cases = vxtest::caseList(*report);
     ASSERT_EQ(cases.size(), 6u);
     EXPECT_EQ(Cases(cases.begin(), cases.end() - 1),
@@ -130,7 +130,7 @@ TEST(XUnitProducers, JestXUnit) {
                      "Calculator with memory/recalls passed"}));
     EXPECT_TRUE(cases.back().ends_with("/jest/printer.test.js/prints passed")) << cases.back();
     const std::string output =
-        vxtest::contentOf(vxtest::annotationOf(vxtest::caseOf(*report, {"Calculator"}, "subtracts wrongly"), "output"));
+        vxtest::contentOf(vxtest::annotationOf(vxtest::caseAt(*report, {"Calculator"}, "subtracts wrongly"), "output"));
     EXPECT_NE(output.find("Expected 1\nReceived 2"), std::string::npos) << output;
 }
 
@@ -150,7 +150,7 @@ TEST(XUnitDocuments, ClassesTraitsReasonsAndResultWords) {
     <failure exception-type="Setup"><message>class setup</message></failure>
   </class>
 </assembly>)");
-    const Suite& suite = vxtest::suiteOf(*report, {"N.C"});
+    const Suite& suite = vxtest::suiteAt(*report, {"N.C"});
     EXPECT_EQ(vxtest::caseList(*report), (Cases{"N.C/M1 passed", "N.C/M2 not_applicable", "N.C/M3 not_applicable",
                                                 "N.C/~ failed", "N.C/~nameless~ not_applicable"}));
     EXPECT_EQ(report->start_time, "2020-01-02 03:04:05");
@@ -158,16 +158,16 @@ TEST(XUnitDocuments, ClassesTraitsReasonsAndResultWords) {
     EXPECT_EQ(suite.duration, 1500.0);
     EXPECT_EQ(suite.source_file, "t.dll");
     EXPECT_EQ(vxtest::annotationOf(suite, "failure").description, "Setup: class setup");
-    const Case& m1 = vxtest::caseOf(suite, {}, "M1");
+    const Case& m1 = vxtest::caseAt(suite, {}, "M1");
     EXPECT_EQ(m1.description, "first");
     EXPECT_EQ(m1.duration, 250.0);
     EXPECT_EQ(m1.start_time, suite.start_time);
-    EXPECT_EQ(vxtest::annotationOf(vxtest::caseOf(suite, {}, "M2"), "reason").description, "not &amp; now");
-    EXPECT_EQ(vxtest::annotationOf(vxtest::caseOf(suite, {}, "M3"), "reason").description, "why &lt;here>");
-    const auto& asserted = vxtest::annotationOf(vxtest::caseOf(suite, {}, "~"), "failure");
+    EXPECT_EQ(vxtest::annotationOf(vxtest::caseAt(suite, {}, "M2"), "reason").description, "not &amp; now");
+    EXPECT_EQ(vxtest::annotationOf(vxtest::caseAt(suite, {}, "M3"), "reason").description, "why &lt;here>");
+    const auto& asserted = vxtest::annotationOf(vxtest::caseAt(suite, {}, "~"), "failure");
     EXPECT_EQ(asserted.description, "Asserted: m");
     EXPECT_EQ(asserted.mime_type, "text/plain");  // an empty stack trace is still the content
-    EXPECT_EQ(vxtest::contentOf(vxtest::annotationOf(vxtest::caseOf(suite, {}, "~nameless~"), "output")),
+    EXPECT_EQ(vxtest::contentOf(vxtest::annotationOf(vxtest::caseAt(suite, {}, "~nameless~"), "output")),
               "  line one\n  line two");
 }
 
@@ -215,13 +215,13 @@ TEST(XUnitDocuments, FoldersFromSourceFilesAndAssemblies) {
               (Cases{"Proj1/N.Other/N.Other.Gone passed", "Calc/Tests/N.Calc.CalcTests/N.Calc.CalcTests.Adds passed",
                      "Calc/Tests/N.Calc.CalcTests(42)/Runs passed", "Proj2/out/N.Elsewhere/T failed",
                      "N.Top/T passed"}));
-    const Suite& calc = vxtest::suiteOf(*report, {"Calc", "Tests", "N.Calc.CalcTests"});
+    const Suite& calc = vxtest::suiteAt(*report, {"Calc", "Tests", "N.Calc.CalcTests"});
     EXPECT_EQ(calc.source_file, (root / "Calc/Tests/CalcTests.cs").string());
     EXPECT_EQ(calc.effectiveType(), zol::reporter::SuiteType::automatic);
     // The collection looked for its own folder first: that of its assembly, above "bin".
     // Folder suites start with the assembly that made them; the last assembly's run wins.
-    EXPECT_EQ(vxtest::suiteOf(*report, {"Proj1"}).start_time, "2020-01-02 03:04:05");
-    EXPECT_EQ(vxtest::suiteOf(*report, {"Proj2", "out"}).start_time, "2021-02-03 04:05:06");
+    EXPECT_EQ(vxtest::suiteAt(*report, {"Proj1"}).start_time, "2020-01-02 03:04:05");
+    EXPECT_EQ(vxtest::suiteAt(*report, {"Proj2", "out"}).start_time, "2021-02-03 04:05:06");
     EXPECT_EQ(report->start_time, "2021-02-03 04:05:06");
     EXPECT_EQ(report->custom_data.count("__VX_path"), 0u);
 }
