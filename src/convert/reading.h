@@ -35,6 +35,13 @@ void forEachChild(XmlContext& context, Handle&& handle, bool releaseRead = false
 // The case takes its suite's start time, when the suite has one.
 void startWithSuite(reporter::Case& testCase);
 
+// Calls `read` for each child of the current element whose tag is exactly `tag`, in document
+// order, with that child as the current element.
+template <class Read>
+void forEachChildNamed(XmlContext& context, std::string_view tag, Read&& read) {
+    forEachChild(context, [&](std::string_view) { read(); }, false, tag);
+}
+
 // True for the words that mark a failed outcome: "failure", "warning" and "error".
 bool isFailureWord(std::string_view word);
 

@@ -2,7 +2,7 @@
 #include "convert/analysis/checkstyle.h"
 
 #include "convert/analysis/placement.h"
-#include "report/trim.h"
+#include "system/text.h"
 
 #include <algorithm>
 #include <optional>
@@ -39,7 +39,7 @@ void takeStrengthPrefix(std::string& severity, std::string& message, std::string
             const std::size_t link = message.rfind("http");
             if (link != std::string::npos) message.erase(link);
         }
-        message = std::string(reporter::trimmed(message));
+        message = std::string(trimmed(message));
         return;
     }
 }
@@ -59,10 +59,10 @@ void readError(XmlContext& context, reporter::Annotation& file) {
 
 void readCheckstyleReport(XmlContext& context, reporter::Suite& suite) {
     IssuePlacement placement(context, suite);
-    forEachChild(context, "file", [&] {
+    forEachChildNamed(context, "file", [&] {
         // Filed before its errors are read: a file without findings still gets its place.
         reporter::Annotation& file = placement.fileAt(context.attributeValue("name"));
-        forEachChild(context, "error", [&] { readError(context, file); });
+        forEachChildNamed(context, "error", [&] { readError(context, file); });
     });
 }
 

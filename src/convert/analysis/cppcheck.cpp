@@ -44,7 +44,7 @@ void readError(XmlContext& context, IssuePlacement& placement) {
 
 void readCppcheckReport(XmlContext& context, reporter::Suite& suite) {
     IssuePlacement placement(context, suite);
-    forEachChild(context, "errors", [&] { forEachChild(context, "error", [&] { readError(context, placement); }); });
+    forEachChildNamed(context, "errors", [&] { forEachChildNamed(context, "error", [&] { readError(context, placement); }); });
 }
 
 }  // namespace zol

@@ -62,7 +62,7 @@ std::optional<reporter::AnnotationLevel> citingLevel(const std::string& status) 
 
 void readKlocworkReport(XmlContext& context, reporter::Suite& suite) {
     IssuePlacement placement(context, suite);
-    forEachChild(context, "problem", [&] {
+    forEachChildNamed(context, "problem", [&] {
         const Problem problem = readProblem(context);
         if (problem.state == "Fixed") return;
         const std::optional<reporter::AnnotationLevel> level = citingLevel(problem.citing_status);

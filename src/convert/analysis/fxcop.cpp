@@ -41,7 +41,7 @@ void readMessage(XmlContext& context, IssuePlacement& analysis, const std::strin
     const std::string check = context.attributeValue("CheckId");
     const std::string fix = context.attributeValue("FixCategory");
     const std::string type = context.attributeValue("TypeName");
-    forEachChild(context, "Issue", [&] {
+    forEachChildNamed(context, "Issue", [&] {
         std::string issuePath = context.attributeValue("Path");
         if (issuePath.empty()) issuePath = path;
         std::string issueFile = context.attributeValue("File");
@@ -65,12 +65,12 @@ void readFxCopNode(XmlContext& context, IssuePlacement& analysis, const std::str
         const std::string_view tag = child.name();
         const ElementScope scope(context, child);
         if (tag == "Messages") {
-            forEachChild(context, "Message", [&] { readMessage(context, analysis, path, file, line); });
+            forEachChildNamed(context, "Message", [&] { readMessage(context, analysis, path, file, line); });
             continue;
         }
         for (const Container& container : kContainers) {
             if (tag != container.tag) continue;
-            forEachChild(context, singular(tag), [&] {
+            forEachChildNamed(context, singular(tag), [&] {
                 const std::string name = context.attributeValue("Name");
                 if (container.name == NameIs::line)
                     readFxCopNode(context, analysis, path, file, name);
@@ -88,7 +88,7 @@ void readFxCopReport(XmlContext& context, reporter::Suite& suite) {
         const std::string_view tag = child.name();
         if (tag != "Targets" && tag != "Namespaces") continue;
         const ElementScope scope(context, child);
-        forEachChild(context, singular(tag), [&] {
+        forEachChildNamed(context, singular(tag), [&] {
             std::string name = context.attributeValue("Name");
             if (tag == "Namespaces") {
                 readFxCopNode(context, analysis, name, ".", "");

@@ -22,13 +22,13 @@ const LevelWord kSeverityLevels[] = {
 
 void readIssuesReport(XmlContext& context, reporter::Suite& suite) {
     IssuePlacement placement(context, suite);
-    forEachChild(context, "issue", [&] {
+    forEachChildNamed(context, "issue", [&] {
         const std::string id = context.attributeValue("id");
         const std::string severity = upperCase(context.attributeValue("severity"));
         const std::string message = context.attributeValue("message", true);
         const std::string rule = id.empty() ? "" : context.attributeValue("category") + "." + id;
         const std::optional<AnnotationLevel> level = levelOfWord(kSeverityLevels, severity);
-        forEachChild(context, "location", [&] {
+        forEachChildNamed(context, "location", [&] {
             if (!level) return;
             placement.addAt(context.attributeValue("file"), {*level, context.attributeValue("line"),
                                                              context.attributeValue("column"), severity, rule, message});

@@ -6,6 +6,7 @@
 // and a file name given apart (`fileIn`); both are made relative to the base path here.
 #pragma once
 
+#include "convert/reading.h"
 #include "report/suite.h"
 #include "xml/xml_context.h"
 
@@ -93,16 +94,5 @@ std::optional<reporter::AnnotationLevel> levelOfWord(std::span<const LevelWord> 
 
 // The text in upper case (ASCII letters only, as the classic locale has it).
 std::string upperCase(std::string_view text);
-
-// Calls `read` for each child of the current element whose tag is exactly `tag`, in document
-// order, with that child as the current element.
-template <class Read>
-void forEachChild(XmlContext& context, std::string_view tag, Read&& read) {
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() != tag) continue;
-        const ElementScope scope(context, child);
-        read();
-    }
-}
 
 }  // namespace zol

@@ -32,10 +32,10 @@ void readViolation(XmlContext& context, reporter::Annotation& file) {
 
 void readPmdReport(XmlContext& context, reporter::Suite& suite) {
     IssuePlacement placement(context, suite);
-    forEachChild(context, "file", [&] {
+    forEachChildNamed(context, "file", [&] {
         // Filed before its violations are read: a file without findings still gets its place.
         reporter::Annotation& file = placement.fileAt(context.attributeValue("name"));
-        forEachChild(context, "violation", [&] { readViolation(context, file); });
+        forEachChildNamed(context, "violation", [&] { readViolation(context, file); });
     });
 }
 

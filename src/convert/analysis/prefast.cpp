@@ -17,7 +17,7 @@ struct Defect {
 
 // The element's text (trimmed), for each child of the current element of that tag; a later one wins.
 void readChildText(XmlContext& context, std::string_view tag, std::string& field, bool escaped = false) {
-    forEachChild(context, tag, [&] { field = context.textContent(true, escaped); });
+    forEachChildNamed(context, tag, [&] { field = context.textContent(true, escaped); });
 }
 
 void readDefectChild(XmlContext& context, Defect& defect) {
@@ -47,7 +47,7 @@ void readDefectChild(XmlContext& context, Defect& defect) {
 
 void readPrefastReport(XmlContext& context, reporter::Suite& suite) {
     IssuePlacement placement(context, suite);
-    forEachChild(context, "DEFECT", [&] {
+    forEachChildNamed(context, "DEFECT", [&] {
         Defect defect;
         for (const XmlElement& child : context.current().children()) {
             const ElementScope scope(context, child);
