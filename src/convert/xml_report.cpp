@@ -9,6 +9,7 @@
 #include "convert/analysis/issues.h"
 #include "convert/analysis/pmd.h"
 #include "convert/analysis/prefast.h"
+#include "convert/coverage/cobertura.h"
 #include "convert/results/ctest.h"
 #include "convert/results/junit_reader.h"
 #include "convert/results/module_result.h"
@@ -82,7 +83,7 @@ const RootRule kRootRules[] = {
     {"Site", hasTestingChild, true, kSelf, "CTest", readCTestSite},
     {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", nullptr},
     {"coverage", isClover, false, kSelf, "Clover", nullptr},
-    {"coverage", isCobertura, false, kSelf, "Cobertura", nullptr},
+    {"coverage", isCobertura, false, kSelf, "Cobertura", readCoberturaEntry},
     {"report", hasPackageChild, false, kSelf, "JaCoCo", nullptr},
     {"Root", isDotCover, false, kCoverage, "dotCover", nullptr},
     {"CoverageSession", hasSummaryChild, false, kCoverage, "OpenCover", nullptr},

@@ -5,6 +5,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <cerrno>
+
 namespace fs = boost::filesystem;
 
 namespace zol {
@@ -14,6 +16,15 @@ fs::path completeAndNormalise(const fs::path& path) {
     if (path.empty()) return path;
     const fs::path complete = path.has_root_directory() ? path : fs::current_path() / path;
     return complete.lexically_normal();
+}
+
+// A path too long for the file system names nothing there; other errors pass on.
+bool existsOrFails(const fs::path& path) {
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && error.value() != ENOENT && error.value() != ENOTDIR && error.value() != ENAMETOOLONG)
+        throw fs::filesystem_error("boost::filesystem::status", path, error);
+    return fs::exists(status);
 }
 
 }  // namespace
@@ -42,7 +53,7 @@ std::string normalizeSourcePath(const std::string& base, const std::string& path
     while (result.filename() == "." && !result.parent_path().empty()) result = result.parent_path();
     if (base.empty()) return result.string();
 
-    if (!result.empty() && !result.has_root_directory() && fs::exists(fs::status(result)))
+    if (!result.empty() && !result.has_root_directory() && existsOrFails(result))
         result = fs::current_path() / result;
     if (result.empty()) result = fs::current_path();
     if (result.has_root_directory()) return makeRelativePath(base, result.string());

@@ -12,8 +12,8 @@ std::string makeRelativePath(const std::string& base, const std::string& path);
 
 // `path` without trailing "." elements; with a non-empty `base`, a path that exists (or is
 // absolute) is made relative to `base`, and the empty path stands for the working folder.
-// A relative path that does not exist stays as it is. File-system errors other than absence
-// pass to the caller.
+// A relative path that does not exist (or is too long for the file system) stays as it is.
+// Other file-system errors pass to the caller.
 std::string normalizeSourcePath(const std::string& base, const std::string& path);
 
 }  // namespace zol

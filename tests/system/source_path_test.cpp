@@ -93,4 +93,14 @@ TEST_F(SourcePaths, NormalizeSourcePath) {
     }
 }
 
+// A report may name a file by a path no file system accepts; that path names nothing here.
+TEST_F(SourcePaths, PathTooLongCountsAsMissing) {
+    const vxtest::ScopedWorkingFolder cwd(w_);
+    const std::string longName(300, 'n');  // one component past NAME_MAX
+    EXPECT_EQ(zol::normalizeSourcePath(w_, "src/" + longName + ".c"), "src/" + longName + ".c");
+    std::string deep;
+    for (int i = 0; i < 500; ++i) deep += "abcdefgh/";  // past PATH_MAX
+    EXPECT_EQ(zol::normalizeSourcePath(w_, deep + "a.c"), deep + "a.c");
+}
+
 }  // namespace

@@ -1,0 +1,8 @@
+package demo;
+
+/** Never run: every figure of this file is missed. */
+public class Other {
+    public int value() {
+        return 42;
+    }
+}

@@ -1,0 +1,3 @@
+const { grade } = require('./lib');
+grade(95);
+grade(10);
