@@ -9,7 +9,9 @@
 #include "convert/analysis/issues.h"
 #include "convert/analysis/pmd.h"
 #include "convert/analysis/prefast.h"
+#include "convert/coverage/clover.h"
 #include "convert/coverage/cobertura.h"
+#include "convert/coverage/jacoco.h"
 #include "convert/results/ctest.h"
 #include "convert/results/junit_reader.h"
 #include "convert/results/module_result.h"
@@ -55,7 +57,8 @@ bool hasResultAttributes(const XmlContext& c) {
 bool hasTestingChild(const XmlContext& c) { return c.hasChildElement("Testing"); }
 bool isClover(const XmlContext& c) { return c.hasAttribute("clover") || c.hasAttribute("generated"); }
 bool isCobertura(const XmlContext& c) { return c.hasAttribute("line-rate"); }
-bool hasPackageChild(const XmlContext& c) { return c.hasChildElement("package"); }
+// JaCoCo reports that group their packages hold "group" elements at the top.
+bool isJaCoCo(const XmlContext& c) { return c.hasChildElement("package") || c.hasChildElement("group"); }
 bool isDotCover(const XmlContext& c) {
     return c.hasAttribute("DotCoverVersion") || c.hasAttribute("CoveragePercent");
 }
@@ -82,9 +85,9 @@ const RootRule kRootRules[] = {
     {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", readModuleResult},
     {"Site", hasTestingChild, true, kSelf, "CTest", readCTestSite},
     {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", nullptr},
-    {"coverage", isClover, false, kSelf, "Clover", nullptr},
+    {"coverage", isClover, false, kSelf, "Clover", readCloverEntry},
     {"coverage", isCobertura, false, kSelf, "Cobertura", readCoberturaEntry},
-    {"report", hasPackageChild, false, kSelf, "JaCoCo", nullptr},
+    {"report", isJaCoCo, false, kSelf, "JaCoCo", readJaCoCoEntry},
     {"Root", isDotCover, false, kCoverage, "dotCover", nullptr},
     {"CoverageSession", hasSummaryChild, false, kCoverage, "OpenCover", nullptr},
     {"CoverageDSPriv", nullptr, false, kSelf, "Visual Studio coverage", nullptr},

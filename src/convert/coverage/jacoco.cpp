@@ -1,0 +1,135 @@
+// The JaCoCo reader. Groups make no objects; packages become cases and the classes of one source
+// file share its annotation, whose figures are the sums over their methods.
+#include "convert/coverage/jacoco.h"
+
+#include "convert/coverage/coverage.h"
+#include "system/error.h"
+#include "system/source_path.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <map>
+
+namespace zol {
+
+using reporter::Annotation;
+using reporter::Case;
+using reporter::Suite;
+
+namespace {
+
+constexpr std::initializer_list<const char*> kMetrics = {"branches", "complexity", "lines", "methods"};
+
+// The figures of the "counter" children of `element`; false when it has none.
+bool readCounters(const XmlElement& element, CoverageMetrics& metrics) {
+    bool any = false;
+    for (const XmlElement& counter : element.children()) {
+        if (counter.name() != "counter") continue;
+        any = true;
+        const std::string_view type = attributeText(counter, "type");
+        const std::uint64_t covered = attributeCount(counter, "covered");
+        const std::uint64_t missed = attributeCount(counter, "missed");
+        if (type == "METHOD") metrics["methods"] = {covered, missed};
+        else if (type == "LINE") metrics["lines"] = {covered, missed};
+        else if (type == "BRANCH") metrics["branches"] = {covered, missed};
+        else if (type == "COMPLEXITY") metrics["complexity"] = {covered + missed};
+    }
+    return any;
+}
+
+// The figures of a package or of the report: its own counters, else the sums of its children.
+void writeCounters(const XmlElement& element, reporter::ReportObject& object, bool listMetrics) {
+    CoverageMetrics metrics = zeroMetrics({"branches", "lines", "methods"}, {"complexity"});
+    if (!readCounters(element, metrics)) sumChildCoverage(object, kMetrics, metrics);
+    writeCoverageStats(object, metrics, listMetrics);
+}
+
+// Adds the figures of each method of a class to `sums`, the annotation's running figures. A
+// method counts as covered when one of its lines is.
+void addMethods(const XmlElement& element, CoverageMetrics& sums) {
+    for (const XmlElement& method : element.children()) {
+        if (method.name() != "method") continue;
+        if (attributeText(method, "name").empty()) throw ErrorBase("Method element does not have a name");
+        CoverageMetrics own = zeroMetrics({"branches", "lines", "methods"}, {"complexity"});
+        readCounters(method, own);
+        own["methods"] = own["lines"][0] != 0 ? std::vector<std::uint64_t>{1, 0} : std::vector<std::uint64_t>{0, 1};
+        for (const auto& [name, slots] : own) {
+            std::vector<std::uint64_t>& sum = sums[name];
+            if (sum.size() < slots.size()) sum.resize(slots.size());
+            for (std::size_t i = 0; i < slots.size(); ++i) sum[i] += slots[i];
+        }
+    }
+}
+
+// True when the class's source file ends with this class: the next class names another file.
+bool fileEndsAfter(const XmlElement& element, std::string_view sourceFile) {
+    const XmlElement* next = element.nextSibling();
+    if (next == nullptr || next->name() != "class") return true;
+    return attributeText(*next, "sourcefilename") != sourceFile;
+}
+
+void readJaCoCoClasses(XmlContext& context, Case& packageCase) {
+    // Annotations whose methods are read but whose figures are not written yet.
+    std::map<Annotation*, CoverageMetrics> pending;
+    for (const XmlElement& element : context.current().children()) {
+        if (element.name() != "class") continue;
+        const std::string_view name = attributeText(element, "name");
+        if (name.empty()) throw ErrorBase("Class element does not have a name");
+        const std::string folder =
+            boost::filesystem::path(normalizeSourcePath(context.base_path, std::string(name))).parent_path().string();
+        std::string_view sourceFile = attributeText(element, "sourcefilename");
+        const XmlElement* next = element.nextSibling();
+        if (sourceFile.empty() && next != nullptr && next->name() == "sourcefile")
+            sourceFile = attributeText(*next, "name");
+        if (sourceFile.empty()) throw ErrorBase("File element does not have a name");
+
+        Annotation* annotation = packageCase.annotations.add(joinCoveragePath(folder, sourceFile), true);
+        auto [entry, added] = pending.try_emplace(annotation);
+        if (added) entry->second = zeroMetrics({"branches", "lines", "methods"}, {"complexity"});
+        addMethods(element, entry->second);
+        if (fileEndsAfter(element, sourceFile)) {
+            for (auto& [file, sums] : pending) writeCoverageStats(*file, sums, false);
+            pending.clear();
+        }
+    }
+    for (auto& [file, sums] : pending) writeCoverageStats(*file, sums, false);
+    writeCounters(context.current(), packageCase, false);
+}
+
+void readJaCoCoGroup(XmlContext& context, Suite& coverage) {
+    for (const XmlElement& child : context.current().children()) {
+        if (child.name() == "group") {
+            const ElementScope scope(context, child);
+            readJaCoCoGroup(context, coverage);
+        } else if (child.name() == "package") {
+            // The default package has no name: it becomes the case ".".
+            Case* packageCase = coverage.addIgnoredCase(moduleName(attributeText(child, "name")));
+            {
+                const ElementScope scope(context, child);
+                readJaCoCoClasses(context, *packageCase);
+            }
+            context.releaseTextThrough(child);
+        }
+    }
+}
+
+}  // namespace
+
+void readJaCoCoEntry(XmlContext& context, Suite& suite) {
+    const XmlElement& root = context.current();
+    std::map<std::string, std::string> comments;
+    for (const XmlElement& session : root.children()) {
+        if (session.name() != "sessioninfo") continue;
+        comments["id"] = std::string(attributeText(session, "id"));
+        applyCoverageTimestamp(attributeText(session, "start"), suite.start_time);
+    }
+
+    CoverageEntry entry(context, suite, comments);
+    Suite& coverage = entry.suite();
+    inheritStartTime(coverage);
+    readJaCoCoGroup(context, coverage);
+    writeCounters(root, coverage, true);
+    entry.finish();
+}
+
+}  // namespace zol
