@@ -9,9 +9,15 @@
 #include "convert/analysis/issues.h"
 #include "convert/analysis/pmd.h"
 #include "convert/analysis/prefast.h"
+#include "convert/coverage/bullseye.h"
 #include "convert/coverage/clover.h"
 #include "convert/coverage/cobertura.h"
+#include "convert/coverage/dotcover.h"
 #include "convert/coverage/jacoco.h"
+#include "convert/coverage/module_coverage.h"
+#include "convert/coverage/opencover.h"
+#include "convert/coverage/visual_studio.h"
+#include "convert/reporter/reporter_reader.h"
 #include "convert/results/ctest.h"
 #include "convert/results/junit_reader.h"
 #include "convert/results/module_result.h"
@@ -20,7 +26,6 @@
 #include "convert/results/xunit.h"
 #include "report/suite.h"
 #include "system/error.h"
-#include "convert/reporter/reporter_reader.h"
 #include "xml/xml_text.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -84,14 +89,14 @@ const RootRule kRootRules[] = {
     {"assembly", nullptr, true, kSelf, "xUnit", readXUnitAssemblies},
     {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", readModuleResult},
     {"Site", hasTestingChild, true, kSelf, "CTest", readCTestSite},
-    {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", nullptr},
+    {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", readBullseyeEntry},
     {"coverage", isClover, false, kSelf, "Clover", readCloverEntry},
     {"coverage", isCobertura, false, kSelf, "Cobertura", readCoberturaEntry},
     {"report", isJaCoCo, false, kSelf, "JaCoCo", readJaCoCoEntry},
-    {"Root", isDotCover, false, kCoverage, "dotCover", nullptr},
-    {"CoverageSession", hasSummaryChild, false, kCoverage, "OpenCover", nullptr},
-    {"CoverageDSPriv", nullptr, false, kSelf, "Visual Studio coverage", nullptr},
-    {"results", hasModulesChild, false, kSelf, "module coverage", nullptr},
+    {"Root", isDotCover, false, kCoverage, "dotCover", readDotCoverReport},
+    {"CoverageSession", hasSummaryChild, false, kCoverage, "OpenCover", readOpenCoverModules},
+    {"CoverageDSPriv", nullptr, false, kSelf, "Visual Studio coverage", readVsCoverageEntry},
+    {"results", hasModulesChild, false, kSelf, "module coverage", readModuleCoverageEntry},
     {"errorList", isKlocwork, false, kSelf, "error list", readKlocworkReport},
     {"checkstyle", nullptr, false, kSelf, "checkstyle", readCheckstyleReport},
     {"results", hasCppcheckChild, false, kSelf, "cppcheck", readCppcheckReport},

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"cobertura", "<coverage line-rate='0.5'/>", "Cobertura"},
         RootCase{"coverage_unknown", "<coverage profilerVersion='1'/>", nullptr},
         RootCase{"jacoco", "<report name='r'><sessioninfo/><package/></report>", "JaCoCo"},
+        RootCase{"jacoco_grouped", "<report name='r'><sessioninfo/><group name='g'/></report>", "JaCoCo"},
         RootCase{"report_without_package", "<report/>", nullptr},
         RootCase{"dotcover", "<Root DotCoverVersion='2023.1'/>", "dotCover"},
         RootCase{"dotcover_percent", "<Root CoveragePercent='50'/>", "dotCover"},

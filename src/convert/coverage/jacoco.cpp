@@ -61,39 +61,46 @@ void addMethods(const XmlElement& element, CoverageMetrics& sums) {
     }
 }
 
-// True when the class's source file ends with this class: the next class names another file.
-bool fileEndsAfter(const XmlElement& element, std::string_view sourceFile) {
+// The stem of a source file's name ("Text" for "Text.java").
+std::string_view stemOf(std::string_view file) { return file.substr(0, file.rfind('.')); }
+
+// The source file of a class. JaCoCo before 0.8 writes no "sourcefilename": then the package's
+// "sourcefile" named after the class's outermost simple name ("Text" for "a/Text$1"), else the
+// "sourcefile" element that follows the class.
+std::string_view sourceFileOf(const XmlElement& element, std::string_view name, const XmlElement& package) {
+    const std::string_view given = attributeText(element, "sourcefilename");
+    if (!given.empty()) return given;
+    std::string_view simple = name.substr(name.rfind('/') + 1);
+    simple = simple.substr(0, simple.find('$'));
+    for (const XmlElement& file : package.children())
+        if (file.name() == "sourcefile" && stemOf(attributeText(file, "name")) == simple) return attributeText(file, "name");
     const XmlElement* next = element.nextSibling();
-    if (next == nullptr || next->name() != "class") return true;
-    return attributeText(*next, "sourcefilename") != sourceFile;
+    if (next != nullptr && next->name() == "sourcefile") return attributeText(*next, "name");
+    return {};
 }
 
+// Every class of a source file in the package adds to the file's figures, also when classes of
+// other files come between them.
 void readJaCoCoClasses(XmlContext& context, Case& packageCase) {
-    // Annotations whose methods are read but whose figures are not written yet.
-    std::map<Annotation*, CoverageMetrics> pending;
-    for (const XmlElement& element : context.current().children()) {
+    const XmlElement& package = context.current();
+    std::vector<std::pair<Annotation*, CoverageMetrics>> files;
+    std::map<Annotation*, std::size_t> fileIndex;
+    for (const XmlElement& element : package.children()) {
         if (element.name() != "class") continue;
         const std::string_view name = attributeText(element, "name");
         if (name.empty()) throw ErrorBase("Class element does not have a name");
         const std::string folder =
             boost::filesystem::path(normalizeSourcePath(context.base_path, std::string(name))).parent_path().string();
-        std::string_view sourceFile = attributeText(element, "sourcefilename");
-        const XmlElement* next = element.nextSibling();
-        if (sourceFile.empty() && next != nullptr && next->name() == "sourcefile")
-            sourceFile = attributeText(*next, "name");
+        const std::string_view sourceFile = sourceFileOf(element, name, package);
         if (sourceFile.empty()) throw ErrorBase("File element does not have a name");
 
         Annotation* annotation = packageCase.annotations.add(joinCoveragePath(folder, sourceFile), true);
-        auto [entry, added] = pending.try_emplace(annotation);
-        if (added) entry->second = zeroMetrics({"branches", "lines", "methods"}, {"complexity"});
-        addMethods(element, entry->second);
-        if (fileEndsAfter(element, sourceFile)) {
-            for (auto& [file, sums] : pending) writeCoverageStats(*file, sums, false);
-            pending.clear();
-        }
+        const auto [at, added] = fileIndex.try_emplace(annotation, files.size());
+        if (added) files.emplace_back(annotation, zeroMetrics({"branches", "lines", "methods"}, {"complexity"}));
+        addMethods(element, files[at->second].second);
     }
-    for (auto& [file, sums] : pending) writeCoverageStats(*file, sums, false);
-    writeCounters(context.current(), packageCase, false);
+    for (auto& [file, sums] : files) writeCoverageStats(*file, sums, false);
+    writeCounters(package, packageCase, false);
 }
 
 void readJaCoCoGroup(XmlContext& context, Suite& coverage) {

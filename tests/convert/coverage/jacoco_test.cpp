@@ -36,12 +36,14 @@ TEST(JaCoCoProducers, PlainAndGroupedReportsAgree) {
 }
 
 TEST(JaCoCoCorpus, Version083) {
+    // TestClass$NestedClass comes first and TestClass after five other classes: both count for
+    // TestClass.java.
     const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/Java/Reports/JaCoCo0.8.3.xml");
     EXPECT_EQ(coverageLines(*root),
               (Lines{
                   "Code Coverage: branches=1, 3 complexity=20 lines=26, 12 methods=9, 9 [cov_branches, cov_lines, cov_methods, ]",
                   "case test: branches=1, 3 complexity=18 lines=26, 9 methods=9, 7",
-                  "  test/TestClass.java: branches=1, 3 complexity=5 lines=10, 1 methods=3, 0",
+                  "  test/TestClass.java: branches=1, 3 complexity=7 lines=10, 4 methods=3, 2",
                   "  test/AbstractClass.java: complexity=1 lines=3, 0 methods=1, 0",
                   "  test/AbstractClass_SampleImpl1.java: complexity=3 lines=3, 2 methods=1, 2",
                   "  test/AbstractClass_SampleImpl2.java: complexity=3 lines=3, 2 methods=1, 2",
@@ -60,8 +62,7 @@ std::string method(const std::string& name, int lineCovered, const std::string& 
 }
 
 TEST(JaCoCoDocuments, FilesOfConsecutiveAndReturningClasses) {
-    // A and A$1 share A.java; after B, A$2 returns to A.java, whose figures are then written from
-    // the later run only: its lines are replaced, its branches (none in that run) stay.
+    // A and A$1 share A.java; after B, A$2 returns to A.java and adds to its figures.
     const auto root = vxtest::convertCoverageText(
         "<report name='r'><package name='org/x'>"
         "<class name='org/x/A' sourcefilename='A.java'>" + method("a", 1, "<counter type='BRANCH' covered='1' missed='1'/>") +
@@ -70,9 +71,9 @@ TEST(JaCoCoDocuments, FilesOfConsecutiveAndReturningClasses) {
         "</class><class name='org/x/A$2' sourcefilename='A.java'>" + method("d", 3) + "</class>"
         "<sourcefile name='A.java'/></package></report>");
     EXPECT_EQ(coverageLines(*root), (Lines{
-                                        "Code Coverage: branches=1, 1 lines=5, 2 methods=2, 0 [cov_branches, cov_lines, cov_methods, ]",
-                                        "case org.x: branches=1, 1 lines=5, 2 methods=2, 0",
-                                        "  org/x/A.java: branches=1, 1 lines=3, 1 methods=1, 0",
+                                        "Code Coverage: branches=1, 1 lines=6, 4 methods=3, 1 [cov_branches, cov_lines, cov_methods, ]",
+                                        "case org.x: branches=1, 1 lines=6, 4 methods=3, 1",
+                                        "  org/x/A.java: branches=1, 1 lines=4, 3 methods=2, 1",
                                         "  org/x/B.java: lines=2, 1 methods=1, 0",
                                     }));
 }
@@ -105,6 +106,18 @@ TEST(JaCoCoDocuments, NestedGroupsAndNoSession) {
                                         "  a/b/C.java: lines=1, 1 methods=1, 0",
                                     }));
     EXPECT_TRUE(contextOf(*root).comments.empty());
+}
+
+TEST(JaCoCoCorpus, Version077NamesNoSourceFileOnClasses) {
+    // JaCoCo 0.7.7 writes no "sourcefilename": classes go to the package's source file named after
+    // their outermost class. The root counters: LINE 26/12, BRANCH 1/3, METHOD 9/9.
+    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/Java/Reports/JaCoCo0.7.7.xml");
+    const Lines lines = coverageLines(*root);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0],
+              "Code Coverage: branches=1, 3 complexity=20 lines=26, 12 methods=9, 9 [cov_branches, cov_lines, cov_methods, ]");
+    EXPECT_EQ(lines[2], "  test/TestClass.java: branches=1, 3 complexity=7 lines=10, 4 methods=3, 2");
+    EXPECT_EQ(lines[9], "  test/sub/Sub.java: complexity=2 lines=0, 3 methods=0, 2");
 }
 
 TEST(JaCoCoDocuments, StructuralFaults) {
