@@ -3,6 +3,7 @@
 #include "convert/coverage/cobertura.h"
 
 #include "convert/coverage/coverage.h"
+#include "convert/reading.h"
 #include "report/istring.h"
 #include "system/error.h"
 #include "system/source_path.h"
@@ -146,16 +147,14 @@ void readCoberturaEntry(XmlContext& context, Suite& suite) {
     Suite& coverage = entry.suite();
     if (const XmlElement* packages = firstChild(root, "packages")) {
         inheritStartTime(coverage);
-        for (const XmlElement& package : packages->children()) {
-            if (package.name() != "package") continue;
-            Case* packageCase = coverage.addIgnoredCase(attributeText(package, "name"));
-            {
-                const ElementScope scope(context, package);
+        const ElementScope scope(context, *packages);
+        forEachChild(
+            context,
+            [&](std::string_view) {
+                Case* packageCase = coverage.addIgnoredCase(context.attributeValue("name"));
                 readCoberturaClasses(context, *packageCase, folder, working);
-            }
-            // Each package is read once: its text need not stay in memory for the rest.
-            context.releaseTextThrough(package);
-        }
+            },
+            true, "package");
         writeCoverageStats(coverage, childSums(coverage, kMetrics), true);
     }
     entry.finish();

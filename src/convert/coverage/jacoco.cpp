@@ -3,6 +3,7 @@
 #include "convert/coverage/jacoco.h"
 
 #include "convert/coverage/coverage.h"
+#include "convert/reading.h"
 #include "system/error.h"
 #include "system/source_path.h"
 
@@ -104,20 +105,18 @@ void readJaCoCoClasses(XmlContext& context, Case& packageCase) {
 }
 
 void readJaCoCoGroup(XmlContext& context, Suite& coverage) {
-    for (const XmlElement& child : context.current().children()) {
-        if (child.name() == "group") {
-            const ElementScope scope(context, child);
-            readJaCoCoGroup(context, coverage);
-        } else if (child.name() == "package") {
-            // The default package has no name: it becomes the case ".".
-            Case* packageCase = coverage.addIgnoredCase(moduleName(attributeText(child, "name")));
-            {
-                const ElementScope scope(context, child);
+    forEachChild(
+        context,
+        [&](std::string_view tag) {
+            if (tag == "group") {
+                readJaCoCoGroup(context, coverage);
+            } else if (tag == "package") {
+                // The default package has no name: it becomes the case ".".
+                Case* packageCase = coverage.addIgnoredCase(moduleName(context.attributeValue("name")));
                 readJaCoCoClasses(context, *packageCase);
             }
-            context.releaseTextThrough(child);
-        }
-    }
+        },
+        true);
 }
 
 }  // namespace
