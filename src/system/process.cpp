@@ -37,11 +37,12 @@ void closeInheritedDescriptors() {
 }
 
 // Only async-signal-safe calls from here on: the client may have other threads.
-[[noreturn]] void execChild(char** argv, char** envp, int outputFd, bool ownGroup, bool dropErrors) {
+[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int inputFd, bool ownGroup, bool dropErrors) {
     if (ownGroup) setpgid(0, 0);
+    if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
     if (outputFd >= 0) {
         const int devNull = open("/dev/null", O_RDWR);
-        if (devNull >= 0 && devNull != STDIN_FILENO) dup2(devNull, STDIN_FILENO);
+        if (inputFd < 0 && devNull >= 0 && devNull != STDIN_FILENO) dup2(devNull, STDIN_FILENO);
         dup2(outputFd, STDOUT_FILENO);
         dup2(dropErrors && devNull >= 0 ? devNull : outputFd, STDERR_FILENO);
     }
@@ -59,10 +60,30 @@ int readRetrying(int fd, char* buffer, std::size_t size) {
 }
 
 int spawn(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
-          const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds, bool dropErrors) {
+          const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds, const std::string* input,
+          bool dropErrors) {
     std::vector<char*> argv = pointerVector(arguments, &program);
     std::vector<char*> envp;
     if (environment) envp = pointerVector(*environment);
+
+    // The input is written whole before the child starts: it fits the pipe's buffer, so the
+    // write never blocks and never meets a closed reader (no SIGPIPE).
+    int inputFds[2] = {-1, -1};
+    if (input) {
+        if (input->size() > kMaxProcessInput || pipe2(inputFds, O_CLOEXEC) != 0) return -1;
+        const bool written = write(inputFds[1], input->data(), input->size()) == static_cast<ssize_t>(input->size());
+        close(inputFds[1]);
+        if (!written) {
+            close(inputFds[0]);
+            return -1;
+        }
+    }
+    struct InputCloser {
+        int fd;
+        ~InputCloser() {
+            if (fd >= 0) close(fd);
+        }
+    } inputCloser{inputFds[0]};
 
     int pipeFds[2] = {-1, -1};
     if (output && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
@@ -80,7 +101,8 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
         return -1;
     }
     if (pid == 0)
-        execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, ownGroup, dropErrors);
+        execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, inputFds[0], ownGroup,
+                  dropErrors);
 
     if (ownGroup) setpgid(pid, pid);  // also here, so the group exists before any kill
     if (output) close(pipeFds[1]);
@@ -113,13 +135,14 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
 }  // namespace
 
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
-                 const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds) {
-    return spawn(program, arguments, output, environment, timeLimitMilliseconds, false);
+                 const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds,
+                 const std::string* input) {
+    return spawn(program, arguments, output, environment, timeLimitMilliseconds, input, false);
 }
 
 bool captureOutput(std::string& output, const std::string& program, const std::vector<std::string>& arguments) {
     std::ostringstream captured;
-    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, true) != 0) return false;
+    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, nullptr, true) != 0) return false;
     output = std::move(captured).str();
     return true;
 }

@@ -72,6 +72,29 @@ TEST(SpawnProcess, CapturedChildReadsNullAndInheritsNoDescriptors) {
     EXPECT_EQ(output, "0\n1\n2\n/dev/null\n");
 }
 
+TEST(SpawnProcess, InputReachesTheChildAsItsStandardInput) {
+    struct {
+        std::string input;
+        int status;
+        std::string output;
+    } cases[] = {
+        {"s3cret\n", 0, "[s3cret]\n"},
+        {std::string(zol::kMaxProcessInput, 'x'), 0, "[" + std::string(zol::kMaxProcessInput, 'x') + "]\n"},
+        {std::string(zol::kMaxProcessInput + 1, 'x'), -1, ""},  // too long to hand over whole
+    };
+    for (const auto& c : cases) {
+        std::ostringstream stream;
+        const int status = zol::spawnProcess("sh", {"-c", "read -r line; echo \"[$line]\""}, &stream, nullptr,
+                                             zol::kNoTimeLimit, &c.input);
+        EXPECT_EQ(status, c.status) << c.input.size();
+        EXPECT_EQ(stream.str(), c.output) << c.input.size();
+    }
+    // A child that never reads its input neither blocks the client nor hurts it.
+    std::ostringstream stream;
+    const std::string input = "unread";
+    EXPECT_EQ(zol::spawnProcess("sh", {"-c", "exit 4"}, &stream, nullptr, zol::kNoTimeLimit, &input), 4);
+}
+
 TEST(SpawnProcess, UncapturedChildInheritsNoDescriptors) {
     vxtest::TempDir dir;
     const std::string listing = (dir.path() / "fds").string();
