@@ -5,6 +5,7 @@
 #include "push/process_identity.h"
 #include "push/push_summary.h"
 #include "push/result_entries.h"
+#include "repo/repo_stats.h"
 #include "server/space_session.h"
 #include "server/upload.h"
 #include "config/config.h"
@@ -109,7 +110,7 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
             messages.line("Warning: Invalid 'build-times' specified. See 'vorlandix help push'.");
         }
     }
-    const std::string& description = request.message;
+    std::string description = request.message;
 
     if (isConfiguredCiSpace(connection)) {
         if (mode.empty()) mode = "add";
@@ -129,8 +130,12 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
     environment.comments.add("Client version")->description = kClientVersion;
 
     const std::clock_t aggregationStarted = std::clock();
-    // Repository statistics are gathered by a later part of the client; until then none are.
-    const bool gatheredStatistics = false;
+    RepoStats stats;
+    const bool gatheredStatistics = gatherRepoStats(connection, repo, stats, root, messages);
+    if (gatheredStatistics) {
+        facts.commitId = stats.commit;
+        if (description.empty()) description = stats.message;
+    }
     const bool linked = addCoverageLinks(links, root, messages);
 
     // Nothing to aggregate: the result set is made or updated without data. A file: URL still

@@ -1,0 +1,95 @@
+// git: the built commit and its message, the log since the previous commit and its shortstat.
+#include "repo/git_log.h"
+
+#include "repo/repo_tool.h"
+#include "system/paths.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/regex.hpp>
+
+namespace zol {
+namespace {
+
+// Revisions go after "--end-of-options", so that no commit id can ever be read as an option.
+class Git {
+public:
+    explicit Git(const std::string& path) {
+        if (!path.empty()) prefix_ = {"--git-dir", path};
+    }
+    ToolOutput run(std::vector<std::string> options, const std::string& revision) const {
+        std::vector<std::string> arguments = prefix_;
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back("--end-of-options");
+        arguments.push_back(revision);
+        return runTool("git", arguments);
+    }
+
+private:
+    std::vector<std::string> prefix_;
+};
+
+const char* const kShowFormat = "--pretty=format:%B%nauthor: %an <%ae>";
+
+// "Merge <hex> into <hex>": the message a pull-request merge gets; the first id is the change.
+std::string mergedCommit(const std::string& message) {
+    static const boost::regex merge(R"(^Merge\s+([[:xdigit:]]+)\s+into\s+([[:xdigit:]]+).*)");
+    boost::smatch match;
+    if (!boost::regex_match(message, match, merge)) return {};
+    return match[1];
+}
+
+void countShortStat(const std::string& output, RepoStats& stats) {
+    static const boost::regex shortStat(
+        R"(^\s*(\d+) files? changed(, (\d+) insertions?\(\+\))?(, (\d+) deletions?\(-\))?.*)");
+    boost::smatch match;
+    if (!boost::regex_match(output, match, shortStat)) return;
+    const auto number = [&](int group) { return match[group].matched ? leadingNumber(match[group].str()) : 0; };
+    stats.files = number(1);
+    stats.insertions = number(3);
+    stats.deletions = number(5);
+}
+
+}  // namespace
+
+bool gitChangeLog(const std::string& path, RepoStats& stats) {
+    if (!path.empty() && !pathExists(path)) {
+        stats.text = "Non-existing path to local 'git' repository specified.";
+        return false;
+    }
+    const Git git(path);
+    const ToolOutput head = git.run({"rev-parse", "--verify"}, stats.commit.empty() ? "HEAD" : stats.commit);
+    if (!head.ok()) {
+        stats.text = head.text;
+        return false;
+    }
+    stats.commit = trimmedText(head.text);
+
+    if (const ToolOutput show = git.run({"show", "--quiet", kShowFormat}, stats.commit); show.ok()) {
+        stats.message = trimmedText(show.text);
+        if (const std::string merged = mergedCommit(stats.message); !merged.empty()) {
+            stats.commit = merged;
+            if (const ToolOutput mergedShow = git.run({"show", "--quiet", kShowFormat}, merged); mergedShow.ok())
+                stats.message = trimmedText(mergedShow.text);
+        }
+    }
+
+    if (stats.previousCommit.empty()) stats.previousCommit = stats.commit + "^";
+    if (boost::iequals(stats.previousCommit, stats.commit)) {
+        stats.text = kNoCodeChanges;
+        return true;
+    }
+
+    const std::string range = stats.previousCommit + ".." + stats.commit;
+    std::string log = changeLogHeader("git log --stat " + range);
+    if (const ToolOutput changes = git.run({"log", "--stat"}, range); changes.ok()) {
+        for (const std::string_view line : outputLines(changes.text)) {
+            log.append(line).push_back('\n');
+            if (line.starts_with("commit ")) ++stats.commits;
+        }
+    }
+    if (const ToolOutput diff = git.run({"diff", "--shortstat"}, range); diff.ok()) countShortStat(diff.text, stats);
+    stats.text = std::move(log);
+    return true;
+}
+
+}  // namespace zol

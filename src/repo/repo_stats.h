@@ -1,0 +1,38 @@
+// The code changes a push belongs to: the built commit, its message, and what changed since the
+// commit of the space's active result set, as the report's "Code Change" suite.
+#pragma once
+
+#include "system/messages.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zol {
+
+class SpaceSession;
+namespace reporter {
+class Suite;
+}
+
+struct RepoStats {
+    std::string commit;          // commit (git), revision (svn) or change (p4) that was built
+    std::string message;         // its message and a line naming the author
+    std::string previousCommit;  // the commit of the space's active result set, or derived
+    std::int64_t commits = 0;
+    std::int64_t files = 0;
+    std::int64_t insertions = 0;
+    std::int64_t deletions = 0;
+    std::string text;            // the change log, or the error text of a failure
+};
+
+// Reads the repository spec ("git[:path]", "svn[:path or URL]", "p4[:path]", or a commit id with
+// an optional ":message"), fills the record and adds the "Code Change" suite to the report.
+// A failing tool is reported (an "Error: " line and an error comment) and gives false, as does
+// an empty spec or "none"; the push goes on either way.
+bool gatherRepoStats(SpaceSession& connection, const std::string& spec, RepoStats& stats,
+                     reporter::Suite& report, Messages& messages);
+
+// A spec type that is itself the commit: decimal digits, or 7 or 40 hexadecimal digits.
+bool isCommitSpecType(const std::string& type);
+
+}  // namespace zol

@@ -1,0 +1,76 @@
+// Captured runs of git, svn and p4, and the small text rules their outputs share.
+#include "repo/repo_tool.h"
+
+#include "system/process.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <cctype>
+#include <cstdint>
+#include <sstream>
+
+extern char** environ;
+
+namespace zol {
+
+ToolOutput runTool(const std::string& program, const std::vector<std::string>& arguments,
+                   const ToolRunOptions& options) {
+    std::vector<std::string> environment;
+    if (!options.extraEnvironment.empty()) {
+        for (char** entry = environ; entry && *entry; ++entry) {
+            const std::string_view text(*entry);
+            const bool replaced = std::any_of(options.extraEnvironment.begin(), options.extraEnvironment.end(),
+                                              [&](const std::string& extra) {
+                                                  const auto name = extra.substr(0, extra.find('=') + 1);
+                                                  return text.substr(0, name.size()) == name;
+                                              });
+            if (!replaced) environment.emplace_back(text);
+        }
+        environment.insert(environment.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
+    }
+    std::ostringstream captured;
+    ToolOutput result;
+    result.status = spawnProcess(program, arguments, &captured, options.extraEnvironment.empty() ? nullptr : &environment,
+                                 options.timeLimitMilliseconds, options.input.empty() ? nullptr : &options.input);
+    result.text = captured.str();
+    return result;
+}
+
+std::vector<std::string_view> outputLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::string trimmedText(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+}
+
+std::int64_t leadingNumber(std::string_view text) {
+    std::int64_t number = 0;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) break;
+        // Revisions never come near the limit; a text of endless digits stops growing there.
+        if (number > (INT64_MAX - 9) / 10) break;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+bool isHexCommitId(std::string_view text) {
+    return !text.empty() && text.size() <= 64 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+std::string changeLogHeader(const std::string& command) { return "$ " + command + "\n" + std::string(80, '=') + "\n"; }
+
+}  // namespace zol

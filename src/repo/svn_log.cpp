@@ -1,0 +1,125 @@
+// svn: the built revision and its message, the verbose log since the previous revision and the
+// files and lines its diff changes.
+#include "repo/svn_log.h"
+
+#include "repo/repo_tool.h"
+#include "config/url.h"
+#include "system/paths.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/filesystem/operations.hpp>
+
+namespace zol {
+namespace {
+
+// Every command runs non-interactive. A password goes to svn on its standard input, never on
+// the command line where any user of the machine could read it, and is not cached on disk.
+class Svn {
+public:
+    void useCredentials(const std::string& user, const std::string& password) {
+        credentials_ = {"--username", user, "--password-from-stdin", "--no-auth-cache"};
+        options_.input = password + "\n";
+    }
+    ToolOutput run(const std::string& subcommand, const std::vector<std::string>& arguments) const {
+        std::vector<std::string> all = {subcommand, "--non-interactive"};
+        all.insert(all.end(), credentials_.begin(), credentials_.end());
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return runTool("svn", all, options_);
+    }
+
+private:
+    std::vector<std::string> credentials_;
+    ToolRunOptions options_;
+};
+
+// The message of `svn log --incremental` for one revision: its text and a line naming the author.
+std::string logMessage(const std::string& output) {
+    std::vector<std::string_view> lines = outputLines(output);
+    std::string author;
+    std::string rest;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (i == 1) {
+            const auto first = lines[i].find('|');
+            const auto second = first == std::string_view::npos ? first : lines[i].find('|', first + 1);
+            if (first != std::string_view::npos)
+                author = trimmedText(lines[i].substr(first + 1, second == std::string_view::npos ? second : second - first - 1));
+            continue;
+        }
+        rest.append(lines[i]);
+        if (i + 1 < lines.size()) rest.push_back('\n');
+    }
+    if (!author.empty()) rest += "\nauthor: " + author;
+    return trimmedText(rest);
+}
+
+void countDiff(const std::string& output, RepoStats& stats) {
+    for (const std::string_view line : outputLines(output)) {
+        if (line.empty()) continue;
+        if (line.starts_with("Index: ")) {
+            if (!isFolder(trimmedText(line.substr(7)))) ++stats.files;
+        } else if (line.front() == '+' && line.substr(1, 3) != "++ ") {
+            ++stats.insertions;
+        } else if (line.front() == '-' && line.substr(1, 3) != "-- ") {
+            ++stats.deletions;
+        }
+    }
+}
+
+}  // namespace
+
+bool svnChangeLog(const std::string& path, RepoStats& stats) {
+    Svn svn;
+    std::string target = path;
+    if (const Url url(path, ""); url.isHttp()) {
+        if (!url.user.empty()) svn.useCredentials(url.user, url.password);
+        target = url.base(false) + "/" + url.path;
+        stats.commit = url.fragment;
+    } else if (!path.empty() && !pathExists(path)) {
+        stats.text = "Non-existing path to local 'svn' repository specified.";
+        return false;
+    }
+
+    if (path.empty()) {
+        const ToolOutput root = svn.run("info", {"--show-item", "wc-root"});
+        if (!root.ok()) return false;
+        target = trimmedText(root.text);
+        if (target.empty()) target = boost::filesystem::current_path().string();
+    }
+
+    std::vector<std::string> revisionQuery = {"--show-item", "revision"};
+    if (!stats.commit.empty()) revisionQuery.insert(revisionQuery.end(), {"--revision", stats.commit});
+    revisionQuery.push_back(target);
+    const ToolOutput revision = svn.run("info", revisionQuery);
+    if (!revision.ok()) {
+        stats.text = revision.text;
+        return false;
+    }
+    stats.commit = trimmedText(revision.text);
+
+    if (!stats.commit.empty()) {
+        if (const ToolOutput log = svn.run("log", {"--incremental", "--revision", stats.commit, target}); log.ok())
+            stats.message = logMessage(log.text);
+    }
+
+    if (stats.previousCommit.empty()) stats.previousCommit = std::to_string(leadingNumber(stats.commit) - 1);
+    if (boost::iequals(stats.previousCommit, stats.commit)) {
+        stats.text = kNoCodeChanges;
+        return true;
+    }
+
+    const std::string logRange = stats.commit + ":" + std::to_string(leadingNumber(stats.previousCommit) + 1);
+    std::string changeLog = changeLogHeader("svn log --verbose --revision " + logRange);
+    if (const ToolOutput log = svn.run("log", {"--incremental", "--verbose", "--revision", logRange, target}); log.ok()) {
+        for (const std::string_view line : outputLines(log.text)) {
+            changeLog.append(line).push_back('\n');
+            if (line.starts_with("-------")) ++stats.commits;
+        }
+    }
+    if (const ToolOutput diff = svn.run("diff", {"--revision", stats.previousCommit + ":" + stats.commit, target});
+        diff.ok())
+        countDiff(diff.text, stats);
+    stats.text = std::move(changeLog);
+    return true;
+}
+
+}  // namespace zol

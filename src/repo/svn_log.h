@@ -1,0 +1,15 @@
+// The Subversion collector of the repository statistics.
+#pragma once
+
+#include "repo/repo_stats.h"
+
+#include <string>
+
+namespace zol {
+
+// Fills the record from the working copy at `path`, or from the http(s) URL
+// "[user:password@]host/path[#revision]", or from the working copy the working folder is in.
+// False with the error text in the record when svn fails.
+bool svnChangeLog(const std::string& path, RepoStats& stats);
+
+}  // namespace zol

@@ -1,0 +1,88 @@
+// A push with --repo from the built client: the code changes reach the report and the result set.
+#include "support/client_sandbox.h"
+#include "support/fake_server.h"
+#include "support/git_repo.h"
+#include "support/run_program.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::Answer;
+using vxtest::ProgramResult;
+
+class RepoPush : public testing::Test, protected vxtest::ClientSandbox {
+protected:
+    vxtest::FakeServer fake;
+    vxtest::GitRepo repo{work, home};
+    std::string previous, head;
+
+    void SetUp() override {
+        previous = repo.commit("src/a.c", "int a;\n", "Start");
+        repo.commit("src/a.c", "int a;\nint b;\n", "Add b");
+        head = repo.commit("src/c.c", "int c;\n", "Add c\n\nLonger text.");
+        fake.on("GET", "/api/projects/proj/spaces/team",
+                Answer::json(200, R"({"id":12,"latest_result_set_id":5,"active_result_set_id":5})"));
+        fake.on("GET", "/api/spaces/12/result_sets/5", Answer::json(200, R"({"id":5,"commit_id":")" + previous + R"("})"));
+        fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+        fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+    }
+
+    ProgramResult push(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), "push");
+        arguments.push_back("http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team");
+        std::vector<std::string> env = vxtest::gitEnvironment(home);
+        env.erase(env.begin(), env.begin() + 2);  // HOME and PATH come from the sandbox
+        return runIn(VX_CLIENT_BINARY, arguments, env);
+    }
+
+    const vxtest::RecordedRequest* find(const std::string& method, const std::string& path) const {
+        static thread_local std::vector<vxtest::RecordedRequest> kept;
+        kept = fake.requests();
+        for (const vxtest::RecordedRequest& request : kept)
+            if (request.method == method && request.path == path) return &request;
+        return nullptr;
+    }
+};
+
+TEST_F(RepoPush, CodeChangesSinceTheActiveResultSetAreUploaded) {
+    const ProgramResult result = push({"--repo", "git"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.rfind("Gathering \"git\" repo stats...\nUploading to Vorlandix (", 0), 0u) << result.out;
+
+    const vxtest::RecordedRequest* created = find("POST", "/api/spaces/12/result_sets");
+    ASSERT_TRUE(created);
+    const boost::json::object body = boost::json::parse(created->body).as_object();
+    EXPECT_EQ(body.at("commit_id"), head.c_str());
+    EXPECT_EQ(body.at("description"), "Add c\n\nLonger text.\n\nauthor: Ada Tester <ada@example.test>");
+
+    const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+    ASSERT_TRUE(upload);
+    EXPECT_NE(upload->body.find("name=\"Code Change\""), std::string::npos);
+    EXPECT_NE(upload->body.find("2, 2, 2, 0"), std::string::npos) << upload->body;
+    EXPECT_NE(upload->body.find("--repo=&quot;git&quot;"), std::string::npos);
+}
+
+TEST_F(RepoPush, MessageOptionWinsAndAFailureDoesNotStopThePush) {
+    ProgramResult result = push({"--repo", "git", "--message", "Given text"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(boost::json::parse(find("POST", "/api/spaces/12/result_sets")->body).as_object().at("description"),
+              "Given text");
+
+    fake.clearRequests();
+    result = push({"--repo", "git:" + (dir.path() / "nowhere").string()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Error: failed gathering 'git:" + (dir.path() / "nowhere").string() +
+                              "' repo stats! Non-existing path to local 'git' repository specified.\n"),
+              std::string::npos)
+        << result.out;
+    // Nothing else to push: the result set is made without a report.
+    EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+    EXPECT_FALSE(boost::json::parse(find("POST", "/api/spaces/12/result_sets")->body).as_object().contains("commit_id"));
+}
+
+}  // namespace

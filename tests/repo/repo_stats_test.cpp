@@ -1,0 +1,210 @@
+// The --repo option as a whole: spec types, the previous commit from the server, failures that
+// the push survives, and the "Code Change" suite.
+#include "repo/repo_stats.h"
+
+#include "config/config.h"
+#include "push/environment_annotation.h"
+#include "push/process_identity.h"
+#include "report/suite.h"
+#include "server/space_session.h"
+#include "support/fake_server.h"
+#include "support/git_repo.h"
+#include "support/report_tree.h"
+#include "support/scoped_cwd.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::Answer;
+
+class RepoStats : public testing::Test {
+protected:
+    vxtest::TempDir dir;
+    vxtest::ScopedEnv env;
+    vxtest::FakeServer fake;
+    fs::path home = dir.path() / "home";
+    fs::path tmp = dir.path() / "tmp";
+    std::unique_ptr<zol::Config> config;
+    zol::reporter::Suite report{"report"};
+    zol::RepoStats stats;
+    std::ostringstream out;
+    zol::Messages messages{out};
+
+    void SetUp() override {
+        fs::create_directories(home);
+        fs::create_directories(tmp);
+        vxtest::isolateGit(env, home);
+        env.withoutProxies().set("XDG_CONFIG_HOME", home.string()).set("TMPDIR", tmp.string()).unset("VORLANDIX_TOKEN");
+        config = std::make_unique<zol::Config>(nullptr);
+    }
+
+    // The space answers with an active result set whose commit is `commit`.
+    void serverNamesCommit(const std::string& commit) {
+        fake.on("GET", "/api/projects/proj/spaces/team",
+                Answer::json(200, R"({"id":12,"latest_result_set_id":8,"active_result_set_id":7})"));
+        fake.on("GET", "/api/spaces/12/result_sets/7", Answer::json(200, R"({"id":7,"commit_id":")" + commit + R"("})"));
+    }
+
+    bool gather(const std::string& spec, const std::string& url = "") {
+        zol::SpaceSession session(*config, url.empty() ? "file://" + (dir.path() / "out.xml").string() : url, false);
+        return zol::gatherRepoStats(session, spec, stats, report, messages);
+    }
+
+    std::string serverUrl() const { return "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team"; }
+
+    const zol::reporter::Suite* codeChange() const { return report.suites.first("Code Change"); }
+
+    // The error comments of the Environment annotation, one "LEVEL: text" line each.
+    std::string environmentComments() {
+        std::string lines;
+        for (const auto& [name, annotations] : report.annotations)
+            for (const auto* annotation : annotations)
+                for (const auto& [label, comments] : annotation->comments)
+                    for (const auto* comment : comments)
+                        if (comment->name != "Client version") lines += comment->name + ": " + comment->description + "\n";
+        return lines;
+    }
+};
+
+TEST_F(RepoStats, NoSpecOrNoneGathersNothingAndPrintsNothing) {
+    for (const char* spec : {"", "none"}) {
+        EXPECT_FALSE(gather(spec));
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(report.suites.size(), 0u);
+    }
+}
+
+TEST_F(RepoStats, CommitIdSpecsNeedNoTool) {
+    struct {
+        std::string spec;
+        bool valid;
+        std::string commit, message;
+    } cases[] = {
+        {"4711", true, "4711", ""},
+        {"4711:Nightly build", true, "4711", "Nightly build"},
+        {"abcdef1:Short id: with a colon", true, "abcdef1", "Short id: with a colon"},
+        {"0123456789ABCDEF0123456789abcdef01234567", true, "0123456789ABCDEF0123456789abcdef01234567", ""},
+        {"abcdefg", false, "", ""},     // seven characters, one not hexadecimal
+        {"abcdef12", false, "", ""},    // hexadecimal, but neither 7 nor 40 long
+        {"cvs:/repo", false, "", ""},
+        {"GIT", false, "", ""},         // the types are lower case
+    };
+    for (const auto& c : cases) {
+        stats = {};
+        out.str("");
+        report.suites.clear();
+        report.annotations.clear();
+        EXPECT_EQ(gather(c.spec), c.valid) << c.spec;
+        EXPECT_EQ(stats.commit, c.commit) << c.spec;
+        EXPECT_EQ(stats.message, c.message) << c.spec;
+        if (c.valid) {
+            ASSERT_NE(codeChange(), nullptr) << c.spec;
+            EXPECT_EQ(codeChange()->custom_data.at("cc_stats"), "0, 0, 0, 0");
+            EXPECT_EQ(out.str(), "Gathering \"" + c.spec + "\" repo stats...\n");
+        } else {
+            EXPECT_EQ(codeChange(), nullptr) << c.spec;
+            EXPECT_EQ(out.str(), "Gathering \"" + c.spec + "\" repo stats...\nError: invalid '" + c.spec +
+                                     "' repo type specified!\n");
+            EXPECT_EQ(environmentComments(), "ERROR: Invalid '" + c.spec + "' repo type specified!\n");
+        }
+    }
+}
+
+TEST_F(RepoStats, ServersActiveResultSetGivesThePreviousCommit) {
+    vxtest::GitRepo repo(dir.path() / "repo", home);
+    const std::string previous = repo.commit("a.txt", "a\n", "One");
+    repo.commit("a.txt", "a\nb\n", "Two");
+    const std::string head = repo.commit("b.txt", "b\n", "Three");
+    serverNamesCommit(previous);
+    const vxtest::ScopedWorkingFolder cwd(repo.folder);
+    ASSERT_TRUE(gather("git", serverUrl())) << out.str();
+    EXPECT_EQ(stats.previousCommit, previous);
+    EXPECT_EQ(stats.commit, head);
+    EXPECT_EQ(out.str(), "Gathering \"git\" repo stats...\n");
+    ASSERT_NE(codeChange(), nullptr);
+    EXPECT_EQ(codeChange()->custom_data.at("cc_stats"), "2, 2, 2, 0");
+    EXPECT_EQ(codeChange()->custom_data.at("metrics"), "cc_stats");
+
+    // The log reached the report, and its temporary file is gone.
+    const std::string tree = vxtest::reportTree(report);
+    EXPECT_NE(tree.find("$ git log --stat " + previous + ".." + head), std::string::npos) << tree;
+    EXPECT_FALSE(fs::exists(tmp / ("vorlandix.code-" + zol::processIdString() + ".log")));
+}
+
+TEST_F(RepoStats, ServerCommitThatIsNoCommitIdIsIgnored) {
+    vxtest::GitRepo repo(dir.path() / "repo", home);
+    repo.commit("a.txt", "a\n", "One");
+    const std::string head = repo.commit("a.txt", "a\nb\n", "Two");
+    const fs::path written = dir.path() / "written";
+    serverNamesCommit("--output=" + written.string());
+    const vxtest::ScopedWorkingFolder cwd(repo.folder);
+    ASSERT_TRUE(gather("git", serverUrl()));
+    EXPECT_EQ(stats.previousCommit, head + "^");
+    EXPECT_EQ(stats.commits, 1);
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(out.str(), "Gathering \"git\" repo stats...\n"
+                         "Warning: The active result set's commit id is not hexadecimal; it is ignored.\n");
+}
+
+TEST_F(RepoStats, FailedLookupOfThePreviousCommitIsSilent) {
+    vxtest::GitRepo repo(dir.path() / "repo", home);
+    repo.commit("a.txt", "a\n", "One");
+    const std::string head = repo.commit("a.txt", "a\nb\n", "Two");
+    fake.on("GET", "/api/projects/proj/spaces/team", Answer::json(200, R"({"id":12,"active_result_set_id":7})"));
+    fake.on("GET", "/api/spaces/12/result_sets/7", Answer::withStatus(500, "{}", "application/json"));
+    const vxtest::ScopedWorkingFolder cwd(repo.folder);
+    ASSERT_TRUE(gather("git", serverUrl()));
+    EXPECT_EQ(stats.previousCommit, head + "^");
+    EXPECT_EQ(out.str(), "Gathering \"git\" repo stats...\n");
+}
+
+TEST_F(RepoStats, BuiltCommitComesFromTheCiBuildWhenItIsACommitId) {
+    vxtest::GitRepo repo(dir.path() / "repo", home);
+    const std::string first = repo.commit("a.txt", "a\n", "One");
+    const std::string head = repo.commit("a.txt", "a\nb\n", "Two");
+    const vxtest::ScopedWorkingFolder cwd(repo.folder);
+
+    config->values["ci.commit"] = first;
+    ASSERT_TRUE(gather("git"));
+    EXPECT_EQ(stats.commit, first);
+
+    stats = {};
+    out.str("");
+    config->values["ci.commit"] = "HEAD~1";
+    ASSERT_TRUE(gather("git"));
+    EXPECT_EQ(stats.commit, head);
+    EXPECT_EQ(out.str(), "Gathering \"git\" repo stats...\n"
+                         "Warning: The CI build's commit id is not hexadecimal; it is ignored.\n");
+}
+
+TEST_F(RepoStats, FailingToolIsReportedAndGivesNoSuite) {
+    const std::string missing = (dir.path() / "missing").string();
+    EXPECT_FALSE(gather("git:" + missing));
+    EXPECT_EQ(out.str(), "Gathering \"git:" + missing + "\" repo stats...\nError: failed gathering 'git:" + missing +
+                             "' repo stats! Non-existing path to local 'git' repository specified.\n");
+    EXPECT_EQ(environmentComments(), "ERROR: Failed gathering 'git:" + missing +
+                                         "' repo stats! Non-existing path to local 'git' repository specified.\n");
+    EXPECT_EQ(report.annotations.first(zol::environmentAnnotationName())->level, zol::reporter::AnnotationLevel::error);
+    EXPECT_EQ(codeChange(), nullptr);
+}
+
+TEST_F(RepoStats, RepositoryPasswordsNeverShow) {
+    // No svn server listens there: the failure text is svn's, with the address masked.
+    const std::string spec = "svn:https://builder:s3cret@127.0.0.1:1/repo/trunk";
+    EXPECT_FALSE(gather(spec));
+    EXPECT_EQ(out.str().find("s3cret"), std::string::npos) << out.str();
+    EXPECT_EQ(environmentComments().find("s3cret"), std::string::npos);
+    EXPECT_NE(out.str().find("Gathering \"svn:https://********@127.0.0.1:1/repo/trunk\" repo stats..."),
+              std::string::npos)
+        << out.str();
+}
+
+}  // namespace
