@@ -1,10 +1,10 @@
 // Command dispatch, the config command, exit statuses and the failure handler.
 #include "client/client.h"
 
-#include "client/commands.h"
 #include "client/options.h"
 #include "config/config.h"
 #include "push/push.h"
+#include "push/run.h"
 #include "system/messages.h"
 #include "system/process.h"
 #include "system/product.h"
@@ -81,9 +81,16 @@ int runDispatch(Config& config, const std::vector<std::string>& words, const po:
     if (words.size() > 2)
         throw std::runtime_error("Invalid number of arguments specified. See 'vorlandix help run'.");
     const std::clock_t started = std::clock();
-    const std::string urlText = words.size() == 2 ? words[1] : std::string();
-    const std::string output = options.count("output") ? options["output"].as<std::string>() : std::string();
-    runCommand(config, urlText, options, output, runPushTarget(options), options["timeout"].as<std::uint32_t>());
+    RunRequest request;
+    request.url = words.size() == 2 ? words[1] : std::string();
+    request.output = optionText(options, "output");
+    request.pushTarget = runPushTarget(options);
+    request.timeoutSeconds = options["timeout"].as<std::uint32_t>();
+    request.dry = optionFlag(options, "dry");
+    request.verbose = optionFlag(options, "verbose");
+    request.metrics = optionFlag(options, "metrics");
+    Messages messages(std::cout);
+    runCommand(config, request, messages, std::cerr);
     if (options.count("metrics"))
         std::cout << "Metric: Total run time : " << processorMilliseconds(started) << " msec" << std::endl;
     return 0;

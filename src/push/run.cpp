@@ -1,0 +1,98 @@
+// The run command from its request to the pushed result set.
+#include "push/run.h"
+
+#include "push/process_identity.h"
+#include "config/config.h"
+#include "config/config_file.h"
+#include "config/url.h"
+#include "server/space_session.h"
+#include "server/upload.h"
+#include "system/output_file.h"
+#include "system/process.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <stdexcept>
+
+namespace fs = boost::filesystem;
+
+namespace zol {
+namespace {
+
+// "$" and the schema's suite or folder path, which always begins with '/'.
+std::string schemaPath(const std::string& fragment) {
+    if (fragment.empty()) return "$";
+    return fragment.front() == '/' ? "$" + fragment : "$/" + fragment;
+}
+
+std::vector<std::string> runnerArguments(const RunRequest& request, const std::string& schemaFile,
+                                         const std::string& fragment, const std::string& resultFile) {
+    std::vector<std::string> arguments;
+    if (request.dry) arguments.push_back("--dry");
+    if (request.verbose) arguments.push_back("--verbose");
+    if (request.metrics) arguments.push_back("--metrics");
+    arguments.insert(arguments.end(), {"--vorlandix", "file://" + schemaFile, "--run", schemaPath(fragment), "--timeout",
+                                       std::to_string(request.timeoutSeconds), "--result", resultFile});
+    return arguments;
+}
+
+// Settled before the runner starts, so a run never ends with a result file the push cannot take.
+// A file: target takes the file whatever the mode; elsewhere the mode must be one the server
+// knows. Empty when nothing is to be pushed.
+std::string pushMode(const Config& config, const RunRequest& request) {
+    if (request.pushTarget.empty()) return {};
+    const Url target(request.pushTarget, config.get("url"));
+    if (target.query == "no") return {};
+    if ((!target.query.empty() || target.scheme != "file") && !isUploadMode(target.query))
+        throw std::runtime_error("Unknown upload mode.");
+    return target.query.empty() ? "full" : target.query;
+}
+
+}  // namespace
+
+void runCommand(Config& config, const RunRequest& request, Messages& messages, std::ostream& errors) {
+    const Url url(request.url, config.get("url"));
+    if (url.scheme != "file")
+        throw std::runtime_error("Invalid URL specified - only local schema files supported. See 'vorlandix help run'.");
+    const std::string schemaFile = url.localPath();
+    boost::system::error_code error;
+    if (!fs::is_regular_file(schemaFile, error))
+        throw std::runtime_error("Non-existing schema file specified. See 'vorlandix help run'.");
+    const std::string mode = pushMode(config, request);
+
+    // Made by us, empty and private, before the runner opens it.
+    const std::string resultFile = (fs::path(temporaryFolder()) / ("testrun.out-" + processIdString() + ".xml")).string();
+    OutputFile::create(resultFile).close();
+
+    messages.stream().flush();
+    const int status = spawnProcess(kRunnerProgram, runnerArguments(request, schemaFile, url.fragment, resultFile), nullptr,
+                                    nullptr, kNoTimeLimit);
+    if (status != 0) {
+        if (status == -1) errors << "Catastrophic error: Failed to execute '" << kRunnerProgram << "'." << std::endl;
+        throw std::runtime_error("The test runner '" + std::string(kRunnerProgram) + "' failed" +
+                                 (status == -1 ? std::string(": it could not start or was ended by a signal.")
+                                               : " with exit status " + std::to_string(status) + "."));
+    }
+    if (request.dry) return;
+
+    if (!request.output.empty()) {
+        try {
+            fs::copy_file(resultFile, request.output, fs::copy_options::overwrite_existing);
+        } catch (const fs::filesystem_error&) {
+            messages.line("Warning: unable to save output to \"" + request.output + "\" file.");
+        }
+    }
+    if (!mode.empty()) {
+        try {
+            SpaceSession connection(config, request.pushTarget, false);
+            uploadResult(connection, resultFile, connection.url.fragment, mode, "", ResultSetFacts(), request.metrics,
+                         messages);
+        } catch (...) {
+            messages.line("The result file stays in " + resultFile);
+            throw;
+        }
+    }
+    fs::remove(resultFile);
+}
+
+}  // namespace zol

@@ -1,0 +1,230 @@
+// The run command of the built client with the stand-in test runner of tests/data/gavrel.
+#include "support/client_sandbox.h"
+#include "support/fake_server.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::Answer;
+using vxtest::ProgramResult;
+
+const std::string kRunnerDir = std::string(VX_TEST_DATA_DIR) + "/gavrel";
+
+std::string failure(const std::string& message) { return "\nUnable to proceed. " + message + "\n"; }
+
+class RunCommand : public testing::Test, protected vxtest::ClientSandbox {
+protected:
+    vxtest::FakeServer fake;
+    fs::path schema = dir.write("work/schema.json", "{}\n");
+    fs::path recorded = dir.path() / "runner-arguments";
+
+    void SetUp() override {
+        fake.on("GET", "/api/projects/proj/spaces/team",
+                Answer::json(200, R"({"id":12,"latest_result_set_id":5,"active_result_set_id":5})"));
+        fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+        fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+        fake.on("GET", "/api/spaces/12/result_sets/nightly", Answer::json(200, R"({"id":55})"));
+        fake.on("PUT", "/api/spaces/12/result_sets/*", Answer::withStatus(205));
+    }
+
+    ProgramResult run(std::vector<std::string> arguments, const std::vector<std::string>& extraEnv = {},
+                      const std::string& runnerDir = kRunnerDir) const {
+        arguments.insert(arguments.begin(), "run");
+        std::vector<std::string> env = {"GAVREL_DIR=" + runnerDir, "STANDIN_RECORD=" + recorded.string()};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        return runIn(VX_CLIENT_BINARY, arguments, env);
+    }
+
+    std::string schemaUrl(const std::string& fragment = "") const { return "file://" + schema.string() + fragment; }
+    std::string space(const std::string& suffix) const {
+        return "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team" + suffix;
+    }
+
+    // What the runner was given, one argument a line; empty when it never ran.
+    std::vector<std::string> runnerArguments() const {
+        std::vector<std::string> lines;
+        if (!fs::exists(recorded)) return lines;
+        std::ifstream in(recorded.string());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> requestLines() const {
+        std::vector<std::string> lines;
+        for (const vxtest::RecordedRequest& request : fake.requests()) lines.push_back(request.method + " " + request.target);
+        return lines;
+    }
+
+    std::vector<fs::path> resultFilesLeft() const {
+        std::vector<fs::path> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+            if (entry.path().filename().string().rfind("testrun.out-", 0) == 0) found.push_back(entry.path());
+        return found;
+    }
+};
+
+TEST_F(RunCommand, RunnerGetsTheSchemaItsPathTheTimeoutAndTheResultFile) {
+    struct {
+        std::vector<std::string> options;
+        std::string fragment;
+        std::vector<std::string> leading;
+        std::string run, timeout;
+    } cases[] = {
+        {{}, "", {}, "$", "0"},
+        {{}, "#suite/a", {}, "$/suite/a", "0"},
+        {{}, "#/suite/a", {}, "$/suite/a", "0"},
+        {{"--timeout", "30", "--verbose", "--metrics"}, "#s", {"--verbose", "--metrics"}, "$/s", "30"},
+        {{"--dry"}, "", {"--dry"}, "$", "0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--push", "no", schemaUrl(c.fragment)});
+        const ProgramResult result = run(arguments);
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        std::vector<std::string> expected = c.leading;
+        expected.insert(expected.end(), {"--vorlandix", "file://" + schema.string(), "--run", c.run, "--timeout",
+                                         c.timeout, "--result"});
+        std::vector<std::string> got = runnerArguments();
+        ASSERT_EQ(got.size(), expected.size() + 1) << c.fragment;
+        const fs::path resultFile = got.back();
+        got.pop_back();
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(resultFile.parent_path(), tmp);
+        EXPECT_EQ(resultFile.filename().string().rfind("testrun.out-", 0), 0u);
+        EXPECT_EQ(resultFile.extension(), ".xml");
+        // The runner shares the client's output.
+        EXPECT_NE(result.out.find("gavrel: running " + schema.string() + " " + c.run + "\n"), std::string::npos);
+    }
+    EXPECT_TRUE(requestLines().empty());
+}
+
+TEST_F(RunCommand, SuccessfulRunIsPushedUnchanged) {
+    const ProgramResult result = run({"--push", space("?start#nightly"), schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+                                                        "POST /api/spaces/12/result_sets"}));
+    const auto requests = fake.requests();
+    EXPECT_EQ(requests[1].body, vxtest::readFile(kRunnerDir + "/result.xml"));
+    EXPECT_EQ(boost::json::parse(requests[2].body),
+              boost::json::parse(R"({"name":"nightly","data":{"path":"","file_id":77},"complete":0})"));
+    const std::string base = "http://127.0.0.1:" + std::to_string(fake.port());
+    EXPECT_NE(result.out.find("Uploading to Vorlandix (" + base + "/projects/proj/spaces/team)...\n"), std::string::npos);
+    EXPECT_EQ(result.out.substr(result.out.rfind("  ")), "  " + base + "/spaces/12/result_sets/99\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(resultFilesLeft().empty());
+}
+
+TEST_F(RunCommand, PushTargetsAndTheirDefault) {
+    // Without --push the run goes to the configured space as a new complete result set.
+    const std::vector<std::string> env = {"GAVREL_DIR=" + kRunnerDir, "STANDIN_RECORD=" + recorded.string()};
+    ASSERT_EQ(runIn(VX_CLIENT_BINARY, {"config", "url", space("")}, env).status, 0);
+    ProgramResult result = run({schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines().back(), "POST /api/spaces/12/result_sets");
+    EXPECT_EQ(boost::json::parse(fake.lastRequest().body).as_object().at("complete"), 1);
+
+    // A bare mode with a name is taken relative to the default.
+    fake.clearRequests();
+    result = run({"--push", "add#nightly", schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
+                                                        "GET /api/spaces/12/result_sets/nightly", "PUT /api/files",
+                                                        "PUT /api/spaces/12/result_sets/55"}));
+
+    // "no" runs the tests, pushes nothing and removes the result file.
+    fake.clearRequests();
+    result = run({"-p", "no", schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(requestLines().empty());
+    EXPECT_FALSE(runnerArguments().empty());
+    EXPECT_TRUE(resultFilesLeft().empty());
+}
+
+TEST_F(RunCommand, UnknownOrMissingUploadModeStopsBeforeTheRunner) {
+    for (const std::string& target : {space("?nope"), space(""), std::string("team?again"), std::string("?")}) {
+        const ProgramResult result = run({"--push", target, schemaUrl()});
+        EXPECT_EQ(result.status, 2) << target;
+        EXPECT_EQ(result.err, failure("Unknown upload mode.")) << target;
+        EXPECT_TRUE(runnerArguments().empty()) << target;
+    }
+    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(resultFilesLeft().empty());
+}
+
+TEST_F(RunCommand, DryRunPushesNothingAndKeepsTheResult) {
+    const ProgramResult result = run({"--dry", "--push", space("?full"), schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(runnerArguments().front(), "--dry");
+    EXPECT_TRUE(requestLines().empty());
+    ASSERT_EQ(resultFilesLeft().size(), 1u);
+    EXPECT_EQ(vxtest::readFile(resultFilesLeft().front()), vxtest::readFile(kRunnerDir + "/result.xml"));
+}
+
+TEST_F(RunCommand, FailingRunnerNamesItselfAndPushesNothing) {
+    struct {
+        std::string end;
+        std::string runnerDir;
+        std::string err;
+    } cases[] = {
+        {"1", kRunnerDir, failure("The test runner 'gavrel' failed with exit status 1.")},
+        {"signal", kRunnerDir,
+         "Catastrophic error: Failed to execute 'gavrel'.\n" +
+             failure("The test runner 'gavrel' failed: it could not start or was ended by a signal.")},
+        // No runner anywhere on PATH: its child cannot execute it.
+        {"0", (dir.path() / "no-runner").string(), failure("The test runner 'gavrel' failed with exit status 255.")},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run({"--push", space("?full"), schemaUrl()}, {"STANDIN_END=" + c.end}, c.runnerDir);
+        EXPECT_EQ(result.status, 2) << c.end;
+        EXPECT_EQ(result.err, c.err) << c.end;
+    }
+    EXPECT_TRUE(requestLines().empty());
+    EXPECT_EQ(resultFilesLeft().size(), 3u);  // each kept for a look at what the runner wrote
+}
+
+TEST_F(RunCommand, OutputCopy) {
+    const fs::path copy = work / "copy.xml";
+    ProgramResult result = run({"--output", copy.string(), "--push", space("?full"), schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(vxtest::readFile(copy), vxtest::readFile(kRunnerDir + "/result.xml"));
+
+    // A copy that cannot be made is a warning; the push still happens.
+    fake.clearRequests();
+    const std::string missing = (work / "missing" / "copy.xml").string();
+    result = run({"-o", missing, "--push", space("?full"), schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Warning: unable to save output to \"" + missing + "\" file.\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(requestLines().back(), "POST /api/spaces/12/result_sets");
+}
+
+TEST_F(RunCommand, SchemaMustBeALocalFile) {
+    struct {
+        std::string url;
+        std::string message;
+    } cases[] = {
+        {space(""), "Invalid URL specified - only local schema files supported. See 'vorlandix help run'."},
+        {"file://" + (work / "missing.json").string(), "Non-existing schema file specified. See 'vorlandix help run'."},
+        {"file://" + work.string(), "Non-existing schema file specified. See 'vorlandix help run'."},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run({"--push", "no", c.url});
+        EXPECT_EQ(result.status, 2) << c.url;
+        EXPECT_EQ(result.err, failure(c.message)) << c.url;
+    }
+    EXPECT_TRUE(runnerArguments().empty());
+    EXPECT_TRUE(requestLines().empty());
+}
+
+}  // namespace
