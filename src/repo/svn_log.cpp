@@ -81,7 +81,10 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
 
     if (path.empty()) {
         const ToolOutput root = svn.run("info", {"--show-item", "wc-root"});
-        if (!root.ok()) return false;
+        if (!root.ok()) {
+            stats.text = root.text;  // svn says why, such as no working copy here
+            return false;
+        }
         target = trimmedText(root.text);
         if (target.empty()) target = boost::filesystem::current_path().string();
     }

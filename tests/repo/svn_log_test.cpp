@@ -101,6 +101,11 @@ TEST_F(SvnLog, SameRevisionAndFailures) {
     stats = {};
     EXPECT_FALSE(zol::svnChangeLog(home.string(), stats));  // no working copy
     EXPECT_NE(stats.text.find("is not a working copy"), std::string::npos) << stats.text;
+
+    stats = {};
+    const vxtest::ScopedWorkingFolder outside(home);
+    EXPECT_FALSE(zol::svnChangeLog("", stats));
+    EXPECT_NE(stats.text.find("is not a working copy"), std::string::npos) << stats.text;
 }
 
 // svn over http needs a server; a stand-in records what the client hands to svn instead.
