@@ -8,7 +8,6 @@
 #include "repo/svn_log.h"
 #include "config/config.h"
 #include "config/config_file.h"
-#include "config/url.h"
 #include "push/environment_annotation.h"
 #include "push/process_identity.h"
 #include "report/suite.h"
@@ -16,6 +15,7 @@
 #include "server/space_session.h"
 #include "system/error.h"
 #include "system/output_file.h"
+#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 
