@@ -5,6 +5,7 @@
 #include "push/file_glob.h"
 #include "push/result_entry.h"
 #include "convert/reading.h"
+#include "convert/text/input_file.h"
 #include "convert/xml_report.h"
 #include "report/suite.h"
 #include "system/error.h"
@@ -70,6 +71,21 @@ void takeInvalidMark(Suite& suite, const std::string& expected, bool anyValue, c
     if (mark == suite.custom_data.end() || (!anyValue && mark->second != expected)) return;
     recordFileError("Invalid or non-existing " + what + " " + quoted(mark->second) + " specified!", errors, messages);
     suite.custom_data.erase(mark);
+}
+
+// Reads one text-like file into a temporary folder suite and merges that into the target. A
+// metric file its metadata names that cannot be read is reported here, before the merge can
+// rename the suite that holds the mark.
+void loadTextFile(Suite& target, const std::string& file, const std::string& metadata, const std::string& basePath,
+                  std::vector<std::string>& errors, Messages& messages) {
+    Suite temporary("report");
+    temporary.type = reporter::SuiteType::folder;
+    InputFile input(file, metadata, basePath);
+    input.read(temporary);
+    if (!metadata.empty() && metadata != "lint" && metadata != "issues")
+        for (auto& [name, suites] : temporary.suites)
+            for (Suite* suite : suites) takeInvalidMark(*suite, "", true, "metrics file", errors, messages);
+    target.absorb(temporary);
 }
 
 struct EntryReader {
@@ -191,14 +207,13 @@ bool isTextLikeFile(const std::string& file) {
 
 void addResultFile(const std::string& basePath, const std::string& file, const std::string& metadata,
                    Suite& target, std::vector<std::string>& errors, Messages& messages) {
-    if (isTextLikeFile(file)) {
-        recordFileError("Unreadable result file " + quoted(file) + " specified! Text files are not readable yet.",
-                        errors, messages);
-        return;
-    }
     try {
-        loadXmlFile(target, file, metadata, basePath);
-        takeInvalidMark(target, metadata, false, "test-source base path", errors, messages);
+        if (isTextLikeFile(file)) {
+            loadTextFile(target, file, metadata, basePath, errors, messages);
+        } else {
+            loadXmlFile(target, file, metadata, basePath);
+            takeInvalidMark(target, metadata, false, "test-source base path", errors, messages);
+        }
     } catch (const std::exception& failure) {
         // One file that cannot be read never stops the others.
         const ErrorBase* error = dynamic_cast<const ErrorBase*>(&failure);

@@ -118,12 +118,35 @@ TEST_F(ResultEntries, AttachedFilesWithTheirDescription) {
     EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: Non-existing result file \"out/missing.log\" specified!"}));
 }
 
-TEST_F(ResultEntries, TextFilesAreNotReadableYet) {
+TEST_F(ResultEntries, TextFilesGoToTheTextReader) {
     dir.write("out/run.LOG", "x\n");
-    process("out/run.LOG");
-    EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: Unreadable result file \"" + path("out/run.LOG") +
-                                                  "\" specified! Text files are not readable yet."}));
-    EXPECT_EQ(root.suites.objectCount(), 0u);
+    dir.write("out/gcc.log", "src/a.c:3:1: warning: unused variable 'x' [-Wunused-variable]\n");
+    dir.write("out/bad.url", "[InternetShortcut]\nno key here\n");
+    process("[text] out/run.LOG");
+    process("[lint] out/gcc.log {lint}");
+    process("[bad] out/bad.url");
+    process("[metrics] out/run.LOG {0: gone.csv}");
+    const std::string shortcutError =
+        "ERROR: Invalid result file \"" + path("out/bad.url") + "\" specified! Invalid shortcut: ";
+    const std::vector<std::string> found = issues();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].substr(0, shortcutError.size()), shortcutError);
+    EXPECT_EQ(found[1], "ERROR: Invalid or non-existing metrics file \"gone.csv\" specified!");
+
+    Suite* raw = root.findOrCreatePath("text")->suites.first("run.LOG");
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->type, SuiteType::custom);
+    EXPECT_EQ(raw->custom_data.count("__VX_origin"), 1u);
+    Suite* measured = root.findOrCreatePath("metrics")->suites.first("run.LOG");
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->custom_data.count("__VX_invalid"), 0u);
+    Suite* analysis = root.findOrCreatePath("lint")->suites.first("Static Analysis");
+    ASSERT_TRUE(analysis);
+    EXPECT_TRUE(analysis->cases.first("src"));
+    // A malformed shortcut is that file's error, shown under "~invalid~"; the push goes on.
+    Suite* invalid = root.findOrCreatePath("bad")->suites.first("~invalid~");
+    ASSERT_TRUE(invalid);
+    EXPECT_TRUE(invalid->cases.first(path("out/bad.url")));
 }
 
 TEST_F(ResultEntries, ListFilesNestAndALoopIsReportedOnce) {

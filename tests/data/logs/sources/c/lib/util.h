@@ -1,0 +1,3 @@
+int scale(int value);
+char *copy(char *to, const char *from);
+int sign(int value);
