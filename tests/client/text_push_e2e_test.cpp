@@ -1,0 +1,90 @@
+// Real build and lint logs pushed by the built client with "{lint}": the uploaded report's
+// "Static Analysis" suite holds every finding the tool reported, where the tool put it; and
+// text files and shortcuts pushed beside them arrive as raw reports.
+#include "convert/reporter/reporter_reader.h"
+#include "report/gzip.h"
+#include "report/suite.h"
+#include "support/build_logs.h"
+#include "support/client_sandbox.h"
+#include "support/fake_server.h"
+#include "xml/xml_context.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace {
+
+class PushedText : public testing::Test, protected vxtest::ClientSandbox {
+protected:
+    vxtest::FakeServer fake;
+
+    void SetUp() override {
+        fake.on("GET", "/api/projects/proj/spaces/team", vxtest::Answer::json(200, R"({"id":12})"));
+        fake.on("PUT", "/api/files", vxtest::Answer::json(201, R"({"id":4711})"));
+        fake.on("POST", "/api/spaces/12/result_sets", vxtest::Answer::json(201, R"({"id":99})"));
+    }
+
+    // Pushes the entries and reads back the uploaded report.
+    void push(const std::vector<std::string>& entries, zol::reporter::Suite& root) {
+        std::vector<std::string> arguments = {"push"};
+        arguments.insert(arguments.end(), entries.begin(), entries.end());
+        arguments.push_back("http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team");
+        const vxtest::ProgramResult result = runIn(VX_CLIENT_BINARY, arguments);
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(result.out.find("Error: "), std::string::npos) << result.out;
+        const std::vector<vxtest::RecordedRequest> requests = fake.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        ASSERT_EQ(requests[1].method + " " + requests[1].path, "PUT /api/files");
+        zol::XmlContext context("uploaded.xml", "", "");
+        const zol::ElementScope scope(context, context.loadText(requests[1].body));
+        zol::readReporterDocument(context, root);
+    }
+};
+
+class PushedLog : public PushedText, public testing::WithParamInterface<std::string> {};
+
+TEST_P(PushedLog, UploadedReportHoldsEveryFinding) {
+    zol::reporter::Suite root("report");
+    ASSERT_NO_FATAL_FAILURE(push({"[logs] " + vxtest::logPath(GetParam()) + "{lint}"}, root));
+    const zol::reporter::Suite* analysis = root.findOrCreatePath("logs")->suites.first("Static Analysis");
+    ASSERT_TRUE(analysis);
+    const vxtest::Findings expected = vxtest::expectedLogFindings(GetParam());
+    EXPECT_EQ(vxtest::placedFindings(*analysis, vxtest::AnalysisFile{"", "", {}, false}), expected);
+    EXPECT_EQ(analysis->custom_data.at("sa_issues"), vxtest::issueCounts(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, PushedLog, testing::ValuesIn(vxtest::realLogs()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.find('/'));
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST_F(PushedText, TextFilesAndShortcutsArriveAsRawReports) {
+    const std::string log = dir.write("test.log", "all 12 tests passed\n").string();
+    const std::string site = dir.write("site.url", "[InternetShortcut]\nURL=https://example.com/r#top\n").string();
+    const std::string local = dir.write("local.url", "[InternetShortcut]\nURL=file:///etc/passwd\n").string();
+    zol::reporter::Suite root("report");
+    ASSERT_NO_FATAL_FAILURE(push({log + "{1(30): nightly}", site, local}, root));
+
+    const zol::reporter::Suite* run = root.suites.first("test.log");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->description, "nightly<br/><b>exit code:</b> 1");
+    ASSERT_TRUE(run->cases.first("custom_data"));
+    EXPECT_EQ(run->cases.first("custom_data")->status, zol::reporter::CaseStatus::failed);
+    EXPECT_EQ(run->cases.first("custom_data")->duration, 30000);
+    EXPECT_EQ(zol::reporter::gzipDecompress(run->annotations.first("custom_data")->content), "all 12 tests passed\n");
+
+    const zol::reporter::Suite* linked = root.suites.first("site");
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->annotations.first("custom_data")->file, "https://example.com/r#top");
+    // The shortcut to a local file is attached itself; the file it names never leaves the machine.
+    const zol::reporter::Suite* kept = root.suites.first("local.url");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(zol::reporter::gzipDecompress(kept->annotations.first("custom_data")->content),
+              "[InternetShortcut]\nURL=file:///etc/passwd\n");
+}
+
+}  // namespace
