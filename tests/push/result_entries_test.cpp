@@ -136,7 +136,7 @@ TEST_F(ResultEntries, TextFilesGoToTheTextReader) {
     Suite* raw = root.findOrCreatePath("text")->suites.first("run.LOG");
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->type, SuiteType::custom);
-    EXPECT_EQ(raw->custom_data.count("__VX_origin"), 1u);
+    EXPECT_EQ(root.findOrCreatePath("text")->custom_data["__VX_origin"], path("out/run.LOG"));
     Suite* measured = root.findOrCreatePath("metrics")->suites.first("run.LOG");
     ASSERT_TRUE(measured);
     EXPECT_EQ(measured->custom_data.count("__VX_invalid"), 0u);

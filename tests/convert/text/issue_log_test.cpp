@@ -133,10 +133,11 @@ TEST(BuildLog, FoldersAreRelativeToTheBasePath) {
     EXPECT_EQ(vxtest::logRows(base + "/src/a.c:1: error: x\n", base), Rows{"src | a.c | 1,,h,,[ERROR] x"});
 }
 
-// Lines built to make a backtracking matcher take quadratic time or give up, each close to
-// the length limit: every one must be read (or passed over) without an exception.
+// Lines built to make a backtracking matcher take quadratic time or give up: at a quarter of
+// the length limit a quadratic pattern would not finish or would throw; each must be read
+// without an exception. (Their timing at the full length is in the log-parse benchmark.)
 TEST(BuildLog, PathologicalLinesAreReadInOnePass) {
-    const std::size_t n = zol::kLongestLogLine - 64;
+    const std::size_t n = zol::kLongestLogLine / 4;
     const std::vector<std::string> lines = {
         "a.c:1: [F" + std::string(n, '1'),
         "a.c:1: E" + std::string(n, '1'),
@@ -152,8 +153,11 @@ TEST(BuildLog, PathologicalLinesAreReadInOnePass) {
     for (const std::string& line : lines) {
         Rows rows;
         EXPECT_NO_THROW(rows = vxtest::logRows(line + "\nb.c:2: error: y\n")) << line.substr(0, 40);
-        // The line after it is still read.
-        EXPECT_NE(std::find(rows.begin(), rows.end(), ". | b.c | 2,,h,,[ERROR] y"), rows.end()) << line.substr(0, 40);
+        // The line after it is still read (in whatever folder a make line announced).
+        EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                               [](const std::string& row) { return row.ends_with(" | b.c | 2,,h,,[ERROR] y"); }),
+                  rows.end())
+            << line.substr(0, 40);
     }
 }
 
