@@ -103,8 +103,7 @@ void takePriority(LogFinding& finding) {
 }
 
 // The category, code, rule and text of a location line's message.
-void readMessage(LogFinding& f) {
-    boost::cmatch m;
+void readMessage(LogFinding& f, boost::cmatch& m) {
     if (!boost::regex_match(f.message.c_str(), f.message.c_str() + f.message.size(), m, kMessage)) return;
     f.category = boost::algorithm::trim_copy_if(str(m[2]), boost::algorithm::is_any_of("[]"));
     if (f.category == "fatal error")
@@ -201,22 +200,25 @@ private:
     IssuePlacement& placement_;
     // Working folders announced by make and MSBuild; the last one is the current folder.
     std::vector<std::string> folders_;
+    // Reused for every line: a log has millions of them.
+    boost::cmatch match_;
     // Placing asks the file system; a log names the same files over and over.
     std::unordered_map<std::string, reporter::Annotation*> placed_;
 };
 
 bool BuildLogReader::followFolders(const std::string& line) {
-    boost::cmatch m;
+    boost::cmatch& m = match_;
     const char* begin = line.c_str();
     const char* end = begin + line.size();
-    if (boost::regex_match(begin, end, m, kMakeLine)) {
+    // Most lines are neither; a plain search settles that before any pattern runs.
+    if (line.find(" directory ") != std::string::npos && boost::regex_match(begin, end, m, kMakeLine)) {
         if (m[2].first[0] == 'E')
             folders_.push_back(m[3].str());
         else if (!folders_.empty())
             folders_.pop_back();
         return true;
     }
-    if (boost::regex_match(begin, end, m, kProjectLine)) {
+    if (line.find("Project \"") != std::string::npos && boost::regex_match(begin, end, m, kProjectLine)) {
         if (m[2].matched) {
             if (!folders_.empty()) folders_.pop_back();
         } else {
@@ -229,7 +231,9 @@ bool BuildLogReader::followFolders(const std::string& line) {
 
 void BuildLogReader::readLine(const std::string& line) {
     if (followFolders(line)) return;
-    boost::cmatch m;
+    // Every location form has a ":" or a "(".
+    if (line.find_first_of(":(") == std::string::npos) return;
+    boost::cmatch& m = match_;
     if (!boost::regex_match(line.c_str(), line.c_str() + line.size(), m, kLocationLine)) return;
     LogFinding f;
     f.file = trimmedStr(m[2]);
@@ -242,7 +246,7 @@ void BuildLogReader::readLine(const std::string& line) {
     f.message = trimmedStr(m[14]);
     if (f.file.empty() || f.message.empty()) return;
     if (f.file.size() > kLongestIssueFile) f.file = shortenIssueFile(f.file);
-    readMessage(f);
+    readMessage(f, m);
 
     const bool located = !f.line.empty() && f.file.find_first_of(" \t") == std::string::npos;
     if (!located && f.category.size() < 2) return;
