@@ -72,7 +72,12 @@ protected:
 TEST_F(CIFlow, ConfigUrlOpensTheBuildsResultSetAndPushesAddToIt) {
     ProgramResult result = run({"config", "url", fake.url()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Uploading to Vorlandix (" + fake.url() + "/projects/github:acme%2Ftool/spaces/main)...\n"
+    // `start` in CI defaults the repository to git; the job folder here is no git checkout, so
+    // that is reported and the result set is opened all the same.
+    EXPECT_EQ(result.out, "Gathering \"git\" repo stats...\n"
+                          "Error: failed gathering 'git' repo stats! fatal: not a git repository (or any of the "
+                          "parent directories): .git\n"
+                          "Uploading to Vorlandix (" + fake.url() + "/projects/github:acme%2Ftool/spaces/main)...\n"
                           "  " + fake.url() + "/spaces/12/result_sets/99\n"
                           " domain: " + fake.url() + "\n project: github:acme%2Ftool\n space: main\n");
 
