@@ -71,7 +71,7 @@ void addCodeChange(const RepoStats& stats, reporter::Suite& report) {
 
 }  // namespace
 
-bool isCommitSpecType(const std::string& type) {
+bool isCommitRepositoryType(const std::string& type) {
     const auto all = [&](int (*test)(int)) {
         return !type.empty() &&
                std::all_of(type.begin(), type.end(), [&](char c) { return test(static_cast<unsigned char>(c)) != 0; });
@@ -79,16 +79,16 @@ bool isCommitSpecType(const std::string& type) {
     return all(isdigit) || ((type.size() == 7 || type.size() == 40) && all(isxdigit));
 }
 
-bool gatherRepoStats(SpaceSession& connection, const std::string& spec, RepoStats& stats, reporter::Suite& report,
+bool gatherRepoStats(SpaceSession& connection, const std::string& repository, RepoStats& stats, reporter::Suite& report,
                      Messages& messages) {
-    if (spec.empty() || spec == "none") return false;
+    if (repository.empty() || repository == "none") return false;
     // A repository URL may carry a user and password.
-    const std::string shown = maskUrlCredentials(spec);
+    const std::string shown = maskUrlCredentials(repository);
     messages.line("Gathering \"" + shown + "\" repo stats...");
 
-    const auto colon = spec.find(':');
-    const std::string type = spec.substr(0, colon);
-    const std::string path = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+    const auto colon = repository.find(':');
+    const std::string type = repository.substr(0, colon);
+    const std::string path = colon == std::string::npos ? std::string() : repository.substr(colon + 1);
 
     if (const std::string built = connection.configuration->get("ci.commit"); !built.empty()) {
         if (isHexCommitId(built)) stats.commit = built;
@@ -105,7 +105,7 @@ bool gatherRepoStats(SpaceSession& connection, const std::string& spec, RepoStat
             reportIssue("Failed gathering '" + shown + "' repo stats! " + error, report, "error");
             return false;
         }
-    } else if (isCommitSpecType(type)) {
+    } else if (isCommitRepositoryType(type)) {
         stats.commit = type;
         stats.message = path;
     } else {

@@ -25,14 +25,14 @@ struct RepoStats {
     std::string text;            // the change log, or the error text of a failure
 };
 
-// Reads the repository spec ("git[:path]", "svn[:path or URL]", "p4[:path]", or a commit id with
+// Reads the repository text ("git[:path]", "svn[:path or URL]", "p4[:path]", or a commit id with
 // an optional ":message"), fills the record and adds the "Code Change" suite to the report.
 // A failing tool is reported (an "Error: " line and an error comment) and gives false, as does
-// an empty spec or "none"; the push goes on either way.
-bool gatherRepoStats(SpaceSession& connection, const std::string& spec, RepoStats& stats,
+// an empty text or "none"; the push goes on either way.
+bool gatherRepoStats(SpaceSession& connection, const std::string& repository, RepoStats& stats,
                      reporter::Suite& report, Messages& messages);
 
-// A spec type that is itself the commit: decimal digits, or 7 or 40 hexadecimal digits.
-bool isCommitSpecType(const std::string& type);
+// A repository type that is itself the commit: decimal digits, or 7 or 40 hexadecimal digits.
+bool isCommitRepositoryType(const std::string& type);
 
 }  // namespace zol

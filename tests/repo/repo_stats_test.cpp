@@ -1,4 +1,4 @@
-// The --repo option as a whole: spec types, the previous commit from the server, failures that
+// The --repo option as a whole: repository types, the previous commit from the server, failures that
 // the push survives, and the "Code Change" suite.
 #include "repo/repo_stats.h"
 
@@ -53,9 +53,9 @@ protected:
         fake.on("GET", "/api/spaces/12/result_sets/7", Answer::json(200, R"({"id":7,"commit_id":")" + commit + R"("})"));
     }
 
-    bool gather(const std::string& spec, const std::string& url = "") {
+    bool gather(const std::string& repository, const std::string& url = "") {
         zol::SpaceSession session(*config, url.empty() ? "file://" + (dir.path() / "out.xml").string() : url, false);
-        return zol::gatherRepoStats(session, spec, stats, report, messages);
+        return zol::gatherRepoStats(session, repository, stats, report, messages);
     }
 
     std::string serverUrl() const { return "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team"; }
@@ -75,8 +75,8 @@ protected:
 };
 
 TEST_F(RepoStats, NoSpecOrNoneGathersNothingAndPrintsNothing) {
-    for (const char* spec : {"", "none"}) {
-        EXPECT_FALSE(gather(spec));
+    for (const char* repository : {"", "none"}) {
+        EXPECT_FALSE(gather(repository));
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(report.suites.size(), 0u);
     }
@@ -84,7 +84,7 @@ TEST_F(RepoStats, NoSpecOrNoneGathersNothingAndPrintsNothing) {
 
 TEST_F(RepoStats, CommitIdSpecsNeedNoTool) {
     struct {
-        std::string spec;
+        std::string repository;
         bool valid;
         std::string commit, message;
     } cases[] = {
@@ -102,18 +102,18 @@ TEST_F(RepoStats, CommitIdSpecsNeedNoTool) {
         out.str("");
         report.suites.clear();
         report.annotations.clear();
-        EXPECT_EQ(gather(c.spec), c.valid) << c.spec;
-        EXPECT_EQ(stats.commit, c.commit) << c.spec;
-        EXPECT_EQ(stats.message, c.message) << c.spec;
+        EXPECT_EQ(gather(c.repository), c.valid) << c.repository;
+        EXPECT_EQ(stats.commit, c.commit) << c.repository;
+        EXPECT_EQ(stats.message, c.message) << c.repository;
         if (c.valid) {
-            ASSERT_NE(codeChange(), nullptr) << c.spec;
+            ASSERT_NE(codeChange(), nullptr) << c.repository;
             EXPECT_EQ(codeChange()->custom_data.at("cc_stats"), "0, 0, 0, 0");
-            EXPECT_EQ(out.str(), "Gathering \"" + c.spec + "\" repo stats...\n");
+            EXPECT_EQ(out.str(), "Gathering \"" + c.repository + "\" repo stats...\n");
         } else {
-            EXPECT_EQ(codeChange(), nullptr) << c.spec;
-            EXPECT_EQ(out.str(), "Gathering \"" + c.spec + "\" repo stats...\nError: invalid '" + c.spec +
+            EXPECT_EQ(codeChange(), nullptr) << c.repository;
+            EXPECT_EQ(out.str(), "Gathering \"" + c.repository + "\" repo stats...\nError: invalid '" + c.repository +
                                      "' repo type specified!\n");
-            EXPECT_EQ(environmentComments(), "ERROR: Invalid '" + c.spec + "' repo type specified!\n");
+            EXPECT_EQ(environmentComments(), "ERROR: Invalid '" + c.repository + "' repo type specified!\n");
         }
     }
 }
@@ -198,8 +198,8 @@ TEST_F(RepoStats, FailingToolIsReportedAndGivesNoSuite) {
 
 TEST_F(RepoStats, RepositoryPasswordsNeverShow) {
     // No svn server listens there: the failure text is svn's, with the address masked.
-    const std::string spec = "svn:https://builder:s3cret@127.0.0.1:1/repo/trunk";
-    EXPECT_FALSE(gather(spec));
+    const std::string repository = "svn:https://builder:s3cret@127.0.0.1:1/repo/trunk";
+    EXPECT_FALSE(gather(repository));
     EXPECT_EQ(out.str().find("s3cret"), std::string::npos) << out.str();
     EXPECT_EQ(environmentComments().find("s3cret"), std::string::npos);
     EXPECT_NE(out.str().find("Gathering \"svn:https://********@127.0.0.1:1/repo/trunk\" repo stats..."),
