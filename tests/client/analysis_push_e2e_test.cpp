@@ -4,7 +4,7 @@
 #include "report/suite.h"
 #include "support/analysis_findings.h"
 #include "support/client_sandbox.h"
-#include "support/fake_server.h"
+#include "support/space_server.h"
 #include "convert/reporter/reporter_reader.h"
 #include "xml/xml_context.h"
 
@@ -26,19 +26,13 @@ std::string testName(const testing::TestParamInfo<AnalysisFile>& info) {
 
 class PushedAnalysisFile : public testing::TestWithParam<AnalysisFile>, protected vxtest::ClientSandbox {
 protected:
-    vxtest::FakeServer fake;
-
-    void SetUp() override {
-        fake.on("GET", "/api/projects/proj/spaces/team", vxtest::Answer::json(200, R"({"id":12})"));
-        fake.on("PUT", "/api/files", vxtest::Answer::json(201, R"({"id":4711})"));
-        fake.on("POST", "/api/spaces/12/result_sets", vxtest::Answer::json(201, R"({"id":99})"));
-    }
+    vxtest::SpaceServer fake;
 };
 
 TEST_P(PushedAnalysisFile, UploadedReportHoldsEveryFinding) {
     const AnalysisFile& file = GetParam();
     const std::string path = (vxtest::analysisDataDir() / file.file).string();
-    const std::string url = "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team";
+    const std::string url = fake.spaceUrl();
     const vxtest::ProgramResult result = runIn(VX_CLIENT_BINARY, {"push", path, url});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("Error: "), std::string::npos) << result.out;

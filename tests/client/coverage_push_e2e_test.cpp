@@ -4,7 +4,7 @@
 #include "convert/xml_report.h"
 #include "report/suite.h"
 #include "support/client_sandbox.h"
-#include "support/fake_server.h"
+#include "support/space_server.h"
 #include "convert/reporter/reporter_reader.h"
 #include "xml/xml_context.h"
 
@@ -66,13 +66,7 @@ std::unique_ptr<zol::reporter::Suite> readAlone(const std::string& file) {
 
 class CoveragePush : public testing::Test, protected vxtest::ClientSandbox {
 protected:
-    vxtest::FakeServer fake;
-
-    void SetUp() override {
-        fake.on("GET", "/api/projects/proj/spaces/team", vxtest::Answer::json(200, R"({"id":12})"));
-        fake.on("PUT", "/api/files", vxtest::Answer::json(201, R"({"id":4711})"));
-        fake.on("POST", "/api/spaces/12/result_sets", vxtest::Answer::json(201, R"({"id":99})"));
-    }
+    vxtest::SpaceServer fake;
 };
 
 TEST_F(CoveragePush, EachFileIsOneCoverageSuiteInItsFolder) {
@@ -80,7 +74,7 @@ TEST_F(CoveragePush, EachFileIsOneCoverageSuiteInItsFolder) {
     std::vector<std::string> arguments{"push"};
     for (const Entry& entry : kEntries) arguments.push_back(std::string("[") + entry.folder + "] " + entry.file);
     arguments.push_back("[broken] " + broken.string());
-    arguments.push_back("http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team");
+    arguments.push_back(fake.spaceUrl());
     const vxtest::ProgramResult result = runIn(VX_CLIENT_BINARY, arguments);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Error: Invalid result file \"" + broken.string() + "\" specified! Class element does "

@@ -3,7 +3,7 @@
 #include "convert/xml_report.h"
 #include "report/suite.h"
 #include "support/client_sandbox.h"
-#include "support/fake_server.h"
+#include "support/space_server.h"
 #include "support/junit_corpus.h"
 #include "support/report_tree.h"
 #include "support/uploaded_report.h"
@@ -101,16 +101,10 @@ std::vector<std::string> directCases(const fs::path& file) {
 
 class PushedJUnitFile : public testing::TestWithParam<PushedFile>, protected vxtest::ClientSandbox {
 protected:
-    vxtest::FakeServer fake;
-
-    void SetUp() override {
-        fake.on("GET", "/api/projects/proj/spaces/team", vxtest::Answer::json(200, R"({"id":12})"));
-        fake.on("PUT", "/api/files", vxtest::Answer::json(201, R"({"id":4711})"));
-        fake.on("POST", "/api/spaces/12/result_sets", vxtest::Answer::json(201, R"({"id":99})"));
-    }
+    vxtest::SpaceServer fake;
 
     vxtest::ProgramResult push(const fs::path& file) const {
-        const std::string url = "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team";
+        const std::string url = fake.spaceUrl();
         return runIn(VX_CLIENT_BINARY, {"push", "--verbose", file.string(), url});
     }
 };

@@ -2,7 +2,7 @@
 // the uploaded report holds the cases its producer wrote, counted by status, and a file that
 // cannot be read is reported and stands as one errored case.
 #include "support/client_sandbox.h"
-#include "support/fake_server.h"
+#include "support/space_server.h"
 #include "support/report_tree.h"
 #include "support/results_corpus.h"
 #include "support/uploaded_report.h"
@@ -36,19 +36,13 @@ std::string testName(const testing::TestParamInfo<vxtest::ResultsFile>& info) {
 
 class PushedResultsFile : public testing::TestWithParam<vxtest::ResultsFile>, protected vxtest::ClientSandbox {
 protected:
-    vxtest::FakeServer fake;
-
-    void SetUp() override {
-        fake.on("GET", "/api/projects/proj/spaces/team", vxtest::Answer::json(200, R"({"id":12})"));
-        fake.on("PUT", "/api/files", vxtest::Answer::json(201, R"({"id":4711})"));
-        fake.on("POST", "/api/spaces/12/result_sets", vxtest::Answer::json(201, R"({"id":99})"));
-    }
+    vxtest::SpaceServer fake;
 };
 
 TEST_P(PushedResultsFile, UploadedReportHoldsTheCasesOfTheFile) {
     const vxtest::ResultsFile& file = GetParam();
     const std::string path = (vxtest::testDataDir() / file.file).string();
-    const std::string url = "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team";
+    const std::string url = fake.spaceUrl();
     const vxtest::ProgramResult result = runIn(VX_CLIENT_BINARY, {"push", path, url});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");

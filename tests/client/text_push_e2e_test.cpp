@@ -6,7 +6,7 @@
 #include "report/suite.h"
 #include "support/build_logs.h"
 #include "support/client_sandbox.h"
-#include "support/fake_server.h"
+#include "support/space_server.h"
 #include "xml/xml_context.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,13 @@ namespace {
 
 class PushedText : public testing::Test, protected vxtest::ClientSandbox {
 protected:
-    vxtest::FakeServer fake;
-
-    void SetUp() override {
-        fake.on("GET", "/api/projects/proj/spaces/team", vxtest::Answer::json(200, R"({"id":12})"));
-        fake.on("PUT", "/api/files", vxtest::Answer::json(201, R"({"id":4711})"));
-        fake.on("POST", "/api/spaces/12/result_sets", vxtest::Answer::json(201, R"({"id":99})"));
-    }
+    vxtest::SpaceServer fake;
 
     // Pushes the entries and reads back the uploaded report.
     void push(const std::vector<std::string>& entries, zol::reporter::Suite& root) {
         std::vector<std::string> arguments = {"push"};
         arguments.insert(arguments.end(), entries.begin(), entries.end());
-        arguments.push_back("http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team");
+        arguments.push_back(fake.spaceUrl());
         const vxtest::ProgramResult result = runIn(VX_CLIENT_BINARY, arguments);
         ASSERT_EQ(result.status, 0) << result.out << result.err;
         EXPECT_EQ(result.out.find("Error: "), std::string::npos) << result.out;
