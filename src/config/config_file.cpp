@@ -103,8 +103,10 @@ bool parseConfigText(const std::string& content, std::vector<std::pair<std::stri
     while (std::getline(lines, line)) {
         const std::string text = boost::algorithm::trim_copy_if(line.substr(0, line.find('#')), kWhiteSpace);
         if (text.empty()) continue;
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-            prefix = text.substr(1, text.size() - 2);
+        // A section name holding '=' could never be written back (keys are saved fully dotted as
+        // "key=value"), so such a line is a setting; blanks around a name are no part of it.
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']' && text.find('=') == std::string::npos) {
+            prefix = boost::algorithm::trim_copy_if(text.substr(1, text.size() - 2), kWhiteSpace);
             if (!prefix.empty() && prefix.back() != '.') prefix += '.';
             continue;
         }

@@ -137,6 +137,29 @@ TEST_F(ConfigTest, EmptyKeyIsReadAsAKeyAndKeepsTheOtherSettings) {
     EXPECT_EQ(config.get("project"), "q");
 }
 
+// Every key read from a file must come back unchanged from the saved file form.
+TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
+    const struct {
+        const char* file;
+        zol::ConfigValues expected;
+    } cases[] = {
+        {"[ remote ]\ndomain=h\n", {{"remote.domain", "h"}}},
+        {"[\tci.\t]\nbuild=7\n", {{"ci.build", "7"}}},
+        {"[a=b]\n", {{"[a", "b]"}}},
+        {"[x=y]\nk=v\n", {{"[x", "y]"}, {"k", "v"}}},
+    };
+    for (const auto& c : cases) {
+        writeUserFile(c.file);
+        zol::ConfigValues read;
+        ASSERT_TRUE(zol::readConfigFile(userFile().string(), read)) << c.file;
+        EXPECT_EQ(read, c.expected) << c.file;
+        ASSERT_TRUE(zol::saveConfigFile(userFile().string(), read, false));
+        zol::ConfigValues again;
+        ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
+        EXPECT_EQ(again, read) << c.file;
+    }
+}
+
 TEST_F(ConfigTest, MalformedFileIsIgnoredAsAWhole) {
     writeUserFile("remote.domain=https://h\nthis line has no equals sign\nremote.project=p\n");
     const zol::Config config(nullptr);
