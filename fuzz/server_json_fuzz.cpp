@@ -1,0 +1,31 @@
+// Answer bodies through the JSON member reading, and fuzzed texts through a result-set body
+// and back: every text the client sends must come back as it was (as UTF-8).
+#include "fuzz_support.h"
+
+#include "server/server_json.h"
+#include "system/text.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string body(zol::fuzz::bytesOf(data, size));
+    for (const char* key : {"id", "message", "name", "url", "file_id", "uploadUrl", ""})
+        (void)zol::jsonField(body, key);
+    (void)zol::errorMessage(body, "application/json; charset=utf-8");
+    (void)zol::errorMessage(body, "text/plain");
+
+    std::string_view rest = body;
+    const std::string name(zol::fuzz::splitHead(rest));
+    const std::string description(zol::fuzz::splitHead(rest));
+    zol::ResultSetFacts facts;
+    facts.commitId = std::string(zol::fuzz::splitHead(rest));
+    facts.buildUrl = std::string(rest);
+    facts.buildStart = static_cast<std::int64_t>(size) * 1000003;
+    zol::ResultSetData set{description, name};
+    const std::string json = zol::resultSetJson(&name, description, facts, set, size % 2 == 0);
+    if (zol::jsonField(json, "name") != zol::toUtf8(name)) zol::fuzz::fail("the name does not come back", json);
+    if (zol::jsonField(json, "description") != zol::toUtf8(description))
+        zol::fuzz::fail("the description does not come back", json);
+    if (zol::jsonField(json, "build_url") != zol::toUtf8(facts.buildUrl)) zol::fuzz::fail("the build URL does not come back", json);
+    return 0;
+}
