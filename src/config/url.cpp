@@ -25,10 +25,16 @@ const boost::regex& urlPattern() {
 
 const auto kWhiteSpace = boost::is_any_of(" \t\n\r\f\v");
 
-// Only "does not exist" and "passes through a non-folder" count as no file; other status
-// failures (a folder that may not be searched) are raised to the caller.
+// Only "does not exist", "passes through a non-folder" and "too long to be a name" count as no
+// file (bad text never raises); other status failures (a folder that may not be searched) are
+// raised to the caller.
 bool isRegularFile(const std::string& path) {
-    return fs::is_regular_file(fs::status(fs::path(path)));
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(fs::path(path), error);
+    if (error == boost::system::errc::filename_too_long) return false;
+    if (error && status.type() == fs::status_error)
+        throw fs::filesystem_error("boost::filesystem::status", fs::path(path), error);
+    return fs::is_regular_file(status);
 }
 
 bool isSingleLetter(const std::string& scheme) {

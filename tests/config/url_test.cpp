@@ -146,6 +146,15 @@ TEST_F(UrlWithFiles, MissingFileIsNoFileUrl) {
     EXPECT_EQ(zol::Url("out", "").scheme, "partial");               // a folder is no file
 }
 
+// A text too long to name a file is bad text like any other: parsing gives a status, never an error.
+TEST_F(UrlWithFiles, TextTooLongForAFileNameIsNoFileUrl) {
+    const std::string longName(5000, 'a');
+    EXPECT_EQ(zol::Url(longName, "").scheme, "partial");
+    EXPECT_EQ(zol::Url("out/" + longName + "/r.xml", "").scheme, "partial");
+    EXPECT_EQ(zol::Url("//host/" + longName, "").scheme, "https");
+    EXPECT_EQ(zol::Url(longName, kBase).scheme, "https");
+}
+
 TEST(Url, DoubleSlashHostNamingAnExistingFileIsAFileUrl) {
     vxtest::TempDir dir;
     dir.write("r.xml", "<x/>");
