@@ -12,6 +12,7 @@
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
+#include <boost/algorithm/string/replace.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/filesystem/operations.hpp>
 
@@ -105,6 +106,13 @@ struct EntryReader {
 
 void EntryReader::process(const std::string& text) {
     if (text.empty()) return;
+    // No file name holds a NUL byte: the system would take the name only up to it, and a pattern
+    // walk would enter the same folder again and again under ever longer names.
+    if (text.find('\0') != std::string::npos) {
+        const std::string shown = boost::algorithm::replace_all_copy(text, std::string(1, '\0'), "\\0");
+        reportEntryProblem("invalid result entry " + quoted(shown) + " specified!", root, messages);
+        return;
+    }
     if (text.front() == '@') {
         processListFile(boost::algorithm::trim_copy(text.substr(1)));
         return;

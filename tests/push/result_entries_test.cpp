@@ -98,6 +98,16 @@ TEST_F(ResultEntries, EntryProblemsAreReportedAndThePushGoesOn) {
     EXPECT_EQ(log.str(), "");
 }
 
+// A list file may hold any byte; a NUL in a name would make the walk below enter one folder forever.
+TEST_F(ResultEntries, ANulByteInAListedEntryMakesItInvalid) {
+    dir.write("r/a.xml", "<testsuite name=\"s\"><testcase name=\"c\"/></testsuite>");
+    dir.write("nul.lst", std::string("r\0x/**/*.xml\n@ok\0.lst\nr/a.xml\n", 30));
+    process("@nul.lst");
+    EXPECT_EQ(out.str(), "Error: invalid result entry \"r\\0x/**/*.xml\" specified!\n"
+                         "Error: invalid result entry \"@ok\\0.lst\" specified!\n");
+    EXPECT_EQ(log.str(), " " + path("r/a.xml") + "\n");
+}
+
 TEST_F(ResultEntries, AListThatIsAFolderIsReportedAndTheOtherEntriesGoOn) {
     fs::create_directories(dir.path() / "lists");
     dir.write("ok.lst", "");
