@@ -12,9 +12,13 @@ const char* const kEnvironmentReferencePattern =
     R"(%([_[:alnum:]]+[_[:alnum:]\.]*)%|\$([_[:alnum:]]+)|\$\(([_[:alnum:]]+[_[:alnum:]\.]*)\)|\$\{([_[:alnum:]]+[_[:alnum:]\.]*)\})";
 
 std::optional<ResultEntry> parseResultEntry(const std::string& text) {
-    static const boost::regex pattern(R"(\s*(\[([^\]]*)\])?\s*(\+)?([^{]+)(\{([^}]*)\})?\s*$)");
+    // The text is trimmed first and the blanks after the folder are taken whole, so no run of
+    // blanks can be split between two parts in many ways: a long line of blanks would make the
+    // match backtrack beyond the library's limit (it then raises instead of answering).
+    static const boost::regex pattern(R"((\[([^\]]*)\])?(?>\s*)(\+)?([^{]+)(\{([^}]*)\})?)");
+    const std::string trimmed = boost::algorithm::trim_copy(text);
     boost::smatch match;
-    if (!boost::regex_match(text, match, pattern)) return std::nullopt;
+    if (!boost::regex_match(trimmed, match, pattern)) return std::nullopt;
     ResultEntry entry;
     entry.folder = boost::algorithm::trim_copy(match[2].str());
     entry.attach = match[3].matched;

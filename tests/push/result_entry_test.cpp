@@ -50,6 +50,21 @@ TEST(ResultEntrySyntax, PartsOfAnEntry) {
     EXPECT_TRUE(zol::parseResultEntry("[a/b].{m.csv}")->isMetricInstruction());
 }
 
+// Long runs of blanks (a list file may hold any line) are answered, never raised as a regular
+// expression too complex to match.
+TEST(ResultEntrySyntax, LongRunsOfBlanksAreAnswered) {
+    const std::string blanks(20000, '\f');
+    EXPECT_FALSE(zol::parseResultEntry(blanks + "x{a}{b}"));
+    EXPECT_FALSE(zol::parseResultEntry(blanks + "\x01{" + blanks + "{"));
+    EXPECT_EQ(zol::parseResultEntry("[" + blanks + "]" + blanks + "{m}")->path, "[" + blanks + "]");
+    const auto entry = zol::parseResultEntry(blanks + "[f]" + blanks + "+" + blanks + "r.xml" + blanks + "{m}" + blanks);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->folder, "f");
+    EXPECT_TRUE(entry->attach);
+    EXPECT_EQ(entry->path, "r.xml");
+    EXPECT_EQ(entry->metadata, "m");
+}
+
 class EnvironmentReferences : public testing::Test {
 protected:
     void SetUp() override {
