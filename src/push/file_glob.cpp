@@ -2,10 +2,9 @@
 #include "push/file_glob.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/regex.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 namespace fs = boost::filesystem;
 
@@ -16,20 +15,28 @@ bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != s
 
 using Components = std::vector<std::string>;
 
-// The regular expression for one wildcard component of a pattern.
-std::string wildcardExpression(const std::string& component) {
-    std::string expression;
-    for (char c : component) {
-        if (c == '*') {
-            expression += ".*";
-        } else if (c == '?') {
-            expression += '.';
+// True when the name matches the wildcard component ('*' any text, '?' one character, every
+// other character itself). On a mismatch it goes back only to the last '*', so the work stays
+// within name length times component length; a regular expression of ".*" pieces backtracks
+// through every split of the name and gives up with an error on a component like "**********x".
+bool wildcardMatch(std::string_view name, std::string_view component) {
+    std::size_t n = 0, c = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (c < component.size() && component[c] == '*') {
+            star = c++;
+            resume = n;
+        } else if (c < component.size() && (component[c] == '?' || component[c] == name[n])) {
+            ++n;
+            ++c;
+        } else if (star != std::string_view::npos) {
+            c = star + 1;
+            n = ++resume;
         } else {
-            if (std::strchr("\\^$.|+()[]{}", c)) expression += '\\';
-            expression += c;
+            return false;
         }
     }
-    return expression;
+    while (c < component.size() && component[c] == '*') ++c;
+    return c == component.size();
 }
 
 void walk(const fs::path& base, const Components& components, std::size_t index,
@@ -52,13 +59,10 @@ void walk(const fs::path& base, const Components& components, std::size_t index,
     // "**" also stands for no folder at all.
     if (anyFolders && !last) walk(base, components, index + 1, out);
 
-    boost::regex expression;
-    if (!anyFolders) expression.assign(wildcardExpression(component));
-
     fs::directory_iterator it(base, error), end;
     for (; !error && it != end; it.increment(error)) {
         const fs::path entry = it->path();
-        if (!anyFolders && !boost::regex_match(entry.filename().string(), expression)) continue;
+        if (!anyFolders && !wildcardMatch(entry.filename().string(), component)) continue;
         boost::system::error_code statusError;
         const fs::file_status status = fs::status(entry, statusError);
         if (statusError) continue;

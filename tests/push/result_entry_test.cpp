@@ -151,6 +151,16 @@ TEST_F(Wildcards, OtherCharactersStandForThemselves) {
     EXPECT_EQ(expand("out/[ab].xml*"), Names{});
 }
 
+// Many stars in one component are answered like one; they never make the walk give up.
+TEST_F(Wildcards, ManyStarsInAComponent) {
+    dir.write("out/" + std::string(200, 'a') + ".xml", "<x/>");
+    const std::string stars(40, '*');
+    EXPECT_EQ(expand("out/" + stars + "t.xml"), (Names{"out/c++unit.xml", "out/cXXunit.xml"}));
+    EXPECT_EQ(expand("out/" + stars + "a*a*a*a*a*a*a*a*a*a*a*a*b.xml"), (Names{}));
+    EXPECT_EQ(expand("out/*a*a*a*a*a*a*a*a*a*a*a*a*" + stars + ".xml").size(), 1u);
+    EXPECT_EQ(expand("out/b" + stars), (Names{"out/b.xml"}));
+}
+
 TEST_F(Wildcards, WildcardFolderContinuesIntoEachMatch) {
     EXPECT_EQ(expand("out/*/report.xml"), (Names{"out/other/report.xml", "out/sub/report.xml"}));
     EXPECT_EQ(expand("o?t/s*/c.xml"), (Names{"out/sub/c.xml"}));
