@@ -4,27 +4,17 @@
 // output depends only on the arguments, so runs are comparable.
 //
 //   vx_cobertura_gen OUTPUT [SIZE_MB]   (default 130 MB)
+#include "generated_file.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-// A small deterministic generator, so every machine writes the same file.
-struct Random {
-    std::uint64_t state;
-    std::uint32_t next() {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-    unsigned below(unsigned n) { return next() % n; }
-};
-
-const char* const kWords[] = {"parse", "load", "save", "merge", "render", "upload", "retry",
-                              "connect", "validate", "convert", "encode", "compare"};
-const char* const kNouns[] = {"Config", "Report", "Session", "Buffer", "Index", "Cache",
-                              "Parser", "Writer", "Client", "Queue", "Token", "Schema"};
+using vxbench::kNouns;
+using vxbench::kWords;
+using vxbench::Random;
 
 void line(std::string& out, Random& random, unsigned number, const char* indent, std::uint64_t& lines,
           std::uint64_t& branches) {
@@ -61,23 +51,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT [SIZE_MB]\n", argv[0]);
         return 2;
     }
-    const std::uint64_t target = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 130) * 1000 * 1000;
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
+    const std::uint64_t target = vxbench::targetBytes(argc, argv, 130);
+    vxbench::ChunkedFile file(argv[1]);
+    std::string& out = file.out;
     Random random{42};
-    std::uint64_t written = 0, classes = 0, methods = 0, lines = 0, branches = 0;
-    std::string out;
-    auto flush = [&] {
-        if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) {
-            std::perror(argv[1]);
-            std::exit(1);
-        }
-        written += out.size();
-        out.clear();
-    };
+    std::uint64_t classes = 0, methods = 0, lines = 0, branches = 0;
 
     out += "<?xml version=\"1.0\"?>\n"
            "<!DOCTYPE coverage SYSTEM \"http://cobertura.sourceforge.net/xml/coverage-04.dtd\">\n\n"
@@ -87,7 +65,7 @@ int main(int argc, char** argv) {
            "\t<sources>\n\t\t<source>/home/ci/workspace/project/src/main/java</source>\n\t</sources>\n"
            "\t<packages>\n";
     // Packages are written whole, so the file may end up a little above the target.
-    for (unsigned package = 0; written + out.size() < target; ++package) {
+    for (unsigned package = 0; file.written() + out.size() < target; ++package) {
         const std::string packageName = "com.example.module" + std::to_string(package);
         out += "\t\t<package name=\"" + packageName + "\" line-rate=\"0.75\" branch-rate=\"0.5\" complexity=\"1.6\">\n"
                "\t\t\t<classes>\n";
@@ -115,16 +93,12 @@ int main(int argc, char** argv) {
             out += "\t\t\t\t\t</lines>\n\t\t\t\t</class>\n";
         }
         out += "\t\t\t</classes>\n\t\t</package>\n";
-        if (out.size() > (1 << 20)) flush();
+        file.flushIfLarge();
     }
     out += "\t</packages>\n</coverage>\n";
-    flush();
-    if (std::fclose(file) != 0) {
-        std::perror(argv[1]);
-        return 1;
-    }
+    file.close();
     std::printf("%s: %llu bytes, %llu classes, %llu methods, %llu lines (%llu with branches)\n", argv[1],
-                static_cast<unsigned long long>(written), static_cast<unsigned long long>(classes),
+                static_cast<unsigned long long>(file.written()), static_cast<unsigned long long>(classes),
                 static_cast<unsigned long long>(methods), static_cast<unsigned long long>(lines),
                 static_cast<unsigned long long>(branches));
     return 0;

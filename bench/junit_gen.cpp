@@ -3,27 +3,18 @@
 // The output depends only on the arguments, so runs are comparable.
 //
 //   vx_junit_gen OUTPUT [SIZE_MB]   (default 100 MB)
+#include "generated_file.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-// A small deterministic generator, so every machine writes the same file.
-struct Random {
-    std::uint64_t state;
-    std::uint32_t next() {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-    unsigned below(unsigned n) { return next() % n; }
-};
+using vxbench::kNouns;
+using vxbench::kWords;
+using vxbench::Random;
 
-const char* const kWords[] = {"parse", "load", "save", "merge", "render", "upload", "retry",
-                              "connect", "validate", "convert", "encode", "compare"};
-const char* const kNouns[] = {"Config", "Report", "Session", "Buffer", "Index", "Cache",
-                              "Parser", "Writer", "Client", "Queue", "Token", "Schema"};
 // UTF-8 names as real suites carry them (Cyrillic, CJK, an emoji).
 const char* const kUnicode[] = {"\xD1\x82\xD0\xB5\xD1\x81\xD1\x82", "\xE6\xB5\x8B\xE8\xAF\x95",
                                 "\xF0\x9F\x9A\x80"};
@@ -57,26 +48,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT [SIZE_MB]\n", argv[0]);
         return 2;
     }
-    const std::uint64_t target = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100) * 1000 * 1000;
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (file == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
+    const std::uint64_t target = vxbench::targetBytes(argc, argv, 100);
+    vxbench::ChunkedFile file(argv[1]);
+    std::string& out = file.out;
     Random random{42};
-    std::uint64_t written = 0, cases = 0;
-    std::string out;
-    auto flush = [&] {
-        if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) {
-            std::perror(argv[1]);
-            std::exit(1);
-        }
-        written += out.size();
-        out.clear();
-    };
+    std::uint64_t cases = 0;
 
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"bench\">\n";
-    for (unsigned suite = 0; written < target; ++suite) {
+    for (unsigned suite = 0; file.written() < target; ++suite) {
         const std::string package = "com.example.module" + std::to_string(suite % 97);
         std::string cls = package + "." + kNouns[suite % 12] + std::to_string(suite) + "Test";
         if (suite % 50 == 7) cls += std::string("_") + kUnicode[suite % 3];
@@ -121,15 +100,11 @@ int main(int argc, char** argv) {
         }
         out += "    <system-out><![CDATA[Started " + cls + "\nConfiguration loaded from /etc/app/test.conf\n]]></system-out>\n";
         out += "    <system-err><![CDATA[]]></system-err>\n  </testsuite>\n";
-        if (out.size() > (1 << 20)) flush();
+        file.flushIfLarge();
     }
     out += "</testsuites>\n";
-    flush();
-    if (std::fclose(file) != 0) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    std::printf("%s: %llu bytes, %llu test cases\n", argv[1], static_cast<unsigned long long>(written),
+    file.close();
+    std::printf("%s: %llu bytes, %llu test cases\n", argv[1], static_cast<unsigned long long>(file.written()),
                 static_cast<unsigned long long>(cases));
     return 0;
 }
