@@ -1,6 +1,7 @@
 // The base of every object in a report tree: name, description, custom data and tree links.
 #pragma once
 
+#include "report/custom_data.h"
 #include "report/issue_counts.h"
 
 #include <map>
@@ -19,7 +20,7 @@ public:
     std::string name;
     std::string description;
     // Keys compare exactly (letter case counts), in ascending byte order.
-    std::map<std::string, std::string> custom_data;
+    CustomData custom_data;
     // The object whose container holds this one; null for a root. Not owning.
     ReportObject* parent = nullptr;
     // Every object added to any container of this object, in the order of adding. Not owning.

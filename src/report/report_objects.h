@@ -3,9 +3,9 @@
 #pragma once
 
 #include "report/istring.h"
+#include "report/object_list.h"
 #include "report/report_object.h"
 
-#include <boost/container/small_vector.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,10 +23,9 @@ namespace zol::reporter {
 // comments) one key holds every object added under that name, in the order of adding.
 // Unnamed objects all live under the empty key and are named "<Class>_<n>".
 template <class T, bool allowDuplicates>
-class ReportObjects : public std::map<istring, boost::container::small_vector<T*, 1>> {
+class ReportObjects : public std::map<istring, ObjectList<T>> {
 public:
-    // Nearly every name holds one object, which then needs no allocation of its own.
-    using List = boost::container::small_vector<T*, 1>;
+    using List = ObjectList<T>;
     using Base = std::map<istring, List>;
     using Entry = typename Base::value_type;
 
