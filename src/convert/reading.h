@@ -18,17 +18,23 @@ inline constexpr const char* kInvalidName = "~invalid~";
 
 // Visits the direct child elements in document order (only those named `only` when it is not
 // empty), each the current element while `handle` looks at its tag name (compared exactly).
-// With `releaseRead`, the text of each visited child is given back once it is read.
+// With `releaseRead`, the memory of each visited child is given back once it is read, so the
+// reader must not return to a child it has left; the children of a root still being loaded
+// (XmlContext::startLoading) are then handed over one by one as they complete.
 template <typename Handle>
 void forEachChild(XmlContext& context, Handle&& handle, bool releaseRead = false, std::string_view only = {}) {
-    for (const XmlElement& child : context.current().children()) {
-        if (!only.empty() && child.name() != only) continue;
-        {
-            ElementScope scope(context, child);
-            handle(child.name());
+    const XmlElement& parent = context.current();
+    const bool streamed = releaseRead && context.loading() && &parent == context.root();
+    const XmlElement* child = streamed ? context.nextRootChild(nullptr) : parent.firstChild();
+    while (child != nullptr) {
+        if (only.empty() || child->name() == only) {
+            ElementScope scope(context, *child);
+            handle(child->name());
         }
-        // Parts of a large document are read once: their text need not stay in memory.
-        if (releaseRead) context.releaseTextThrough(child);
+        // The next child is found before this one's memory goes back.
+        const XmlElement* next = streamed ? context.nextRootChild(child) : child->nextSibling();
+        if (releaseRead) context.releaseRead(*child);
+        child = next;
     }
 }
 

@@ -54,6 +54,10 @@ struct RootRule {
     Target target;
     const char* format;
     Reader read;  // null while the reader of this format is not part of the client
+    // The reader looks at the root's start tag only and walks its children once, front to
+    // back, giving each back (forEachChild with releaseRead): it may read the file while the
+    // rest is still being parsed.
+    bool streamed = false;
 };
 
 bool hasResultAttributes(const XmlContext& c) {
@@ -81,13 +85,13 @@ constexpr Target kCoverage = Target::coverage_suite;
 // The first rule that holds decides. A reader joins by naming its function in its row.
 const RootRule kRootRules[] = {
     {"testsuite", nullptr, true, kSelf, "JUnit", readJUnitReport},
-    {"testsuites", nullptr, true, kSelf, "JUnit", readJUnitReport},
+    {"testsuites", nullptr, true, kSelf, "JUnit", readJUnitReport, true},
     {"TestRun", nullptr, true, kSelf, "TRX", readTrxRun},
     {"test-run", nullptr, true, kSelf, "NUnit", readNUnitRun},
     {"test-results", nullptr, true, kSelf, "NUnit", readNUnitRun},
     {"assemblies", nullptr, true, kSelf, "xUnit", readXUnitAssemblies},
     {"assembly", nullptr, true, kSelf, "xUnit", readXUnitAssemblies},
-    {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", readModuleResult},
+    {"Result", hasResultAttributes, true, kSelf, "Result/Module/TestCase", readModuleResult, true},
     {"Site", hasTestingChild, true, kSelf, "CTest", readCTestSite},
     {"BullseyeCoverage", nullptr, false, kSelf, "Bullseye", readBullseyeEntry},
     {"coverage", isClover, false, kSelf, "Clover", readCloverEntry},
@@ -104,7 +108,7 @@ const RootRule kRootRules[] = {
     {"FxCopReport", nullptr, false, kSelf, "FxCop", readFxCopReport},
     {"DEFECTS", nullptr, false, kSelf, "PREfast", readPrefastReport},
     {"issues", nullptr, false, kSelf, "issues", readIssuesReport},
-    {"reporter", nullptr, false, kSelf, "reporter", readReporterDocument},
+    {"reporter", nullptr, false, kSelf, "reporter", readReporterDocument, true},
 };
 
 const RootRule* findRule(const XmlContext& context) {
@@ -125,15 +129,52 @@ void runReader(const RootRule& rule, XmlContext& context, Suite& suite) {
     if (coverage->cases.empty()) suite.suites.remove(coverage->name);
 }
 
-void convert(XmlContext& context, Suite& suite) {
-    const XmlElement& root = context.load();
+// True when every rule for this root tag reads a file that is still being parsed, and its
+// condition, if any, looks at the root's attributes only.
+bool readsWhileLoading(std::string_view tag) {
+    bool any = false;
+    for (const RootRule& rule : kRootRules) {
+        if (tag != rule.tag) continue;
+        if (!rule.streamed) return false;
+        any = true;
+    }
+    return any;
+}
+
+// Records where the suite's content came from.
+void recordOrigin(const XmlContext& context, Suite& suite) {
     suite.custom_data["__VX_origin"] = context.path;
     if (!context.metadata.empty()) suite.custom_data["__VX_metadata"] = context.metadata;
+}
 
+// Waits for the end of the parse; a file that turned out not to be well-formed records nothing.
+void finishLoading(XmlContext& context, Suite& suite) {
+    try {
+        context.finishLoading();
+    } catch (...) {
+        suite.custom_data.erase("__VX_origin");
+        suite.custom_data.erase("__VX_metadata");
+        throw;
+    }
+}
+
+void convert(XmlContext& context, Suite& suite) {
+    // A large report is parsed on a thread of its own while its first parts are converted.
+    const XmlElement& root = context.startLoading();
     const ElementScope scope(context, root);
+    if (!readsWhileLoading(root.name())) context.finishLoading();
+    recordOrigin(context, suite);
     const RootRule* rule = findRule(context);
     if (rule == nullptr || rule->read == nullptr) throw ErrorBase("Unknown root element.");
-    runReader(*rule, context, suite);
+    try {
+        runReader(*rule, context, suite);
+    } catch (...) {
+        // A file that is not well-formed fails with the parser's error, as if it had been read
+        // whole before converting: whichever the reader met first.
+        finishLoading(context, suite);
+        throw;
+    }
+    finishLoading(context, suite);
 }
 
 }  // namespace

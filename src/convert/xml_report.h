@@ -11,7 +11,10 @@ class Suite;
 }  // namespace reporter
 
 // Reads the file named by the context into `suite` (a temporary suite of the caller) through
-// the reader of its format. Records "__VX_origin" and, when there is metadata, "__VX_metadata".
+// the reader of its format. Records "__VX_origin" and, when there is metadata, "__VX_metadata",
+// unless the file is not well-formed. Such a file fails with the parser's error even when its
+// reader, reading while the file was still being parsed, met a problem first; what the reader
+// put into `suite` by then is left for the caller to drop with the suite.
 // Every failure leaves as `zol::ErrorBase`; the element stack is as it was on entry.
 void convertXmlReport(XmlContext& context, reporter::Suite& suite);
 

@@ -10,8 +10,10 @@
 #include "server/upload.h"
 #include "config/config.h"
 #include "config/config_file.h"
+#include "report/content_compression.h"
 #include "report/suite.h"
 #include "system/error.h"
+#include "system/ordered_work.h"
 #include "system/product.h"
 #include "xml/reporter_writer.h"
 #include "xml/xml_context.h"
@@ -145,6 +147,9 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
         return;
     }
 
+    // Contents are compressed beside the reading; the pool is gone again once the report is
+    // written.
+    auto compression = std::make_unique<reporter::ContentCompressionPool>(helperThreadsForThisMachine());
     PushSummary summary;
     if (!entries.empty()) {
         messages.line("Aggregating content...");
@@ -171,6 +176,7 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
         XmlContext context(reportFile, "", "");
         writeReporterXml(context, root, kProductVersion);
     }
+    compression.reset();
     if (request.metrics)
         messages.stream() << "Metric: Total aggregation time : " << processorMilliseconds(aggregationStarted) << " msec"
                   << std::endl;

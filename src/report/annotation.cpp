@@ -15,7 +15,17 @@ Annotation::~Annotation()
 
 FileInfo Annotation::fileInfo() const
 {
-    return FileInfo{file, file_name, mime_type, link_file, content};
+    return FileInfo{file, file_name, mime_type, link_file, gzipContent()};
+}
+
+const std::string& Annotation::gzipContent() const
+{
+    if (pending_content_) {
+        std::string gzip = pending_content_->take();
+        pending_content_.reset();
+        const_cast<std::string&>(content) = std::move(gzip);
+    }
+    return content;
 }
 
 Comment* Annotation::addComment(std::string_view first, std::string_view second, std::string_view third)

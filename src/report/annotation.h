@@ -2,6 +2,7 @@
 #pragma once
 
 #include "report/comment.h"
+#include "report/content_compression.h"
 #include "report/file_info.h"
 #include "report/issue_counts.h"
 #include "report/report_object.h"
@@ -28,7 +29,9 @@ public:
     std::string mime_type;
     // The file is only linked: no content is fetched or kept.
     bool link_file = false;
-    // The attached bytes as one gzip stream; empty for a link or an empty file.
+    // The attached bytes as one gzip stream; empty for a link or an empty file. A text given
+    // to setContent may still be on its way here: read it through gzipContent() or
+    // hasContent(), which wait for it.
     std::string content;
     ReportObjects<Comment, true> comments{this};
 
@@ -50,12 +53,21 @@ public:
     // Raises the annotation's level to the issue's.
     void addIssue(AnnotationLevel level, std::string_view line, std::string_view column, std::string_view category,
                   std::string_view rule, std::string_view message);
+    // True when the annotation carries content (also while it is still being compressed).
+    bool hasContent() const { return pending_content_ != nullptr || !content.empty(); }
+    // The content's gzip bytes, waiting for a compression still under way.
+    const std::string& gzipContent() const;
     // The comments of that label (letter case not counting), or null.
     const ReportObjects<Comment, true>::Entry* findComments(std::string_view label) const;
     // True when a comment of that label (letter case not counting) has exactly that text.
     bool hasComment(std::string_view label, std::string_view text) const;
     // Turns the issue comments into "text/csv" content, deletes them and returns their counts.
     IssueCounts issuesToCsv();
+
+private:
+    // The text given to setContent while a worker compresses it; moved into `content` when
+    // first read.
+    mutable std::shared_ptr<PendingContent> pending_content_;
 };
 
 }  // namespace zol::reporter

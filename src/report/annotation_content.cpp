@@ -158,6 +158,7 @@ void Annotation::setFile(const FileInfo& info)
     file_name = info.file_name.empty() ? lastElement(withoutUrlCredentials(given)) : info.file_name;
     mime_type = info.mime_type;
     link_file = info.link_file;
+    pending_content_.reset();
     content = info.content;
     if (!link_file && content.empty())
         fetchContent(*this);
@@ -169,7 +170,11 @@ void Annotation::setFile(const FileInfo& info)
 
 void Annotation::setContent(std::string_view text, const std::string& type)
 {
-    content = gzipCompress(text);
+    pending_content_ = compressLater(text);
+    if (pending_content_)
+        content.clear();
+    else
+        content = gzipCompress(text);
     file.clear();
     file_name.clear();
     mime_type = type;

@@ -45,8 +45,17 @@ OutputFile::OutputFile(int descriptor, std::string name)
     buffer_.reserve(kFlushSize + 4096);
 }
 
+OutputFile OutputFile::inMemory() {
+    OutputFile out(-1, "memory");
+    out.flush_size_ = std::string::npos;
+    return out;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : descriptor_(other.descriptor_), name_(std::move(other.name_)), buffer_(std::move(other.buffer_)) {
+    : descriptor_(other.descriptor_),
+      name_(std::move(other.name_)),
+      buffer_(std::move(other.buffer_)),
+      flush_size_(other.flush_size_) {
     other.descriptor_ = -1;
 }
 

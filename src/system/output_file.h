@@ -14,6 +14,8 @@ public:
 
     // Takes over an open descriptor; `name` is only used in error texts.
     OutputFile(int descriptor, std::string name);
+    // Collects everything written in memory, for takeText(); no file is involved.
+    static OutputFile inMemory();
     OutputFile(OutputFile&& other) noexcept;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -23,14 +25,16 @@ public:
 
     void write(std::string_view bytes) {
         buffer_.append(bytes);
-        if (buffer_.size() >= kFlushSize) flush();
+        if (buffer_.size() >= flush_size_) flush();
     }
     void write(char byte) {
         buffer_.push_back(byte);
-        if (buffer_.size() >= kFlushSize) flush();
+        if (buffer_.size() >= flush_size_) flush();
     }
     // Writes out what is buffered and closes the file; raises zol::ErrorBase on any failure.
     void close();
+    // What an in-memory output holds; it is empty afterwards.
+    std::string takeText() { return std::move(buffer_); }
 
     const std::string& name() const { return name_; }
 
@@ -43,6 +47,7 @@ private:
     int descriptor_;
     std::string name_;
     std::string buffer_;
+    std::size_t flush_size_ = kFlushSize;  // never reached in memory
 };
 
 }  // namespace zol

@@ -3,6 +3,7 @@
 
 #include "report/suite.h"
 #include "system/error.h"
+#include "system/ordered_work.h"
 #include "system/output_file.h"
 #include "xml/xml_context.h"
 #include "xml/xml_stream_writer.h"
@@ -12,6 +13,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -25,9 +27,18 @@ using reporter::Suite;
 
 namespace {
 
+// A level with at least this many suites and cases is written on several threads, each
+// writing runs of this many of them, which are then joined in order.
+constexpr std::size_t kParallelFrom = 64;
+constexpr std::size_t kChildrenPerPiece = 32;
+// Pieces written ahead of their turn, per thread.
+constexpr std::size_t kPiecesAheadPerThread = 4;
+
 class ReporterWriter {
 public:
-    explicit ReporterWriter(OutputFile& out) : xml_(out) {}
+    ReporterWriter(OutputFile& out, unsigned helpers) : out_(out), xml_(out), helpers_(helpers) {}
+    // Writes a piece below `depth` open elements (see XmlStreamWriter), on one thread.
+    ReporterWriter(OutputFile& out, std::size_t depth) : out_(out), xml_(out, depth), helpers_(0) {}
 
     void writeDocument(const Suite& root, const std::string& product) {
         xml_.startElement("reporter");
@@ -61,7 +72,7 @@ private:
     void writeAnnotation(const Annotation& annotation) {
         xml_.startElement("annotation");
         writeAnnotationAttributes(annotation);
-        if (!annotation.link_file && !annotation.content.empty()) writeContent(annotation.content);
+        if (!annotation.link_file && annotation.hasContent()) writeContent(annotation.gzipContent());
         for (const auto& [label, comments] : annotation.comments) {
             for (const Comment* comment : comments) writeComment(*comment);
         }
@@ -146,16 +157,42 @@ private:
 
     // Suites and cases in the order of adding; annotations and comments were written already.
     void writeChildObjects(const std::vector<ReportObject*>& children) {
-        for (const ReportObject* child : children) {
-            if (const auto* suite = dynamic_cast<const Suite*>(child)) {
-                writeSuite(*suite);
-            } else if (const auto* testCase = dynamic_cast<const Case*>(child)) {
-                writeCase(*testCase);
-            }
+        if (helpers_ > 0 && children.size() >= kParallelFrom) {
+            writeChildObjectsInPieces(children);
+            return;
+        }
+        for (const ReportObject* child : children) writeChildObject(*child);
+    }
+
+    void writeChildObject(const ReportObject& child) {
+        if (const auto* suite = dynamic_cast<const Suite*>(&child)) {
+            writeSuite(*suite);
+        } else if (const auto* testCase = dynamic_cast<const Case*>(&child)) {
+            writeCase(*testCase);
         }
     }
 
+    // The same bytes, written in pieces on helper threads and joined in order: writing a large
+    // report took a fifth of a push.
+    void writeChildObjectsInPieces(const std::vector<ReportObject*>& children) {
+        xml_.startChildren();
+        const std::size_t depth = xml_.depth();
+        const std::size_t pieces = (children.size() + kChildrenPerPiece - 1) / kChildrenPerPiece;
+        makeInOrder(
+            pieces, helpers_, kPiecesAheadPerThread * helpers_,
+            [&](std::size_t piece) {
+                OutputFile memory = OutputFile::inMemory();
+                ReporterWriter writer(memory, depth);
+                const std::size_t end = std::min(children.size(), (piece + 1) * kChildrenPerPiece);
+                for (std::size_t i = piece * kChildrenPerPiece; i < end; ++i) writer.writeChildObject(*children[i]);
+                return memory.takeText();
+            },
+            [&](std::string&& text) { out_.write(text); });
+    }
+
+    OutputFile& out_;
     XmlStreamWriter xml_;
+    unsigned helpers_;  // threads for writing large levels; none inside a piece
 };
 
 }  // namespace
@@ -163,7 +200,7 @@ private:
 void writeReporterXml(OutputFile& out, const Suite& root, const std::string& product) {
     try {
         initializeXmlPlatform();
-        ReporterWriter(out).writeDocument(root, product);
+        ReporterWriter(out, helperThreadsForThisMachine()).writeDocument(root, product);
         out.close();
     } catch (const ErrorBase&) {
         throw;

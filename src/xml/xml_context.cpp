@@ -38,24 +38,79 @@ XmlContext::XmlContext(const std::string& path, std::string metadata, std::strin
       metadata(std::move(metadata)),
       base_path(std::move(base_path)) {}
 
-XmlContext::~XmlContext() = default;
+XmlContext::~XmlContext() = default;  // a parse still running is stopped
 
 const XmlElement& XmlContext::load() {
-    document_.reset();
+    reset();
     document_ = parseXmlFile(path);
-    return *document_->root();
+    root_ = document_->root();
+    return *root_;
 }
 
 const XmlElement& XmlContext::loadText(std::string_view xml) {
-    document_.reset();
+    reset();
     document_ = parseXmlText(xml);
-    return *document_->root();
+    root_ = document_->root();
+    return *root_;
 }
 
-const XmlElement* XmlContext::root() const { return document_ ? document_->root() : nullptr; }
+const XmlElement& XmlContext::startLoading() {
+    reset();
+    background_ = std::make_unique<XmlBackgroundParse>(path);
+    try {
+        root_ = &background_->root();
+    } catch (...) {
+        background_.reset();
+        throw;
+    }
+    return *root_;
+}
+
+void XmlContext::finishLoading() {
+    if (!background_) return;
+    // Whatever the outcome, the parse is over afterwards.
+    const std::unique_ptr<XmlBackgroundParse> background = std::move(background_);
+    document_ = background->finish();
+}
+
+const XmlElement* XmlContext::nextRootChild(const XmlElement* previous) {
+    return background_ ? background_->nextRootChild(previous)
+                       : (previous ? previous->nextSibling() : root_ ? root_->firstChild() : nullptr);
+}
+
+const XmlElement* XmlContext::root() const { return root_; }
+
+XmlDocument* XmlContext::document() {
+    if (document_) return document_.get();
+    return background_ ? &background_->document() : nullptr;
+}
+
+void XmlContext::reset() {
+    background_.reset();
+    document_.reset();
+    root_ = nullptr;
+    released_next_ = nullptr;
+    released_part_ = 0;
+}
 
 void XmlContext::releaseTextThrough(const XmlElement& element) {
-    if (document_) document_->releaseTextThrough(element);
+    if (XmlDocument* tree = document()) tree->releaseTextThrough(element);
+}
+
+void XmlContext::releaseRead(const XmlElement& child) {
+    XmlDocument* tree = document();
+    if (tree == nullptr) return;
+    tree->releaseTextThrough(child);
+    if (element_stack.empty() || element_stack.back() != root_) return;
+    // Counted from the child after the last one given back (whose own memory may be gone);
+    // every child up to this one is complete, and so is the link to the one after it.
+    const XmlElement* walk = released_part_ > 0 ? released_next_ : root_->firstChild();
+    std::size_t part = released_part_ + 1;
+    for (; walk != nullptr && walk != &child; walk = walk->nextSibling()) ++part;
+    if (walk == nullptr) return;  // not a child of the root after all
+    released_next_ = child.nextSibling();
+    released_part_ = part;
+    tree->releaseRootChildrenThrough(part);
 }
 
 std::string XmlContext::currentTagName() const { return std::string(current().name()); }

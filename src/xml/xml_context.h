@@ -15,6 +15,8 @@
 
 namespace zol {
 
+class XmlBackgroundParse;
+
 class XmlContext {
 public:
     // `path` is made absolute against the working folder now (not normalised), so a later
@@ -36,11 +38,30 @@ public:
     const XmlElement& load();
     // The same for a document given as text.
     const XmlElement& loadText(std::string_view xml);
+    // Starts reading the file at `path` into the tree on a thread of its own and returns the
+    // root once its start tag is read. Until finishLoading(), only the root's name and
+    // attributes may be read, and its children only through `forEachChild` with `releaseRead`,
+    // which hands each over once it is complete. Fails like load() where the file cannot be
+    // opened or holds no root.
+    const XmlElement& startLoading();
+    // Waits for the rest of the file; the tree is then whole, as after load(). Throws the
+    // parser's error for a file that turned out to be broken.
+    void finishLoading();
+    // True between startLoading() and finishLoading().
+    bool loading() const { return background_ != nullptr; }
+    // While loading: the root's child after `previous` (the first for null) once it is
+    // complete, or null after the last one. Children are asked for in order.
+    const XmlElement* nextRootChild(const XmlElement* previous);
     // The root of the loaded tree, or null.
     const XmlElement* root() const;
     // Lets the tree give back the memory of the text a reader is done with (see
     // XmlDocument::releaseTextThrough).
     void releaseTextThrough(const XmlElement& element);
+    // For a reader that walks the current element's children once, front to back: gives back
+    // the child's text and, for a child of the root, also the elements and attributes of it
+    // and of every child before it (see XmlDocument::releaseRootChildrenThrough). While
+    // loading, call it only once the child after this one has been handed over.
+    void releaseRead(const XmlElement& child);
 
     // The element functions act on the current element; the stack must not be empty.
     const XmlElement& current() const { return *element_stack.back(); }
@@ -58,7 +79,15 @@ public:
     bool hasChildElement(std::string_view name) const;
 
 private:
+    XmlDocument* document();
+    void reset();
+
     std::unique_ptr<XmlDocument> document_;
+    std::unique_ptr<XmlBackgroundParse> background_;
+    const XmlElement* root_ = nullptr;
+    // How many of the root's children are given back, and the child after the last of them.
+    std::size_t released_part_ = 0;
+    const XmlElement* released_next_ = nullptr;
 };
 
 // Pushes an element on the context's stack for the life of the scope. Leaving the scope,

@@ -23,9 +23,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace zol {
 namespace {
@@ -91,13 +96,25 @@ struct U16Hash {
 
 }  // namespace
 
+// What a parse on its own thread has built so far, for the thread reading the tree.
+struct XmlParseProgress {
+    std::mutex mutex;
+    std::condition_variable changed;
+    const XmlElement* root = nullptr;  // set once the root's start tag is read
+    std::size_t closed_children = 0;   // the root's children complete so far
+    bool finished = false;             // the parse has ended, well or not
+    std::exception_ptr failure;
+    std::atomic<bool> stop{false};     // the reader is gone: end the parse early
+    std::thread thread;
+};
+
 // Turns the reader's events into the tree: elements are linked as they open, every piece of
 // character data is appended to the document's one text run, and each element records the
 // slice of that run its subtree covers.
 class XmlTreeBuilder : public xercesc::DefaultHandler {
 public:
-    XmlTreeBuilder(XmlDocument& document, std::size_t input_size)
-        : document_(document), text_budget_(2 * input_size + kExpansionAllowance) {
+    XmlTreeBuilder(XmlDocument& document, std::size_t input_size, XmlParseProgress* progress = nullptr)
+        : document_(document), progress_(progress), text_budget_(2 * input_size + kExpansionAllowance) {
         document_.text_ = MappedRegion(text_budget_ + 3 * kSlice, input_size >= kHugePagesFrom);
     }
 
@@ -108,7 +125,11 @@ public:
         if (open_.size() >= kMaxXmlDepth)
             throw ErrorBase("XML error%s: elements are nested more than %zu levels deep", here().c_str(),
                             kMaxXmlDepth);
+        if (progress_ != nullptr && progress_->stop.load(std::memory_order_relaxed))
+            throw ErrorBase("XML reading stopped");
         flushSurrogate();
+        // Each child of the root starts a part: what the reader is done with goes back by parts.
+        if (open_.size() == 1) setPart(++part_);
         XmlElement* element = document_.elements_.allocate(1);
         element->name_ = intern(qname).name;
         const XMLSize_t count = attributes.getLength();
@@ -133,12 +154,22 @@ public:
             parent.last_child = element;
         }
         open_.push_back(Open{element, nullptr});
+        if (open_.size() == 1 && progress_ != nullptr) {
+            std::lock_guard lock(progress_->mutex);
+            progress_->root = element;
+            progress_->changed.notify_all();
+        }
     }
 
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
         flushSurrogate();
         XmlElement* element = open_.back().element;
         element->text_length_ = static_cast<std::size_t>(textEnd() - element->text_);
+        if (open_.size() == 2 && progress_ != nullptr) {
+            std::lock_guard lock(progress_->mutex);
+            ++progress_->closed_children;
+            progress_->changed.notify_all();
+        }
         open_.pop_back();
     }
 
@@ -226,9 +257,12 @@ private:
         const std::size_t length = std::char_traits<XMLCh>::length(value);
         char* out = document_.values_.allocate(3 * length + 1);
         const std::size_t written = encodeUtf8(value, length, out);
+        // A value is shared only within one block, so the blocks of the parts a reader is done
+        // with never hold a value a later part still points to.
         if (name.last_value != nullptr && written == name.last_length &&
-            std::memcmp(out, name.last_value, written) == 0) {
+            std::memcmp(out, name.last_value, written) == 0 && document_.values_.inCurrentBlock(name.last_value)) {
             document_.values_.shrinkLast(3 * length + 1);
+            document_.values_.touchCurrentBlock();
             return name.last_value;
         }
         out[written] = '\0';
@@ -240,6 +274,12 @@ private:
     }
 
     char* textEnd() const { return document_.text_.data() + document_.text_size_; }
+
+    void setPart(std::size_t part) {
+        document_.elements_.setPart(part);
+        document_.attributes_.setPart(part);
+        document_.values_.setPart(part);
+    }
 
     // Appends in slices, each checked against the budget, so the reserved text region (budget
     // plus one slice) can never overflow.
@@ -274,6 +314,8 @@ private:
     }
 
     XmlDocument& document_;
+    XmlParseProgress* progress_;
+    std::size_t part_ = 0;  // the root's child being read (the root itself is part 0)
     const xercesc::Locator* locator_ = nullptr;
     std::vector<Open> open_;
     std::vector<std::unique_ptr<std::u16string>> keys_;
@@ -287,10 +329,10 @@ private:
 
 namespace {
 
-std::unique_ptr<XmlDocument> parseSource(const xercesc::InputSource& source, std::size_t size) {
-    initializeXmlPlatform();
-    auto document = std::make_unique<XmlDocument>();
-    XmlTreeBuilder builder(*document, size);
+// Reads the source into `document`; with `progress`, reports how far it has come.
+void parseInto(XmlDocument& document, const xercesc::InputSource& source, std::size_t size,
+               XmlParseProgress* progress) {
+    XmlTreeBuilder builder(document, size, progress);
     std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
     using xercesc::XMLUni;
     reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
@@ -315,22 +357,100 @@ std::unique_ptr<XmlDocument> parseSource(const xercesc::InputSource& source, std
     } catch (const xercesc::SAXException& error) {
         throw ErrorBase("XML error: %s", xmlToUtf8(error.getMessage()).c_str());
     }
-    if (document->root() == nullptr) throw ErrorBase("Missing XML document element.");
+    if (document.root() == nullptr) throw ErrorBase("Missing XML document element.");
     builder.finish();
+}
+
+std::unique_ptr<XmlDocument> parseSource(const xercesc::InputSource& source, std::size_t size) {
+    initializeXmlPlatform();
+    auto document = std::make_unique<XmlDocument>();
+    parseInto(*document, source, size, nullptr);
     return document;
+}
+
+// The open file and its size, as the parser takes them.
+struct OpenedXmlFile {
+    FileDescriptor file;
+    std::size_t size;
+};
+
+OpenedXmlFile openXmlFile(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
+        throw ErrorBase("Failed to load XML document.");
+    // A pipe (a report unpacked on the fly) tells no size; it is treated as a large file.
+    const std::size_t size = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kUnknownSize;
+    return OpenedXmlFile{std::move(file), size};
 }
 
 }  // namespace
 
 std::unique_ptr<XmlDocument> parseXmlFile(const std::string& path) {
     initializeXmlPlatform();
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
-        throw ErrorBase("Failed to load XML document.");
-    // A pipe (a report unpacked on the fly) tells no size; it is treated as a large file.
-    const std::size_t size = S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kUnknownSize;
-    return parseSource(DescriptorSource(file.get(), path), size);
+    const OpenedXmlFile opened = openXmlFile(path);
+    return parseSource(DescriptorSource(opened.file.get(), path), opened.size);
+}
+
+XmlBackgroundParse::XmlBackgroundParse(const std::string& path)
+    : document_(std::make_unique<XmlDocument>()), progress_(std::make_unique<XmlParseProgress>()) {
+    // The library is set up here, on the calling thread, before the parsing thread uses it.
+    initializeXmlPlatform();
+    auto opened = std::make_shared<OpenedXmlFile>(openXmlFile(path));
+    XmlParseProgress* progress = progress_.get();
+    XmlDocument* document = document_.get();
+    progress->thread = std::thread([progress, document, opened, path] {
+        std::exception_ptr failure;
+        try {
+            parseInto(*document, DescriptorSource(opened->file.get(), path), opened->size, progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard lock(progress->mutex);
+        progress->failure = failure;
+        progress->finished = true;
+        progress->changed.notify_all();
+    });
+}
+
+XmlBackgroundParse::~XmlBackgroundParse() {
+    if (!progress_ || !progress_->thread.joinable()) return;
+    progress_->stop.store(true, std::memory_order_relaxed);
+    progress_->thread.join();
+}
+
+const XmlElement& XmlBackgroundParse::root() {
+    std::unique_lock lock(progress_->mutex);
+    progress_->changed.wait(lock, [&] { return progress_->root != nullptr || progress_->finished; });
+    if (progress_->root == nullptr) {
+        if (progress_->failure) std::rethrow_exception(progress_->failure);
+        throw ErrorBase("Missing XML document element.");
+    }
+    return *progress_->root;
+}
+
+const XmlElement* XmlBackgroundParse::nextRootChild(const XmlElement* previous) {
+    // The reader asks for the children in order, so the one after `previous` is complete once
+    // one more child than those handed out so far has closed.
+    std::unique_lock lock(progress_->mutex);
+    const std::size_t wanted = handed_out_ + 1;
+    progress_->changed.wait(lock, [&] { return progress_->closed_children >= wanted || progress_->finished; });
+    if (progress_->closed_children < wanted) {
+        if (progress_->failure) std::rethrow_exception(progress_->failure);
+        return nullptr;
+    }
+    handed_out_ = wanted;
+    return previous != nullptr ? previous->nextSibling() : progress_->root->firstChild();
+}
+
+std::unique_ptr<XmlDocument> XmlBackgroundParse::finish() {
+    {
+        std::unique_lock lock(progress_->mutex);
+        progress_->changed.wait(lock, [&] { return progress_->finished; });
+    }
+    progress_->thread.join();
+    if (progress_->failure) std::rethrow_exception(progress_->failure);
+    return std::move(document_);
 }
 
 std::unique_ptr<XmlDocument> parseXmlText(std::string_view text) {

@@ -35,4 +35,35 @@ std::unique_ptr<XmlDocument> parseXmlFile(const std::string& path);
 // The same for a document held in memory.
 std::unique_ptr<XmlDocument> parseXmlText(std::string_view text);
 
+struct XmlParseProgress;
+
+// A file read into its tree on a thread of its own, so the caller can read the root's children
+// while later ones are still being parsed. Every element the calls below hand out is complete.
+// A file that cannot be read fails exactly as parseXmlFile would, from whichever call meets
+// the failure first.
+class XmlBackgroundParse {
+public:
+    explicit XmlBackgroundParse(const std::string& path);
+    // Stops a parse that is still running; its failure, if any, is dropped.
+    ~XmlBackgroundParse();
+    XmlBackgroundParse(const XmlBackgroundParse&) = delete;
+    XmlBackgroundParse& operator=(const XmlBackgroundParse&) = delete;
+
+    // Waits for the root's start tag and returns the root (its name and attributes are read;
+    // its children are not yet).
+    const XmlElement& root();
+    // Waits until the root's child after `previous` (the first one for null) is complete and
+    // returns it; null when the root has no further child.
+    const XmlElement* nextRootChild(const XmlElement* previous);
+    // Waits for the end of the parse and hands over the complete tree.
+    std::unique_ptr<XmlDocument> finish();
+    // The tree being built, for releasing what the reader is done with.
+    XmlDocument& document() { return *document_; }
+
+private:
+    std::unique_ptr<XmlDocument> document_;
+    std::unique_ptr<XmlParseProgress> progress_;
+    std::size_t handed_out_ = 0;  // the root's children handed to the reader so far
+};
+
 }  // namespace zol

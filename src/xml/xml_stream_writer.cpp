@@ -45,6 +45,14 @@ XmlStreamWriter::XmlStreamWriter(OutputFile& out) : out_(out) {
     out_.write(kDeclaration);
 }
 
+XmlStreamWriter::XmlStreamWriter(OutputFile& out, std::size_t depth)
+    : out_(out), open_(depth, OpenElement{{}, false, true}) {}
+
+void XmlStreamWriter::startChildren() {
+    closeStartTag();
+    open_.back().hasChildElements = true;
+}
+
 void XmlStreamWriter::newLine(std::size_t depth) {
     out_.write('\n');
     std::size_t blanks = depth * 2;

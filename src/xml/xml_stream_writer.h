@@ -16,6 +16,14 @@ namespace zol {
 class XmlStreamWriter {
 public:
     explicit XmlStreamWriter(OutputFile& out);
+    // Writes a piece of a document: elements as children of `depth` elements that are open
+    // and have children already, indented accordingly; no declaration.
+    XmlStreamWriter(OutputFile& out, std::size_t depth);
+    // The number of open elements.
+    std::size_t depth() const { return open_.size(); }
+    // Ends the current element's start tag for children written elsewhere (see the piece
+    // constructor) and added to the output in its place.
+    void startChildren();
 
     // Tag and attribute names are the caller's constants: they must outlive the element.
     void startElement(std::string_view tag);

@@ -16,12 +16,19 @@ const XmlAttribute* XmlElement::findAttribute(std::string_view name) const {
 void XmlDocument::releaseTextThrough(const XmlElement& element) {
     const std::string_view text = element.text();
     const char* const end = text.data() + text.size();
-    if (text.data() < text_.data() || end > text_.data() + text_size_) return;
+    // Only the region's bounds are checked: the builder may still be appending beyond the end.
+    if (text.data() < text_.data() || end > text_.data() + text_.size()) return;
     const char* const from = text_released_ ? text_released_ : text_.data();  // page-aligned
     const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / kHugePageSize * kHugePageSize;
     if (to <= reinterpret_cast<std::uintptr_t>(from)) return;
     ::madvise(const_cast<char*>(from), to - reinterpret_cast<std::uintptr_t>(from), MADV_DONTNEED);
     text_released_ = reinterpret_cast<const char*>(to);
+}
+
+void XmlDocument::releaseRootChildrenThrough(std::size_t part) {
+    elements_.releaseThrough(part);
+    attributes_.releaseThrough(part);
+    values_.releaseThrough(part);
 }
 
 }  // namespace zol

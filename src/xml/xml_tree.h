@@ -125,6 +125,11 @@ public:
     // before that point may be read afterwards (it reads as zero bytes). Names and attributes
     // stay. Memory goes back in huge-page steps, so frequent calls cost nothing.
     void releaseTextThrough(const XmlElement& element);
+    // Gives back the elements, attributes and attribute values of the root's children up to the
+    // `part`-th (the first is 1) and everything inside them, for a reader that walks the root's
+    // children once, in order, and never returns to one it has left. The root's own element
+    // and attributes stay. May be called while the tree is still being built on another thread.
+    void releaseRootChildrenThrough(std::size_t part);
 
 private:
     friend class XmlTreeBuilder;

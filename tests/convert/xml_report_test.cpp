@@ -120,6 +120,35 @@ TEST_F(ConvertXmlReport, UnreadableAndMalformedFilesFail) {
     EXPECT_EQ(suite_.custom_data.count("__VX_origin"), 0u);  // nothing is recorded for a broken file
 }
 
+// Roots whose readers read while the file is still being parsed fail as a whole read would:
+// with the parser's error even where the reader met a problem of its own first.
+TEST_F(ConvertXmlReport, FilesReadWhileParsedFailWithTheParsersError) {
+    const struct {
+        const char* name;
+        const char* xml;
+        const char* error;
+    } cases[] = {
+        {"junit_broken_at_the_end", "<testsuites>\n<testsuite name='a'><testcase name='x'/></testsuite>\n<testsuite>",
+         "XML error at line 3"},
+        {"reporter_wrong_version_and_broken", "<reporter schema_version='2.0'>\n<test_suite name='a'>\n</reporter>",
+         "XML error at line 3"},
+        {"reporter_wrong_version", "<reporter schema_version='2.0'><test_suite name='a'/></reporter>",
+         "Incorrect schema version."},
+        {"junit_nameless_suite_and_broken", "<testsuites><testsuite><testcase/></testsuite>\n\n<x></testsuites>",
+         "XML error at line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Suite suite("report");
+        suite_.custom_data.clear();
+        const auto file = dir_.write(std::string(c.name) + ".xml", c.xml);
+        const std::string error = convertError(file.string(), "meta");
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        // Only a well-formed file records where it came from.
+        EXPECT_EQ(suite_.custom_data.count("__VX_origin"), error.starts_with("XML error") ? 0u : 1u);
+    }
+}
+
 TEST_F(ConvertXmlReport, CheckSourceRoot) {
     dir_.write("w/src/a.c", "");
     const vxtest::ScopedWorkingFolder cwd(dir_.path() / "w");

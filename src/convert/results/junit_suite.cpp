@@ -270,7 +270,7 @@ void readJUnitSuiteContent(XmlContext& context, Suite& suite, std::string& produ
     Annotation& annotation = *reading.context;
     annotation.setTextWithAttachments(output, suite.annotations);
     if (producer == "phpunit" && annotation.description != contextDescription) return;  // read into its parent
-    if (!annotation.comments.empty() || !annotation.content.empty())
+    if (!annotation.comments.empty() || annotation.hasContent())
         distributeContext(suite, annotation, reading.classSuites, output);
     else
         suite.annotations.removeObject(&annotation);

@@ -240,7 +240,7 @@ void readNUnitSuite(XmlContext& context, Suite& fixture, const std::string& loca
             readNUnitCase(context, *fixture.cases.add(caseName(context, fixture), false));
         }
     }, true);
-    if (!nested && annotation.comments.empty() && annotation.content.empty())
+    if (!nested && annotation.comments.empty() && !annotation.hasContent())
         fixture.annotations.remove("Context");
 }
 

@@ -1,0 +1,82 @@
+// Annotation contents compressed by the worker pool are the very bytes compressed at once,
+// whatever the order the texts finish in, and nothing is lost when the pool goes.
+#include "report/annotation.h"
+#include "report/content_compression.h"
+#include "report/gzip.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using zol::reporter::Annotation;
+using zol::reporter::ContentCompressionPool;
+using zol::reporter::gzipCompress;
+
+namespace {
+
+// Texts of very different sizes, so they finish out of order: some too short to be worth
+// handing over, one beyond what the queue takes at once.
+std::vector<std::string> texts() {
+    std::vector<std::string> all;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = "line " + std::to_string(i) + "\n";
+        for (int j = 0; j < (i * 37) % 300; ++j) text += "at frame " + std::to_string(j) + "\n";
+        all.push_back(text);
+    }
+    all.emplace_back(40 << 20, 'x');
+    all.emplace_back("");
+    return all;
+}
+
+TEST(ContentCompression, PoolGivesTheSameBytesAsCompressingAtOnce) {
+    const std::vector<std::string> all = texts();
+    std::vector<std::unique_ptr<Annotation>> annotations;
+    {
+        ContentCompressionPool pool(3);
+        for (const std::string& text : all) {
+            annotations.push_back(std::make_unique<Annotation>("a"));
+            annotations.back()->setContent(text, "text/plain");
+            EXPECT_EQ(annotations.back()->hasContent(), !text.empty());
+        }
+        // Half are read while the pool runs, in reverse order; the rest after it is gone.
+        for (std::size_t i = all.size() / 2; i-- > 0;)
+            EXPECT_EQ(annotations[i]->gzipContent(), gzipCompress(all[i])) << i;
+    }
+    for (std::size_t i = all.size() / 2; i < all.size(); ++i)
+        EXPECT_EQ(annotations[i]->gzipContent(), gzipCompress(all[i])) << i;
+}
+
+TEST(ContentCompression, ALaterSettingReplacesAContentStillBeingCompressed) {
+    ContentCompressionPool pool(2);
+    const std::string first(100000, 'a');
+    Annotation annotation("a");
+    annotation.setContent(first, "text/plain");
+    annotation.setContent("second text, long enough to be handed to the pool at all", "text/csv");
+    EXPECT_EQ(annotation.gzipContent(), gzipCompress("second text, long enough to be handed to the pool at all"));
+
+    annotation.setContent(first, "text/plain");
+    zol::reporter::FileInfo info;
+    info.file = "https://example.invalid/log.txt";
+    info.link_file = true;
+    annotation.setFile(info);
+    EXPECT_FALSE(annotation.hasContent());
+    EXPECT_EQ(annotation.fileInfo().content, "");
+
+    annotation.setContent(first, "text/plain");
+    Annotation copy("b");
+    copy.setFile(annotation.fileInfo());  // a merge copies the finished bytes
+    EXPECT_EQ(copy.gzipContent(), gzipCompress(first));
+}
+
+TEST(ContentCompression, WithoutAPoolEverythingIsCompressedAtOnce) {
+    EXPECT_EQ(zol::reporter::compressLater(std::string(100000, 'a')), nullptr);
+    ContentCompressionPool none(0);
+    EXPECT_EQ(zol::reporter::compressLater(std::string(100000, 'a')), nullptr);
+    Annotation annotation("a");
+    annotation.setContent("text", "text/plain");
+    EXPECT_EQ(annotation.content, gzipCompress("text"));
+}
+
+}  // namespace
