@@ -5,4 +5,4 @@
 //   vx_cobertura_push_bench --convert FILE [RUNS]  (the conversion into a suite alone)
 #include "push_measure.h"
 
-int main(int argc, char** argv) { return vxbench::pushBenchMain(argc, argv, {4, 3}); }
+int main(int argc, char** argv) { return vxbench::pushBenchMain(argc, argv, {2.5, 3}); }

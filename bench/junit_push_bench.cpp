@@ -8,4 +8,4 @@
 //   vx_junit_push_bench --convert-once FILE    (one in-process conversion; used by --convert)
 #include "push_measure.h"
 
-int main(int argc, char** argv) { return vxbench::pushBenchMain(argc, argv, {5, 4}); }
+int main(int argc, char** argv) { return vxbench::pushBenchMain(argc, argv, {2.5, 3}); }
