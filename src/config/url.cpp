@@ -16,9 +16,12 @@ namespace zol {
 namespace {
 
 // Groups: 2 scheme, 5 user, 7 password, 8 host and port, 11 path, 13 query, 15 fragment.
+// The leading blanks, the path and the query never give characters back (possessive "*+"):
+// when the longest run leads to no match, no shorter one can, and trying each shorter one made
+// a long run of blanks before a stray '?' take quadratic time until the matcher gave up.
 const boost::regex& urlPattern() {
     static const boost::regex pattern(
-        R"(\s*(([[:alpha:]]|file|https?):)?(//(([^\s:@/]*)(:([^\s@/]*))?@)?(([[:alnum:]\.\-_]*)(:\d+)?))?([^#?]*)(\?([^/#?]*))?(#(.*))?\s*$)",
+        R"(\s*+(([[:alpha:]]|file|https?):)?(//(([^\s:@/]*)(:([^\s@/]*))?@)?(([[:alnum:]\.\-_]*)(:\d+)?))?([^#?]*+)(\?([^/#?]*+))?(#(.*))?\s*$)",
         boost::regex::perl);
     return pattern;
 }

@@ -155,6 +155,19 @@ TEST_F(UrlWithFiles, TextTooLongForAFileNameIsNoFileUrl) {
     EXPECT_EQ(zol::Url(longName, kBase).scheme, "https");
 }
 
+// Long runs of blanks before a text that cannot match: each was tried at every split, until
+// the matcher gave up with an exception out of the parser.
+TEST(Url, LongBlankRunsAreReadInOnePass) {
+    const std::string blanks(100000, '\r');
+    EXPECT_EQ(zol::Url(blanks + "H?/m?", "").scheme, "invalid");
+    EXPECT_EQ(zol::Url("x" + blanks + "H?/m?", "").scheme, "invalid");
+    EXPECT_EQ(zol::Url("https://h/p?q" + blanks + "?", "").scheme, "invalid");
+    const zol::Url padded(blanks + "https://h/p/s?add#n" + blanks, "");
+    EXPECT_EQ(padded.host, "h");
+    EXPECT_EQ(padded.path, "p/s");
+    EXPECT_EQ(padded.query, "add");
+}
+
 TEST(Url, DoubleSlashHostNamingAnExistingFileIsAFileUrl) {
     vxtest::TempDir dir;
     dir.write("r.xml", "<x/>");
