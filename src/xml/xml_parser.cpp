@@ -96,12 +96,23 @@ struct U16Hash {
 
 }  // namespace
 
+// A reader that caught up with the parser is woken once the parser is this far ahead again
+// (in children of the root or in elements, whichever comes first), not for every child.
+constexpr std::size_t kChildrenPerWakeUp = 32;
+constexpr std::size_t kElementsPerWakeUp = 4096;
+
 // What a parse on its own thread has built so far, for the thread reading the tree.
 struct XmlParseProgress {
     std::mutex mutex;
     std::condition_variable changed;
     const XmlElement* root = nullptr;  // set once the root's start tag is read
     std::size_t closed_children = 0;   // the root's children complete so far
+    std::size_t elements = 0;          // elements started when the last child closed
+    // A waiting reader is woken once `wake_after` children are complete and either `wake_at`
+    // children are or `wake_elements` elements have been read (0: the reader does not wait).
+    std::size_t wake_after = 0;
+    std::size_t wake_at = 0;
+    std::size_t wake_elements = 0;
     bool finished = false;             // the parse has ended, well or not
     std::exception_ptr failure;
     std::atomic<bool> stop{false};     // the reader is gone: end the parse early
@@ -130,6 +141,7 @@ public:
         flushSurrogate();
         // Each child of the root starts a part: what the reader is done with goes back by parts.
         if (open_.size() == 1) setPart(++part_);
+        ++elements_;
         XmlElement* element = document_.elements_.allocate(1);
         element->name_ = intern(qname).name;
         const XMLSize_t count = attributes.getLength();
@@ -168,7 +180,12 @@ public:
         if (open_.size() == 2 && progress_ != nullptr) {
             std::lock_guard lock(progress_->mutex);
             ++progress_->closed_children;
-            progress_->changed.notify_all();
+            progress_->elements = elements_;
+            if (progress_->wake_after != 0 && progress_->closed_children >= progress_->wake_after &&
+                (progress_->closed_children >= progress_->wake_at || elements_ >= progress_->wake_elements)) {
+                progress_->wake_after = 0;
+                progress_->changed.notify_all();
+            }
         }
         open_.pop_back();
     }
@@ -316,6 +333,7 @@ private:
     XmlDocument& document_;
     XmlParseProgress* progress_;
     std::size_t part_ = 0;  // the root's child being read (the root itself is part 0)
+    std::size_t elements_ = 0;
     const xercesc::Locator* locator_ = nullptr;
     std::vector<Open> open_;
     std::vector<std::unique_ptr<std::u16string>> keys_;
@@ -434,7 +452,15 @@ const XmlElement* XmlBackgroundParse::nextRootChild(const XmlElement* previous) 
     // one more child than those handed out so far has closed.
     std::unique_lock lock(progress_->mutex);
     const std::size_t wanted = handed_out_ + 1;
-    progress_->changed.wait(lock, [&] { return progress_->closed_children >= wanted || progress_->finished; });
+    if (progress_->closed_children < wanted && !progress_->finished) {
+        // A reader that caught up sleeps until the parser is some children ahead again: waking
+        // it for every child cost more than reading the child.
+        progress_->wake_after = wanted;
+        progress_->wake_at = wanted + kChildrenPerWakeUp - 1;
+        progress_->wake_elements = progress_->elements + kElementsPerWakeUp;
+        progress_->changed.wait(lock, [&] { return progress_->wake_after == 0 || progress_->finished; });
+        progress_->wake_after = 0;
+    }
     if (progress_->closed_children < wanted) {
         if (progress_->failure) std::rethrow_exception(progress_->failure);
         return nullptr;
