@@ -44,18 +44,15 @@ public:
     std::string& at(const std::string& key) { return map().at(key); }
     template <class... Args>
     std::pair<iterator, bool> emplace(Args&&... args) { return map().emplace(std::forward<Args>(args)...); }
-    std::pair<iterator, bool> insert(const value_type& entry) { return map().insert(entry); }
 
     iterator find(const std::string& key) { return map().find(key); }
     const_iterator find(const std::string& key) const { return view().find(key); }
     std::size_t count(const std::string& key) const { return view().count(key); }
-    bool contains(const std::string& key) const { return view().count(key) != 0; }
     std::size_t erase(const std::string& key) { return map_ ? map_->erase(key) : 0; }
     iterator erase(iterator position) { return map().erase(position); }
     void clear() { map_.reset(); }
 
     bool empty() const { return !map_ || map_->empty(); }
-    std::size_t size() const { return map_ ? map_->size() : 0; }
 
     iterator begin() { return map().begin(); }
     iterator end() { return map().end(); }
