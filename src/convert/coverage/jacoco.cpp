@@ -10,6 +10,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <map>
+#include <utility>
 
 namespace zol {
 
@@ -21,27 +22,39 @@ namespace {
 
 constexpr std::initializer_list<const char*> kMetrics = {"branches", "complexity", "lines", "methods"};
 
+CoverageMetrics zeroCounters() { return zeroMetrics({"branches", "lines", "methods"}, {"complexity"}); }
+
+// The figures of one "counter" element.
+void readCounter(const XmlElement& counter, CoverageMetrics& metrics) {
+    const std::string_view type = attributeText(counter, "type");
+    const std::uint64_t covered = attributeCount(counter, "covered");
+    const std::uint64_t missed = attributeCount(counter, "missed");
+    if (type == "METHOD") metrics["methods"] = {covered, missed};
+    else if (type == "LINE") metrics["lines"] = {covered, missed};
+    else if (type == "BRANCH") metrics["branches"] = {covered, missed};
+    else if (type == "COMPLEXITY") metrics["complexity"] = {covered + missed};
+}
+
 // The figures of the "counter" children of `element`; false when it has none.
 bool readCounters(const XmlElement& element, CoverageMetrics& metrics) {
     bool any = false;
     for (const XmlElement& counter : element.children()) {
         if (counter.name() != "counter") continue;
         any = true;
-        const std::string_view type = attributeText(counter, "type");
-        const std::uint64_t covered = attributeCount(counter, "covered");
-        const std::uint64_t missed = attributeCount(counter, "missed");
-        if (type == "METHOD") metrics["methods"] = {covered, missed};
-        else if (type == "LINE") metrics["lines"] = {covered, missed};
-        else if (type == "BRANCH") metrics["branches"] = {covered, missed};
-        else if (type == "COMPLEXITY") metrics["complexity"] = {covered + missed};
+        readCounter(counter, metrics);
     }
     return any;
 }
 
+// The counters of the report itself, taken while its children are read (and given back).
+struct ReportCounters {
+    CoverageMetrics metrics = zeroCounters();
+    bool any = false;
+};
+
 // The figures of a package or of the report: its own counters, else the sums of its children.
-void writeCounters(const XmlElement& element, reporter::ReportObject& object, bool listMetrics) {
-    CoverageMetrics metrics = zeroMetrics({"branches", "lines", "methods"}, {"complexity"});
-    if (!readCounters(element, metrics)) sumChildCoverage(object, kMetrics, metrics);
+void writeCounters(CoverageMetrics metrics, bool own, reporter::ReportObject& object, bool listMetrics) {
+    if (!own) sumChildCoverage(object, kMetrics, metrics);
     writeCoverageStats(object, metrics, listMetrics);
 }
 
@@ -51,7 +64,7 @@ void addMethods(const XmlElement& element, CoverageMetrics& sums) {
     for (const XmlElement& method : element.children()) {
         if (method.name() != "method") continue;
         if (attributeText(method, "name").empty()) throw ErrorBase("Method element does not have a name");
-        CoverageMetrics own = zeroMetrics({"branches", "lines", "methods"}, {"complexity"});
+        CoverageMetrics own = zeroCounters();
         readCounters(method, own);
         own["methods"] = own["lines"][0] != 0 ? std::vector<std::uint64_t>{1, 0} : std::vector<std::uint64_t>{0, 1};
         for (const auto& [name, slots] : own) {
@@ -97,14 +110,18 @@ void readJaCoCoClasses(XmlContext& context, Case& packageCase) {
 
         Annotation* annotation = packageCase.annotations.add(joinCoveragePath(folder, sourceFile), true);
         const auto [at, added] = fileIndex.try_emplace(annotation, files.size());
-        if (added) files.emplace_back(annotation, zeroMetrics({"branches", "lines", "methods"}, {"complexity"}));
+        if (added) files.emplace_back(annotation, zeroCounters());
         addMethods(element, files[at->second].second);
     }
     for (auto& [file, sums] : files) writeCoverageStats(*file, sums, false);
-    writeCounters(package, packageCase, false);
+    CoverageMetrics counters = zeroCounters();
+    const bool own = readCounters(package, counters);
+    writeCounters(std::move(counters), own, packageCase, false);
 }
 
-void readJaCoCoGroup(XmlContext& context, Suite& coverage) {
+// Reads the groups and packages of the current element, each given back once read; with
+// `counters`, also the element's own counters on the way.
+void readJaCoCoGroup(XmlContext& context, Suite& coverage, ReportCounters* counters = nullptr) {
     forEachChild(
         context,
         [&](std::string_view tag) {
@@ -114,6 +131,9 @@ void readJaCoCoGroup(XmlContext& context, Suite& coverage) {
                 // The default package has no name: it becomes the case ".".
                 Case* packageCase = coverage.addIgnoredCase(moduleName(context.attributeValue("name")));
                 readJaCoCoClasses(context, *packageCase);
+            } else if (tag == "counter" && counters != nullptr) {
+                counters->any = true;
+                readCounter(context.current(), counters->metrics);
             }
         },
         true);
@@ -133,8 +153,9 @@ void readJaCoCoEntry(XmlContext& context, Suite& suite) {
     CoverageEntry entry(context, suite, comments);
     Suite& coverage = entry.suite();
     inheritStartTime(coverage);
-    readJaCoCoGroup(context, coverage);
-    writeCounters(root, coverage, true);
+    ReportCounters counters;
+    readJaCoCoGroup(context, coverage, &counters);
+    writeCounters(std::move(counters.metrics), counters.any, coverage, true);
     entry.finish();
 }
 
