@@ -6,6 +6,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+
 namespace zol {
 namespace {
 
@@ -68,9 +70,13 @@ const XmlElement& XmlContext::startLoading() {
 
 void XmlContext::finishLoading() {
     if (!background_) return;
-    // Whatever the outcome, the parse is over afterwards.
-    const std::unique_ptr<XmlBackgroundParse> background = std::move(background_);
-    document_ = background->finish();
+    try {
+        document_ = background_->finish();
+    } catch (...) {
+        reset();  // a broken file leaves no tree, and no root pointing into it
+        throw;
+    }
+    background_.reset();
 }
 
 const XmlElement* XmlContext::nextRootChild(const XmlElement* previous) {
@@ -89,8 +95,6 @@ void XmlContext::reset() {
     background_.reset();
     document_.reset();
     root_ = nullptr;
-    released_next_ = nullptr;
-    released_part_ = 0;
 }
 
 void XmlContext::releaseTextThrough(const XmlElement& element) {
@@ -102,14 +106,13 @@ void XmlContext::releaseRead(const XmlElement& child) {
     if (tree == nullptr) return;
     tree->releaseTextThrough(child);
     if (element_stack.empty() || element_stack.back() != root_) return;
-    // Counted from the child after the last one given back (whose own memory may be gone);
-    // every child up to this one is complete, and so is the link to the one after it.
-    const XmlElement* walk = released_part_ > 0 ? released_next_ : root_->firstChild();
-    std::size_t part = released_part_ + 1;
+    // Counted from the root's first child, the first one not given back yet; every child up to
+    // this one is complete.
+    std::size_t part = tree->releasedRootChildren() + 1;
+    const XmlElement* walk = root_->firstChild();
     for (; walk != nullptr && walk != &child; walk = walk->nextSibling()) ++part;
     if (walk == nullptr) return;  // not a child of the root after all
-    released_next_ = child.nextSibling();
-    released_part_ = part;
+    if (background_) part = std::min(part, background_->releasableRootChildren());
     tree->releaseRootChildrenThrough(part);
 }
 

@@ -60,7 +60,8 @@ public:
     // For a reader that walks the current element's children once, front to back: gives back
     // the child's text and, for a child of the root, also the elements and attributes of it
     // and of every child before it (see XmlDocument::releaseRootChildrenThrough). While
-    // loading, call it only once the child after this one has been handed over.
+    // loading, a child whose next sibling is not complete yet goes back with a later call.
+    // The reader keeps no pointer to a child it gave back.
     void releaseRead(const XmlElement& child);
 
     // The element functions act on the current element; the stack must not be empty.
@@ -85,9 +86,6 @@ private:
     std::unique_ptr<XmlDocument> document_;
     std::unique_ptr<XmlBackgroundParse> background_;
     const XmlElement* root_ = nullptr;
-    // How many of the root's children are given back, and the child after the last of them.
-    std::size_t released_part_ = 0;
-    const XmlElement* released_next_ = nullptr;
 };
 
 // Pushes an element on the context's stack for the life of the scope. Leaving the scope,

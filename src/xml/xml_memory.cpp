@@ -35,4 +35,11 @@ MappedRegion::~MappedRegion() {
     if (data_ != nullptr) ::munmap(data_, size_);
 }
 
+void MappedRegion::decommit() {
+    if (data_ == nullptr) return;
+    ::madvise(data_, size_, MADV_DONTNEED);
+    // Should the system refuse, the pages read as zeros: still no other data at these addresses.
+    ::mprotect(data_, size_, PROT_NONE);
+}
+
 }  // namespace zol

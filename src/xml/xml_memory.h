@@ -34,23 +34,67 @@ public:
     char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
+    // Gives the region's memory back to the system but keeps its addresses reserved, without
+    // access, until the region is destroyed: no later mapping can be placed there, so a stale
+    // pointer into the region faults instead of reading whatever came to live at its address.
+    void decommit();
+
 private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
-// Runs of T handed out from regions of a few megabytes; nothing moves once handed out.
+// The sizes of an arena's blocks: the first block, doubled with each further block up to the
+// largest. Blocks of the largest size are backed by huge pages when that is a huge page or more.
+struct BlockSizes {
+    std::size_t first_bytes;
+    std::size_t max_bytes;
+};
+
+// Small documents stay small; large ones get blocks of huge pages. Test and fuzz builds
+// (VX_SMALL_XML_BLOCKS) use blocks of one page, so that small inputs cross many blocks and
+// the release of blocks below is exercised by every document of a few kilobytes.
+#ifdef VX_SMALL_XML_BLOCKS
+inline constexpr BlockSizes kElementTreeBlocks{4 << 10, 4 << 10};
+#else
+inline constexpr BlockSizes kElementTreeBlocks{64 << 10, 4 << 20};
+#endif
+
+// Identifies one block of an arena for as long as the arena lives; never used again for
+// another block, whatever addresses the system hands out.
+using BlockId = std::size_t;
+
+// Runs of T handed out from blocks of a few megabytes; nothing moves once handed out.
 // The runs come zero-filled, which is the empty state of every T stored this way.
 //
 // Runs are handed out for numbered parts of a document (the root's children, in order), so a
 // reader that is done with the parts up to some number can give their blocks back while the
-// tree is still being built on another thread. The blocks holding anything of part 0 (the
-// root's own element and attributes) and the block being filled are always kept.
+// tree is still being built on another thread.
+//
+// The rule that makes giving back safe: a block is given back only when every run in it
+// belongs to a part the reader is done with, and nothing outside such a part keeps a pointer
+// into it. That holds because
+//   - the blocks holding anything of part 0 (the root's own element and attributes) and the
+//     block being filled are never given back;
+//   - a run is reused by a later part (a repeated attribute value) only while it lies in the
+//     block being filled, which `currentBlock()` tells by identity, never by address, and
+//     `touchCurrentBlock()` then counts the block as used by that later part too;
+//   - the tree's only link from one part into another is a child's link to its next sibling,
+//     and the root's link to its first child, which the document moves past what is given
+//     back (XmlDocument::releaseRootChildrenThrough);
+//   - the reader gives back a part only once the part after it is complete (XmlContext).
+// A block given back keeps its addresses reserved without access until the arena is gone
+// (MappedRegion::decommit), so a pointer that broke this rule would fault at once rather than
+// read another block's data.
 template <typename T>
 class BlockArena {
     static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
+    explicit BlockArena(BlockSizes sizes = kElementTreeBlocks) : sizes_(sizes) {}
+    BlockArena(const BlockArena&) = delete;
+    BlockArena& operator=(const BlockArena&) = delete;
+
     T* allocate(std::size_t count) {
         if (blocks_.empty() || used_ + count > capacity_) openBlock(count);
         T* run = reinterpret_cast<T*>(blocks_.back().region.data()) + used_;
@@ -64,13 +108,9 @@ public:
 
     // The part every run handed out from now on belongs to.
     void setPart(std::size_t part) { part_ = part; }
-    // True when the run lies in the block being filled: only such a run may be used again by
-    // a later part, as its block then stays until that part is released.
-    bool inCurrentBlock(const T* run) const {
-        if (blocks_.empty()) return false;
-        const T* first = reinterpret_cast<const T*>(blocks_.back().region.data());
-        return run >= first && run < first + capacity_;
-    }
+    // The block runs are handed out from now; it stays until the arena is gone or a part
+    // after the current one is given back.
+    BlockId currentBlock() const { return blocks_.size() - 1; }
     // Notes that the current part uses a run of the block being filled.
     void touchCurrentBlock() { last_part_ = part_; }
 
@@ -80,7 +120,7 @@ public:
         std::lock_guard lock(mutex_);
         while (released_ + 1 < blocks_.size() && blocks_[released_].last_part <= part) {
             // Parts only grow, so the blocks with part 0 in them come first.
-            if (blocks_[released_].first_part > 0) blocks_[released_].region = MappedRegion();
+            if (blocks_[released_].first_part > 0) blocks_[released_].region.decommit();
             ++released_;
         }
     }
@@ -93,10 +133,11 @@ private:
     };
 
     void openBlock(std::size_t count) {
-        // Small documents stay small; large ones get blocks of huge pages.
-        const std::size_t doublings = std::min<std::size_t>(blocks_.size(), kDoublings);
-        const std::size_t bytes = kFirstBlockBytes << doublings;
-        MappedRegion region(std::max(bytes, count * sizeof(T)), bytes >= kMaxBlockBytes);
+        std::size_t bytes = sizes_.first_bytes;
+        for (std::size_t i = 0; i < blocks_.size() && bytes < sizes_.max_bytes; ++i) bytes *= 2;
+        bytes = std::min(bytes, sizes_.max_bytes);
+        const bool huge_pages = bytes == sizes_.max_bytes && bytes >= kHugePageSize;
+        MappedRegion region(std::max(bytes, count * sizeof(T)), huge_pages);
         std::lock_guard lock(mutex_);
         if (!blocks_.empty()) blocks_.back().last_part = last_part_;
         blocks_.push_back(Block{std::move(region), part_, 0});
@@ -104,10 +145,7 @@ private:
         used_ = 0;
     }
 
-    static constexpr std::size_t kFirstBlockBytes = 64 << 10;
-    static constexpr std::size_t kMaxBlockBytes = 4 << 20;
-    static constexpr std::size_t kDoublings = 6;  // 64 KiB doubled six times is 4 MiB
-    static_assert((kFirstBlockBytes << kDoublings) == kMaxBlockBytes);
+    const BlockSizes sizes_;
     std::mutex mutex_;  // guards blocks_ between the building thread and a releasing reader
     std::vector<Block> blocks_;
     std::size_t released_ = 0;  // blocks before this one are given back or kept for good

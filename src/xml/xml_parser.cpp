@@ -257,6 +257,7 @@ private:
         const std::string* name;
         const char* last_value = nullptr;
         std::size_t last_length = 0;
+        BlockId last_block = 0;  // the block of the values that holds `last_value`
     };
 
     Name& intern(const XMLCh* name) {
@@ -274,10 +275,10 @@ private:
         const std::size_t length = std::char_traits<XMLCh>::length(value);
         char* out = document_.values_.allocate(3 * length + 1);
         const std::size_t written = encodeUtf8(value, length, out);
-        // A value is shared only within one block, so the blocks of the parts a reader is done
-        // with never hold a value a later part still points to.
-        if (name.last_value != nullptr && written == name.last_length &&
-            std::memcmp(out, name.last_value, written) == 0 && document_.values_.inCurrentBlock(name.last_value)) {
+        // A value is shared only within the block being filled: the blocks of the parts a
+        // reader is done with may be gone, and the one being filled never is.
+        if (name.last_value != nullptr && name.last_block == document_.values_.currentBlock() &&
+            written == name.last_length && std::memcmp(out, name.last_value, written) == 0) {
             document_.values_.shrinkLast(3 * length + 1);
             document_.values_.touchCurrentBlock();
             return name.last_value;
@@ -287,6 +288,7 @@ private:
         charge(written);
         name.last_value = out;
         name.last_length = written;
+        name.last_block = document_.values_.currentBlock();
         return out;
     }
 
@@ -467,6 +469,12 @@ const XmlElement* XmlBackgroundParse::nextRootChild(const XmlElement* previous) 
     }
     handed_out_ = wanted;
     return previous != nullptr ? previous->nextSibling() : progress_->root->firstChild();
+}
+
+std::size_t XmlBackgroundParse::releasableRootChildren() {
+    std::lock_guard lock(progress_->mutex);
+    if (progress_->finished || progress_->closed_children == 0) return progress_->closed_children;
+    return progress_->closed_children - 1;
 }
 
 std::unique_ptr<XmlDocument> XmlBackgroundParse::finish() {

@@ -55,6 +55,10 @@ public:
     // Waits until the root's child after `previous` (the first one for null) is complete and
     // returns it; null when the root has no further child.
     const XmlElement* nextRootChild(const XmlElement* previous);
+    // How many of the root's children may be given back now: those whose next sibling is
+    // complete (the parser links a child to the next one when that one starts), or every
+    // complete child once the parse has ended.
+    std::size_t releasableRootChildren();
     // Waits for the end of the parse and hands over the complete tree.
     std::unique_ptr<XmlDocument> finish();
     // The tree being built, for releasing what the reader is done with.

@@ -26,6 +26,13 @@ void XmlDocument::releaseTextThrough(const XmlElement& element) {
 }
 
 void XmlDocument::releaseRootChildrenThrough(std::size_t part) {
+    if (root_ == nullptr || part <= released_root_children_) return;
+    // The root's link moves first, so the tree never points into what goes back.
+    XmlElement* first_kept = root_->first_child_;
+    for (std::size_t n = released_root_children_; n < part && first_kept != nullptr; ++n)
+        first_kept = first_kept->next_sibling_;
+    root_->first_child_ = first_kept;
+    released_root_children_ = part;
     elements_.releaseThrough(part);
     attributes_.releaseThrough(part);
     values_.releaseThrough(part);

@@ -91,6 +91,7 @@ public:
 
 private:
     friend class XmlTreeBuilder;
+    friend class XmlDocument;
 
     // All members zero is an element without name, attributes, children, text or CDATA: the
     // tree's storage hands elements out zero-filled.
@@ -128,8 +129,12 @@ public:
     // Gives back the elements, attributes and attribute values of the root's children up to the
     // `part`-th (the first is 1) and everything inside them, for a reader that walks the root's
     // children once, in order, and never returns to one it has left. The root's own element
-    // and attributes stay. May be called while the tree is still being built on another thread.
+    // and attributes stay, and the root's first child is from then on the first one kept. May
+    // be called while the tree is still being built on another thread, once the child after
+    // the `part`-th is complete.
     void releaseRootChildrenThrough(std::size_t part);
+    // How many of the root's children are given back; the root's first child is the next one.
+    std::size_t releasedRootChildren() const { return released_root_children_; }
 
 private:
     friend class XmlTreeBuilder;
@@ -145,6 +150,7 @@ private:
     MappedRegion text_;
     std::size_t text_size_ = 0;
     const char* text_released_ = nullptr;  // the text before this was given back
+    std::size_t released_root_children_ = 0;
 };
 
 }  // namespace zol

@@ -35,13 +35,13 @@ void buildSmallTree(Suite& root) {
     link->file_name = "log.txt";
     link->mime_type = "application/octet-stream";
     link->link_file = true;
-    link->content = "not written for a link";
+    link->setGzipContent("not written for a link");
 
     Annotation* first = root.annotations.add("A");
     first->level = AnnotationLevel::error;
     first->description = "a <b> & \"c\"\tnew\nline";
     first->mime_type = "application/octet-stream";
-    first->content = bytes(50);
+    first->setGzipContent(bytes(50));
 
     Annotation* second = root.annotations.add("A");
     second->level = AnnotationLevel::trace;

@@ -3,12 +3,24 @@
 #include "xml/xml_context.h"
 #include "xml/xml_parser.h"
 
+#include "convert/reading.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 
+#include <sys/stat.h>
+
+#include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = boost::filesystem;
 
 namespace {
 
@@ -129,6 +141,95 @@ TEST_F(BackgroundParse, LeavingEarlyStopsTheParse) {
         zol::ElementScope scope(context, root);
         ASSERT_NE(context.nextRootChild(nullptr), nullptr);
     }  // the context stops the parse and waits for its thread
+}
+
+// A file written while it is read (a pipe), kept a few dozen children ahead of the reader, so
+// that the parts the reader gives back are gone before the parser reaches the children after
+// them. An attribute value seen again only every 150 children must not be taken from a part
+// that is gone: the parser once compared new values with such a stale copy.
+TEST_F(BackgroundParse, AValueSeenAgainAfterItsPartWentBackIsStoredAnew) {
+    constexpr long kChildren = 400;
+    constexpr long kAhead = 40;  // children the writer stays ahead of what the reader gave back
+    const fs::path pipe = dir_.path() / "report.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    long released = -1;  // the last child the reader gave back
+    std::thread writer([&] {
+        std::ofstream out(pipe.string(), std::ios::binary);
+        out << "<testsuites name='paced'>" << std::flush;
+        for (long k = 0; k < kChildren; ++k) {
+            {
+                // Never waits for good: a reader that stops reading only makes the test weaker.
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return released >= k - kAhead; });
+            }
+            // A large value of each child's own fills a block every few dozen children.
+            out << "<testsuite name='s" << k << "' id='" << std::string(2000, 'a' + k % 26) << k << "'>";
+            if (k % 150 == 0) out << "<failure type='AssertionError' message='m'/>";
+            out << "</testsuite>" << std::flush;
+        }
+        out << "</testsuites>";
+    });
+
+    std::vector<std::string> failureTypes;
+    long count = 0;
+    {
+        zol::XmlContext context(pipe.string(), "", "");
+        const zol::XmlElement& root = context.startLoading();
+        zol::ElementScope scope(context, root);
+        zol::forEachChild(context, [&](std::string_view) {
+            const zol::XmlElement& child = context.current();
+            EXPECT_EQ(child.findAttribute("name")->value(), "s" + std::to_string(count));
+            if (const zol::XmlElement* failure = child.firstChild())
+                failureTypes.emplace_back(failure->findAttribute("type")->value());
+            {
+                std::lock_guard lock(mutex);
+                released = count - 1;  // given back once the next child is handed over
+            }
+            changed.notify_all();
+            ++count;
+        }, true);
+        context.finishLoading();
+    }
+    writer.join();
+    EXPECT_EQ(count, kChildren);
+    EXPECT_EQ(failureTypes, std::vector<std::string>(3, "AssertionError"));
+}
+
+// A file that turns out to be broken leaves no tree behind, and no root pointing into one.
+TEST_F(BackgroundParse, ABrokenFileLeavesNoRoot) {
+    const auto file = dir_.write("broken.xml", manyChildren(2000) + "<after/>");
+    zol::XmlContext context(file.string(), "", "");
+    const zol::XmlElement& root = context.startLoading();
+    {
+        zol::ElementScope scope(context, root);
+        EXPECT_THROW(zol::forEachChild(context, [](std::string_view) {}, true), zol::ErrorBase);
+    }
+    EXPECT_THROW(context.finishLoading(), zol::ErrorBase);
+    EXPECT_EQ(context.root(), nullptr);
+    EXPECT_FALSE(context.loading());
+}
+
+// What the reader gave back is no longer part of the tree: the root's children start after it.
+TEST_F(BackgroundParse, TheRootKeepsOnlyTheChildrenNotGivenBack) {
+    const auto file = dir_.write("many.xml", manyChildren(3000));
+    zol::XmlContext context(file.string(), "", "");
+    const zol::XmlElement& root = context.startLoading();
+    {
+        zol::ElementScope scope(context, root);
+        long seen = 0;
+        zol::forEachChild(context, [&](std::string_view) { ++seen; }, true);
+        EXPECT_EQ(seen, 3000);
+    }
+    context.finishLoading();
+    long kept = 0;
+    for (const zol::XmlElement& child : root.children()) {
+        EXPECT_EQ(child.name(), "testsuite");
+        ++kept;
+    }
+    EXPECT_LT(kept, 3000);  // at most the last child stays: its memory goes with the tree
 }
 
 TEST_F(BackgroundParse, AFileThatCannotBeOpenedFailsAtOnce) {
