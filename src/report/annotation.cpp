@@ -21,11 +21,16 @@ FileInfo Annotation::fileInfo() const
 const std::string& Annotation::gzipContent() const
 {
     if (pending_content_) {
-        std::string gzip = pending_content_->take();
+        content_ = pending_content_->take();
         pending_content_.reset();
-        const_cast<std::string&>(content) = std::move(gzip);
     }
-    return content;
+    return content_;
+}
+
+void Annotation::setGzipContent(std::string gzip)
+{
+    pending_content_.reset();
+    content_ = std::move(gzip);
 }
 
 Comment* Annotation::addComment(std::string_view first, std::string_view second, std::string_view third)

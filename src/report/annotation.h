@@ -29,10 +29,6 @@ public:
     std::string mime_type;
     // The file is only linked: no content is fetched or kept.
     bool link_file = false;
-    // The attached bytes as one gzip stream; empty for a link or an empty file. A text given
-    // to setContent may still be on its way here: read it through gzipContent() or
-    // hasContent(), which wait for it.
-    std::string content;
     ReportObjects<Comment, true> comments{this};
 
     // Takes the record's facts and completes them: absolute "file://" address, shown name,
@@ -54,9 +50,12 @@ public:
     void addIssue(AnnotationLevel level, std::string_view line, std::string_view column, std::string_view category,
                   std::string_view rule, std::string_view message);
     // True when the annotation carries content (also while it is still being compressed).
-    bool hasContent() const { return pending_content_ != nullptr || !content.empty(); }
-    // The content's gzip bytes, waiting for a compression still under way.
+    bool hasContent() const { return pending_content_ != nullptr || !content_.empty(); }
+    // The attached bytes as one gzip stream, waiting for a compression still under way;
+    // empty for a link or an empty file.
     const std::string& gzipContent() const;
+    // Sets the content to bytes already compressed (one gzip stream).
+    void setGzipContent(std::string gzip);
     // The comments of that label (letter case not counting), or null.
     const ReportObjects<Comment, true>::Entry* findComments(std::string_view label) const;
     // True when a comment of that label (letter case not counting) has exactly that text.
@@ -65,7 +64,10 @@ public:
     IssueCounts issuesToCsv();
 
 private:
-    // The text given to setContent while a worker compresses it; moved into `content` when
+    // The content is read only through gzipContent(), so a text still being compressed is
+    // never seen empty.
+    mutable std::string content_;
+    // The text given to setContent while a worker compresses it; moved into `content_` when
     // first read.
     mutable std::shared_ptr<PendingContent> pending_content_;
 };

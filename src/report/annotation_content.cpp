@@ -91,32 +91,31 @@ void readLocalFile(const std::string& path, std::string& content)
     writer.finish();
 }
 
-// Fills `content` from the annotation's address. A failure never reaches the caller: the
-// annotation then shows the reason as its "text/plain" content.
-void fetchContent(Annotation& annotation)
+// Fills `content` from the address (and `mime_type` from an answer). A failure never reaches
+// the caller: the content then shows the reason as "text/plain".
+void fetchContent(const std::string& address, std::string& content, std::string& mime_type)
 {
-    annotation.content.clear();
-    if (annotation.file.empty())
+    content.clear();
+    if (address.empty())
         return;
     try {
-        const std::string& address = annotation.file;
         if (address.starts_with("file://")) {
-            readLocalFile(localPathOf(address), annotation.content);
+            readLocalFile(localPathOf(address), content);
         } else if (isWebAddress(address)) {
-            GzipWriter writer(annotation.content);
+            GzipWriter writer(content);
             const AttachmentAnswer answer = fetchAttachment(address, writer.stream());
             writer.finish();
             if (answer.status != 200)
                 throw ErrorBase("HTTP GET failed: [%d]", static_cast<int>(answer.status));
-            annotation.mime_type = answer.content_type;
+            mime_type = answer.content_type;
         } else {
             throw ErrorBase("%s", "Unknown URL type.");
         }
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
-        annotation.content = gzipCompress(error.what());
-        annotation.mime_type = "text/plain";
+        content = gzipCompress(error.what());
+        mime_type = "text/plain";
     }
 }
 
@@ -159,9 +158,9 @@ void Annotation::setFile(const FileInfo& info)
     mime_type = info.mime_type;
     link_file = info.link_file;
     pending_content_.reset();
-    content = info.content;
-    if (!link_file && content.empty())
-        fetchContent(*this);
+    content_ = info.content;
+    if (!link_file && content_.empty())
+        fetchContent(file, content_, mime_type);
     // The credentials of an address serve the fetch only; the report never holds them.
     file = withoutUrlCredentials(file);
     if (mime_type.empty())
@@ -172,9 +171,9 @@ void Annotation::setContent(std::string_view text, const std::string& type)
 {
     pending_content_ = compressLater(text);
     if (pending_content_)
-        content.clear();
+        content_.clear();
     else
-        content = gzipCompress(text);
+        content_ = gzipCompress(text);
     file.clear();
     file_name.clear();
     mime_type = type;

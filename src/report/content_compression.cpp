@@ -3,6 +3,7 @@
 
 #include "report/gzip.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,7 +22,9 @@ constexpr std::size_t kMinQueuedText = 64;
 constexpr std::size_t kBatchTexts = 256;
 constexpr std::size_t kBatchBytes = 2 << 20;
 
-struct Pool {
+}  // namespace
+
+struct CompressionWorkers {
     std::mutex mutex;
     std::condition_variable work;  // a batch is ready, someone waits for a text, or closing
     std::condition_variable done;  // texts were finished while someone waited for one
@@ -36,78 +39,89 @@ struct Pool {
     bool batchReady() const {
         return !queue.empty() && (queue.size() >= kBatchTexts || queuedBytes >= kBatchBytes || draining || closing);
     }
+    void runWorker();
 };
 
-// The running pool; guarded by the pool's own mutex once made.
-Pool* gPool = nullptr;
+namespace {
+
+// The running pool, if any: set by the pool that started it, cleared when that one is gone.
+std::atomic<CompressionWorkers*> gRunning{nullptr};
 
 }  // namespace
 
 std::string PendingContent::take()
 {
-    Pool* pool = gPool;
-    if (pool != nullptr) {
-        std::unique_lock lock(pool->mutex);
-        if (!done_) {
-            // From now on results are wanted: the workers no longer wait for full batches.
-            pool->draining = true;
-            pool->work.notify_all();
-            ++pool->waiting;
-            pool->done.wait(lock, [this] { return done_; });
-            --pool->waiting;
-        }
+    if (!done_.load(std::memory_order_acquire)) {
+        // Not finished, so its pool still runs: the pool finishes every text before it goes,
+        // and waits for every caller waiting here.
+        std::unique_lock lock(pool_->mutex);
+        // From now on results are wanted: the workers no longer wait for full batches.
+        pool_->draining = true;
+        pool_->work.notify_all();
+        ++pool_->waiting;
+        pool_->done.wait(lock, [this] { return done_.load(std::memory_order_relaxed); });
+        if (--pool_->waiting == 0 && pool_->closing)
+            pool_->done.notify_all();
     }
     if (failure_)
         std::rethrow_exception(failure_);
     return std::move(gzip_);
 }
 
+void CompressionWorkers::runWorker()
+{
+    std::vector<std::shared_ptr<PendingContent>> batch;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        ++idleWorkers;
+        work.wait(lock, [this] { return closing || batchReady(); });
+        --idleWorkers;
+        if (queue.empty())
+            return;  // closing, and nothing left (batchReady holds only with texts queued)
+        while (!queue.empty() && batch.size() < kBatchTexts) {
+            queuedBytes -= queue.front()->text_.size();
+            batch.push_back(std::move(queue.front()));
+            queue.pop_front();
+        }
+        lock.unlock();
+        for (const std::shared_ptr<PendingContent>& job : batch) {
+            try {
+                job->gzip_ = gzipCompress(job->text_);
+            } catch (...) {
+                job->failure_ = std::current_exception();
+            }
+            std::string().swap(job->text_);
+        }
+        lock.lock();
+        for (const std::shared_ptr<PendingContent>& job : batch)
+            job->done_.store(true, std::memory_order_release);
+        batch.clear();
+        if (waiting > 0)
+            done.notify_all();
+    }
+}
+
 ContentCompressionPool::ContentCompressionPool(unsigned workers)
 {
-    if (workers == 0 || gPool != nullptr)
+    if (workers == 0)
         return;
-    auto* pool = new Pool;
-    for (unsigned i = 0; i < workers; ++i) {
-        pool->threads.emplace_back([pool] {
-            std::vector<std::shared_ptr<PendingContent>> batch;
-            std::unique_lock lock(pool->mutex);
-            for (;;) {
-                ++pool->idleWorkers;
-                pool->work.wait(lock, [pool] { return pool->closing || pool->batchReady(); });
-                --pool->idleWorkers;
-                if (pool->queue.empty())
-                    return;  // closing, and nothing left (batchReady holds only with texts queued)
-                while (!pool->queue.empty() && batch.size() < kBatchTexts) {
-                    pool->queuedBytes -= pool->queue.front()->text_.size();
-                    batch.push_back(std::move(pool->queue.front()));
-                    pool->queue.pop_front();
-                }
-                lock.unlock();
-                for (const std::shared_ptr<PendingContent>& job : batch) {
-                    try {
-                        job->gzip_ = gzipCompress(job->text_);
-                    } catch (...) {
-                        job->failure_ = std::current_exception();
-                    }
-                    std::string().swap(job->text_);
-                }
-                lock.lock();
-                for (const std::shared_ptr<PendingContent>& job : batch)
-                    job->done_ = true;
-                batch.clear();
-                if (pool->waiting > 0)
-                    pool->done.notify_all();
-            }
-        });
+    auto* pool = new CompressionWorkers;
+    CompressionWorkers* none = nullptr;
+    if (!gRunning.compare_exchange_strong(none, pool)) {
+        delete pool;  // another pool runs: this one owns nothing
+        return;
     }
-    gPool = pool;
+    workers_ = pool;
+    for (unsigned i = 0; i < workers; ++i)
+        pool->threads.emplace_back([pool] { pool->runWorker(); });
 }
 
 ContentCompressionPool::~ContentCompressionPool()
 {
-    Pool* pool = gPool;
+    CompressionWorkers* pool = workers_;
     if (pool == nullptr)
         return;
+    gRunning.store(nullptr);  // texts from now on are compressed by their callers
     {
         std::lock_guard lock(pool->mutex);
         pool->closing = true;
@@ -115,19 +129,21 @@ ContentCompressionPool::~ContentCompressionPool()
     pool->work.notify_all();
     for (std::thread& thread : pool->threads)
         thread.join();
-    // Every handle was finished by the workers before they stopped, so take() no longer waits.
-    gPool = nullptr;
+    // Every queued text is finished now; callers still waking up from take() leave first.
+    std::unique_lock lock(pool->mutex);
+    pool->done.wait(lock, [pool] { return pool->waiting == 0; });
+    lock.unlock();
     delete pool;
 }
 
 std::shared_ptr<PendingContent> compressLater(std::string_view text)
 {
-    Pool* pool = gPool;
+    CompressionWorkers* pool = gRunning.load();
     if (pool == nullptr || text.size() < kMinQueuedText)
         return nullptr;
     {
         std::lock_guard lock(pool->mutex);
-        if (pool->queuedBytes + text.size() > kMaxQueuedBytes)
+        if (pool->closing || pool->queuedBytes + text.size() > kMaxQueuedBytes)
             return nullptr;
         pool->queuedBytes += text.size();  // counted now, so the copy below needs no lock
     }
@@ -135,6 +151,7 @@ std::shared_ptr<PendingContent> compressLater(std::string_view text)
     try {
         job = std::make_shared<PendingContent>();
         job->text_.assign(text);
+        job->pool_ = pool;
     } catch (...) {
         std::lock_guard lock(pool->mutex);
         pool->queuedBytes -= text.size();

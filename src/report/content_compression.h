@@ -6,6 +6,7 @@
 // other commands, a single core) texts are compressed at once on the caller's thread.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -16,23 +17,27 @@ namespace zol::reporter {
 class PendingContent;
 std::shared_ptr<PendingContent> compressLater(std::string_view text);
 
+struct CompressionWorkers;
+
 // One text on its way to gzip bytes.
 class PendingContent {
 public:
     // Waits until the bytes are ready and hands them over (once); rethrows a failure of the
-    // compression.
+    // compression. May be called on any thread.
     std::string take();
 
 private:
-    friend class ContentCompressionPool;
+    friend struct CompressionWorkers;
     friend std::shared_ptr<PendingContent> compressLater(std::string_view text);
+    CompressionWorkers* pool_ = nullptr;  // the pool compressing it, alive until `done_`
     std::string text_;
     std::string gzip_;
     std::exception_ptr failure_;
-    bool done_ = false;
+    std::atomic<bool> done_{false};
 };
 
-// The pool while it lives: made for one push, its destructor finishes every queued text.
+// The pool while it lives: made for one push, its destructor finishes every queued text. One
+// pool runs at a time: a pool made while another runs starts nothing and leaves that one be.
 class ContentCompressionPool {
 public:
     // Uses at most `workers` threads; none gives no pool (everything stays on the caller).
@@ -40,11 +45,15 @@ public:
     ~ContentCompressionPool();
     ContentCompressionPool(const ContentCompressionPool&) = delete;
     ContentCompressionPool& operator=(const ContentCompressionPool&) = delete;
+
+private:
+    CompressionWorkers* workers_ = nullptr;  // the running pool, when this one started it
 };
 
 // Queues the text for compression on the running pool and returns its handle; returns null
 // when there is no pool, or when so much text is already waiting that the caller had better
-// compress this one itself (which also bounds the memory the queue takes).
+// compress this one itself (which also bounds the memory the queue takes). Called on the
+// thread that made the pool.
 std::shared_ptr<PendingContent> compressLater(std::string_view text);
 
 }  // namespace zol::reporter

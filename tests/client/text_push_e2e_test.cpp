@@ -69,7 +69,7 @@ TEST_F(PushedText, TextFilesAndShortcutsArriveAsRawReports) {
     ASSERT_TRUE(run->cases.first("custom_data"));
     EXPECT_EQ(run->cases.first("custom_data")->status, zol::reporter::CaseStatus::failed);
     EXPECT_EQ(run->cases.first("custom_data")->duration, 30000);
-    EXPECT_EQ(zol::reporter::gzipDecompress(run->annotations.first("custom_data")->content), "all 12 tests passed\n");
+    EXPECT_EQ(zol::reporter::gzipDecompress(run->annotations.first("custom_data")->gzipContent()), "all 12 tests passed\n");
 
     const zol::reporter::Suite* linked = root.suites.first("site");
     ASSERT_TRUE(linked);
@@ -77,7 +77,7 @@ TEST_F(PushedText, TextFilesAndShortcutsArriveAsRawReports) {
     // The shortcut to a local file is attached itself; the file it names never leaves the machine.
     const zol::reporter::Suite* kept = root.suites.first("local.url");
     ASSERT_TRUE(kept);
-    EXPECT_EQ(zol::reporter::gzipDecompress(kept->annotations.first("custom_data")->content),
+    EXPECT_EQ(zol::reporter::gzipDecompress(kept->annotations.first("custom_data")->gzipContent()),
               "[InternetShortcut]\nURL=file:///etc/passwd\n");
 }
 

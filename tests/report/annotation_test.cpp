@@ -82,7 +82,7 @@ TEST_F(AttachedFiles, RelativePathBecomesANormalFileAddress)
     EXPECT_EQ(note->file_name, "out.txt");
     EXPECT_EQ(note->mime_type, zol::guessMimeType(".txt", (dir.path() / "out.txt").string()));
     EXPECT_FALSE(note->link_file);
-    EXPECT_EQ(gzipDecompress(note->content), bytes);
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), bytes);
 }
 
 TEST_F(AttachedFiles, AddressForms)
@@ -97,7 +97,7 @@ TEST_F(AttachedFiles, AddressForms)
     attach("", "", false);
     EXPECT_EQ(note->file, "");
     EXPECT_EQ(note->mime_type, "");
-    EXPECT_EQ(note->content, "");
+    EXPECT_EQ(note->gzipContent(), "");
 }
 
 TEST_F(AttachedFiles, OwnFileNameDecidesTheMimeType)
@@ -113,7 +113,7 @@ TEST_F(AttachedFiles, GivenContentAndTypeAreKept)
     FileInfo info{"/nowhere/x.log", "", "text/x-own", false, gzipCompress("given")};
     note->setFile(info);
     EXPECT_EQ(note->mime_type, "text/x-own");
-    EXPECT_EQ(gzipDecompress(note->content), "given");
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), "given");
 }
 
 TEST_F(AttachedFiles, WebLinkFetchesNothing)
@@ -122,7 +122,7 @@ TEST_F(AttachedFiles, WebLinkFetchesNothing)
     EXPECT_EQ(note->file, "https://ci.example/build/report.log");
     EXPECT_EQ(note->file_name, "report.log");
     EXPECT_EQ(note->mime_type, "application/octet-stream");
-    EXPECT_TRUE(note->content.empty());
+    EXPECT_TRUE(note->gzipContent().empty());
 }
 
 struct FailureCase {
@@ -140,7 +140,7 @@ TEST_P(FailedFetch, LeavesTheReasonAsPlainText)
     const std::string file = GetParam().file;
     attach(file.find(':') == std::string::npos ? (dir.path() / file).string() : file);
     EXPECT_EQ(note->mime_type, "text/plain");
-    EXPECT_EQ(gzipDecompress(note->content), GetParam().message);
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,13 +158,13 @@ TEST_F(AttachedFiles, WebFetchFailureIsPlainTextContent)
 {
     attach("http://127.0.0.1:9/report.txt");
     EXPECT_EQ(note->mime_type, "text/plain");
-    EXPECT_FALSE(gzipDecompress(note->content).empty());
+    EXPECT_FALSE(gzipDecompress(note->gzipContent()).empty());
 }
 
 TEST_F(AttachedFiles, EmptyFileHasNoContent)
 {
     attach(dir.write("empty.txt", "").string());
-    EXPECT_TRUE(note->content.empty());
+    EXPECT_TRUE(note->gzipContent().empty());
     EXPECT_EQ(note->mime_type, "text/plain");
 }
 
@@ -178,9 +178,9 @@ TEST(AnnotationText, SetContentReplacesTheFile)
     EXPECT_EQ(note->file_name, "");
     EXPECT_EQ(note->mime_type, "text/html");
     EXPECT_FALSE(note->link_file);
-    EXPECT_EQ(gzipDecompress(note->content), "hello");
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), "hello");
     note->setContent("", "text/plain");
-    EXPECT_TRUE(note->content.empty());
+    EXPECT_TRUE(note->gzipContent().empty());
 }
 
 TEST(AnnotationText, MarkupAddsSiblingAttachments)
@@ -254,7 +254,7 @@ TEST(Issues, CsvOrderedByLabelAndCounted)
     Suite suite("s");
     Annotation* note = suite.annotations.add("a.cpp");
     EXPECT_EQ(note->issuesToCsv(), (IssueCounts{0, 0, 0}));
-    EXPECT_TRUE(note->content.empty());
+    EXPECT_TRUE(note->gzipContent().empty());
     note->addIssue(AnnotationLevel::warn, "3", "1", "", "R", "m3");
     note->addIssue(AnnotationLevel::fatal, "10", "1", "", "R", "h10");
     note->addIssue(AnnotationLevel::trace, "1", "1", "", "R", "l1");
@@ -262,7 +262,7 @@ TEST(Issues, CsvOrderedByLabelAndCounted)
     EXPECT_EQ(note->issuesToCsv(), (IssueCounts{2, 1, 1}));
     EXPECT_TRUE(note->comments.empty());
     EXPECT_EQ(note->mime_type, "text/csv");
-    EXPECT_EQ(gzipDecompress(note->content), "2,1,h,R,h2\n10,1,h,R,h10\n1,1,l,R,l1\n3,1,m,R,m3\n");
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), "2,1,h,R,h2\n10,1,h,R,h10\n1,1,l,R,l1\n3,1,m,R,m3\n");
 }
 
 }  // namespace

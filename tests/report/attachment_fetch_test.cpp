@@ -43,7 +43,7 @@ TEST_F(WebAttachments, FetchesTheBodyCompressedWithTheAnswersType)
     EXPECT_EQ(note->file, server.url("/build/42/screen.png"));
     EXPECT_EQ(note->file_name, "screen.png");
     EXPECT_EQ(note->mime_type, "image/png");
-    EXPECT_EQ(gzipDecompress(note->content), bytes);
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), bytes);
     const vxtest::RecordedRequest request = server.lastRequest();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.header("User-Agent"), "Vorlandix/1");
@@ -59,7 +59,7 @@ TEST_F(WebAttachments, OnlyTheFinalAnswerOfARedirectIsKept)
     });
     server.on("GET", "/new/report.log", Answer::withStatus(200, "final", "text/plain; charset=utf-8"));
     attach(server.url("/old/report.log"));
-    EXPECT_EQ(gzipDecompress(note->content), "final");
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), "final");
     EXPECT_EQ(note->mime_type, "text/plain; charset=utf-8");
 }
 
@@ -75,7 +75,7 @@ TEST_P(WebAttachmentStatus, AnythingBut200LeavesTheStatusAsText)
     server.on("GET", "/report.txt", Answer::withStatus(GetParam().status, GetParam().body, "application/json"));
     attach(server.url("/report.txt"));
     EXPECT_EQ(note->mime_type, "text/plain");
-    EXPECT_EQ(gzipDecompress(note->content), "HTTP GET failed: [" + std::to_string(GetParam().status) + "]");
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), "HTTP GET failed: [" + std::to_string(GetParam().status) + "]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, WebAttachmentStatus,
@@ -87,8 +87,8 @@ TEST_F(WebAttachments, ATransportFailureLeavesItsMessage)
     server.on("GET", "/drop.txt", Answer::drop());
     attach(server.url("/drop.txt"));
     EXPECT_EQ(note->mime_type, "text/plain");
-    EXPECT_EQ(gzipDecompress(note->content).rfind("Failed performing request: [18] ", 0), 0u)
-        << gzipDecompress(note->content);
+    EXPECT_EQ(gzipDecompress(note->gzipContent()).rfind("Failed performing request: [18] ", 0), 0u)
+        << gzipDecompress(note->gzipContent());
 }
 
 TEST_F(WebAttachments, CredentialsOfTheAddressAreUsedButNeverKept)
@@ -101,11 +101,11 @@ TEST_F(WebAttachments, CredentialsOfTheAddressAreUsedButNeverKept)
     EXPECT_EQ(server.lastRequest().header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
     EXPECT_EQ(note->file, server.url("/private/log.txt"));
     EXPECT_EQ(note->file_name, "log.txt");
-    EXPECT_EQ(gzipDecompress(note->content), "log");
+    EXPECT_EQ(gzipDecompress(note->gzipContent()), "log");
 
     attach(origin + "/private/moved.txt");
     EXPECT_EQ(note->file, server.url("/private/moved.txt"));
-    const std::string reason = gzipDecompress(note->content);
+    const std::string reason = gzipDecompress(note->gzipContent());
     EXPECT_NE(reason.find("Refused redirect to ftp://"), std::string::npos) << reason;
     EXPECT_EQ(reason.find("secret"), std::string::npos) << reason;
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using zol::reporter::Annotation;
@@ -76,7 +77,43 @@ TEST(ContentCompression, WithoutAPoolEverythingIsCompressedAtOnce) {
     EXPECT_EQ(zol::reporter::compressLater(std::string(100000, 'a')), nullptr);
     Annotation annotation("a");
     annotation.setContent("text", "text/plain");
-    EXPECT_EQ(annotation.content, gzipCompress("text"));
+    EXPECT_EQ(annotation.gzipContent(), gzipCompress("text"));
+}
+
+// A pool made while another runs starts nothing, and its end leaves the running one be.
+TEST(ContentCompression, ASecondPoolLeavesTheRunningOneBe) {
+    const std::string text(100000, 'a');
+    ContentCompressionPool running(2);
+    {
+        ContentCompressionPool second(2);
+        EXPECT_NE(zol::reporter::compressLater(text), nullptr);
+    }
+    auto pending = zol::reporter::compressLater(text);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->take(), gzipCompress(text));
+}
+
+// Texts waited for on several threads at once, while the pool goes: each gets its bytes.
+TEST(ContentCompression, TextsAreTakenOnOtherThreadsWhileThePoolEnds) {
+    std::vector<std::string> all;
+    for (int i = 0; i < 64; ++i) all.push_back(std::string(5000 + i * 100, 'a' + i % 26));
+    std::vector<std::unique_ptr<Annotation>> annotations;
+    std::vector<std::thread> readers;
+    std::vector<int> wrong(all.size(), 0);
+    {
+        ContentCompressionPool pool(3);
+        for (const std::string& text : all) {
+            annotations.push_back(std::make_unique<Annotation>("a"));
+            annotations.back()->setContent(text, "text/plain");
+        }
+        for (std::size_t t = 0; t < 4; ++t)
+            readers.emplace_back([&, t] {
+                for (std::size_t i = t; i < all.size(); i += 4)
+                    wrong[i] = annotations[i]->gzipContent() != gzipCompress(all[i]);
+            });
+    }
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(wrong, std::vector<int>(all.size(), 0));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(InitialState, ObjectsStartAsSpecified)
 
     Annotation* a = c->annotations.add("a");
     EXPECT_EQ(a->level, AnnotationLevel::info);
-    EXPECT_TRUE(a->file.empty() && a->file_name.empty() && a->mime_type.empty() && a->content.empty());
+    EXPECT_TRUE(a->file.empty() && a->file_name.empty() && a->mime_type.empty() && a->gzipContent().empty());
     EXPECT_FALSE(a->link_file);
     EXPECT_EQ(a->comments.owner, a);
 }

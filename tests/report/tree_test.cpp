@@ -407,12 +407,12 @@ TEST(SpecialSuites, FileAnnotations)
     EXPECT_EQ(empty->name, "empty.log");
     EXPECT_EQ(empty->description, "nothing");
     EXPECT_TRUE(empty->file.empty());
-    EXPECT_TRUE(empty->content.empty());
+    EXPECT_TRUE(empty->gzipContent().empty());
 
     Annotation* full = root.addFileAnnotation(dir.write("sub/out.txt", "bytes").string(), "full");
     EXPECT_EQ(full->name, "out.txt");
     EXPECT_EQ(full->file, "file://" + (dir.path() / "sub/out.txt").string());
-    EXPECT_EQ(gzipDecompress(full->content), "bytes");
+    EXPECT_EQ(gzipDecompress(full->gzipContent()), "bytes");
 }
 
 // --- summarizeIssues ---

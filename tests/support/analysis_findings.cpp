@@ -86,7 +86,7 @@ Findings placedFindings(const zol::reporter::Suite& analysis, const AnalysisFile
                 for (const zol::reporter::Annotation* annotation : annotations) {
                     EXPECT_EQ(annotation->mime_type, "text/csv") << annotation->name;
                     char highest = 'l';
-                    std::string rows = zol::reporter::gzipDecompress(annotation->content);
+                    std::string rows = zol::reporter::gzipDecompress(annotation->gzipContent());
                     if (!rows.empty() && rows.back() == '\n') rows.pop_back();
                     for (const std::string& row : split(rows, '\n')) {
                         const std::vector<std::string> fields = split(row, ',');

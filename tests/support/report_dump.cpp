@@ -46,10 +46,10 @@ public:
                 line(depth) << "annotation '" << annotation->name << "'";
                 fields(*annotation);
                 boost::crc_32_type crc;
-                crc.process_bytes(annotation->content.data(), annotation->content.size());
+                crc.process_bytes(annotation->gzipContent().data(), annotation->gzipContent().size());
                 out_ << " level=" << levelWord(annotation->level) << " file='" << annotation->file
                      << "' file_name='" << annotation->file_name << "' mime='" << annotation->mime_type
-                     << "' link=" << annotation->link_file << " content=" << annotation->content.size() << "/"
+                     << "' link=" << annotation->link_file << " content=" << annotation->gzipContent().size() << "/"
                      << crc.checksum();
                 for (const auto& [label, comments] : annotation->comments) {
                     for (const Comment* comment : comments) {

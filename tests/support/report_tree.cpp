@@ -46,7 +46,7 @@ void write(std::ostringstream& out, const ReportObject& object, int depth)
         field(out, "mime", a->mime_type);
         if (a->link_file)
             out << " link";
-        field(out, "content", gzipDecompress(a->content));
+        field(out, "content", gzipDecompress(a->gzipContent()));
     } else if (dynamic_cast<const Comment*>(&object)) {
         out << "comment \"" << object.name << "\"";
     } else {

@@ -109,7 +109,7 @@ TEST(IssuePlacement, LineBreaksOfAMessageNeverSplitItsCsvRow) {
     const zol::reporter::Annotation* file = folder->annotations.first("a.cpp");
     ASSERT_TRUE(file);
     // The XML parser reads the carriage return and line feed as one line feed.
-    EXPECT_EQ(zol::reporter::gzipDecompress(file->content), "1,,m,,[WARNING] first line. second line third\n");
+    EXPECT_EQ(zol::reporter::gzipDecompress(file->gzipContent()), "1,,m,,[WARNING] first line. second line third\n");
     EXPECT_EQ(file->custom_data.at("sa_issues"), "0, 1, 0");
 }
 

@@ -328,7 +328,7 @@ TEST(ReporterReader, LinkFlagDecidesWhetherContentIsRead) {
                  target);
         const Annotation& annotation = *target.annotations.first("a");
         EXPECT_EQ(row.link, annotation.link_file) << row.link_file;
-        EXPECT_EQ(row.link ? 0u : 25u, annotation.content.size()) << row.link_file;
+        EXPECT_EQ(row.link ? 0u : 25u, annotation.gzipContent().size()) << row.link_file;
         EXPECT_EQ("text/plain", annotation.mime_type);
         EXPECT_EQ("x.log", annotation.file_name);
     }
@@ -352,7 +352,7 @@ TEST(ReporterReader, AnnotationWithoutContentIsFilledFromItsFile) {
         const Annotation& annotation = *target.annotations.first(name);
         EXPECT_EQ("file://" + log.string(), annotation.file) << name;
         EXPECT_EQ("out.log", annotation.file_name) << name;
-        EXPECT_EQ(expected.content, annotation.content) << name;
+        EXPECT_EQ(expected.gzipContent(), annotation.gzipContent()) << name;
         EXPECT_EQ(expected.mime_type, annotation.mime_type) << name;
     }
 }
@@ -372,7 +372,7 @@ TEST(ReporterReader, FetchesOnlyRegularFiles) {
     for (const char* name : {"pipe", "folder", "ftp"}) {
         const Annotation& annotation = *target.annotations.first(name);
         EXPECT_EQ("text/plain", annotation.mime_type) << name;  // the reason the file is missing
-        EXPECT_FALSE(annotation.content.empty()) << name;
+        EXPECT_FALSE(annotation.gzipContent().empty()) << name;
     }
 }
 
@@ -384,7 +384,7 @@ TEST(ReporterReader, FetchesWebAddressesOverHttp) {
     const Annotation& web = *target.annotations.first("web");
     Annotation expected("expected");
     expected.setContent("served", "text/plain");
-    EXPECT_EQ(expected.content, web.content);
+    EXPECT_EQ(expected.gzipContent(), web.gzipContent());
     EXPECT_EQ("text/plain", web.mime_type);
     EXPECT_EQ(1u, server.requestCount());
 }

@@ -39,20 +39,20 @@ TEST(JUnitOutput, AttachmentsAreRegularFilesOnly) {
     const Case& testCase = *vxtest::suiteAt(*read.suite, {"s"})->cases.first("t");
 
     const Annotation& out = *testCase.annotations.first("system-out");
-    EXPECT_EQ(vxtest::gunzip(out.content), output);
+    EXPECT_EQ(vxtest::gunzip(out.gzipContent()), output);
     EXPECT_EQ(out.mime_type, "text/plain");
 
     const Annotation& image = *testCase.annotations.first("shot.png");
     EXPECT_EQ(image.description, "Screenshot");
-    EXPECT_EQ(vxtest::gunzip(image.content), "PNG bytes");
+    EXPECT_EQ(vxtest::gunzip(image.gzipContent()), "PNG bytes");
     EXPECT_EQ(image.file, "file://" + shot.string());
 
     for (const char* name : {"pipe", "folder", "zero"}) {
         const Annotation* refused = testCase.annotations.first(name);
         ASSERT_NE(refused, nullptr) << name;
         EXPECT_EQ(refused->mime_type, "text/plain") << name;
-        EXPECT_LT(vxtest::gunzip(refused->content).size(), 200u) << name;
-        EXPECT_NE(vxtest::gunzip(refused->content).find("regular file"), std::string::npos) << name;
+        EXPECT_LT(vxtest::gunzip(refused->gzipContent()).size(), 200u) << name;
+        EXPECT_NE(vxtest::gunzip(refused->gzipContent()).find("regular file"), std::string::npos) << name;
     }
     const Annotation& absent = *testCase.annotations.first("missing.log");
     EXPECT_EQ(absent.level, AnnotationLevel::warn);
@@ -67,10 +67,10 @@ TEST(JUnitOutput, SuiteOutputAndItsAttachmentsGoWithTheClassSuites) {
     EXPECT_EQ(read.suite->suites.count("pytest"), 0u);  // held no case of its own
     const Suite& mod = *vxtest::suiteAt(*read.suite, {"mod"});
     const Annotation& context = *mod.annotations.first("Context");
-    EXPECT_EQ(vxtest::gunzip(context.content), "~~~~~ system-err ~~~~~\nwarning " + markup(log, "Run log") + "\n");
+    EXPECT_EQ(vxtest::gunzip(context.gzipContent()), "~~~~~ system-err ~~~~~\nwarning " + markup(log, "Run log") + "\n");
     const Annotation& attachment = *mod.annotations.first("run.log");
     EXPECT_EQ(attachment.description, "Run log");
-    EXPECT_EQ(vxtest::gunzip(attachment.content), "log text");
+    EXPECT_EQ(vxtest::gunzip(attachment.gzipContent()), "log text");
 }
 
 TEST(JUnitOutput, EmptyOutputAddsNothing) {
@@ -110,7 +110,7 @@ TEST(JUnitOutput, EveryCaseKeepsItsOutputInALargeReport) {
             ASSERT_NE(testCase, nullptr) << s << "/" << t;
             const Annotation* out = testCase->annotations.first("system-out");
             ASSERT_NE(out, nullptr) << s << "/" << t;
-            ASSERT_EQ(zol::reporter::gzipDecompress(out->content), output(s, t)) << s << "/" << t;
+            ASSERT_EQ(zol::reporter::gzipDecompress(out->gzipContent()), output(s, t)) << s << "/" << t;
             ++checked;
         }
     }

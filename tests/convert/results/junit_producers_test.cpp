@@ -321,7 +321,7 @@ TEST(JUnitSuites, AttributesAndProperties) {
     EXPECT_EQ(context.comments.first("long")->description, longValue.substr(0, 256) + "...");
     EXPECT_EQ(context.comments.first("exact")->description, exact);
     EXPECT_EQ(context.comments.find("tag")->second.size(), 2u);
-    EXPECT_EQ(vxtest::gunzip(context.content), "~~~~~ system-out ~~~~~\nout text\n");
+    EXPECT_EQ(vxtest::gunzip(context.gzipContent()), "~~~~~ system-out ~~~~~\nout text\n");
 }
 
 TEST(JUnitSuites, LongPropertyIsNeverCutInsideACharacter) {
@@ -346,7 +346,7 @@ TEST(JUnitSuites, ContextGoesWithTheCasesToTheirClassSuites) {
         const Annotation& context = *classSuite.annotations.first("Context");
         EXPECT_EQ(context.description, "pytest");
         EXPECT_EQ(context.comments.first("python")->description, "3.11");
-        EXPECT_EQ(vxtest::gunzip(context.content), "~~~~~ system-out ~~~~~\nshared\n");
+        EXPECT_EQ(vxtest::gunzip(context.gzipContent()), "~~~~~ system-out ~~~~~\nshared\n");
     }
 }
 

@@ -63,9 +63,9 @@ TEST(JUnitRealFiles, GoogleTest) {
     EXPECT_EQ(first.level, AnnotationLevel::error);
     EXPECT_EQ(first.description,
               "Assertion: Expected equality of these values:\n  1 + 1\n    Which is: 2\n  3");
-    EXPECT_NE(vxtest::gunzip(first.content).find("first check"), std::string::npos);
+    EXPECT_NE(vxtest::gunzip(first.gzipContent()).find("first check"), std::string::npos);
     EXPECT_EQ(first.mime_type, "text/plain");
-    EXPECT_NE(vxtest::gunzip(second.content).find("second check"), std::string::npos);
+    EXPECT_NE(vxtest::gunzip(second.gzipContent()).find("second check"), std::string::npos);
 
     EXPECT_EQ(caseAt(root, {"Arithmetic"}, "Skips").description, "gtest/sample_gtest.cc:20\nnot on this platform");
     EXPECT_EQ(caseAt(root, {"Output"}, "RecordsProperty").custom_data.at("owner"), "team-a");
@@ -102,8 +102,8 @@ TEST(JUnitRealFiles, CTest) {
                      "times_out/times_out failed"}));
     EXPECT_EQ(caseAt(root, {"skips"}, "skips").description, "SKIP_RETURN_CODE=77");
     EXPECT_EQ(caseAt(root, {"missing"}, "missing").description, "Unable to find executable");
-    EXPECT_EQ(vxtest::gunzip(annotationOf(caseAt(root, {"passes"}, "passes"), "system-out").content), "all good");
-    EXPECT_EQ(vxtest::gunzip(annotationOf(caseAt(root, {"fails"}, "fails"), "system-out").content), "broken");
+    EXPECT_EQ(vxtest::gunzip(annotationOf(caseAt(root, {"passes"}, "passes"), "system-out").gzipContent()), "all good");
+    EXPECT_EQ(vxtest::gunzip(annotationOf(caseAt(root, {"fails"}, "fails"), "system-out").gzipContent()), "broken");
     EXPECT_EQ(annotationOf(caseAt(root, {"fails"}, "fails"), "01. failure").description, "Assertion: ");
     EXPECT_GE(caseAt(root, {"times_out"}, "times_out").duration, 900);
 }
@@ -140,7 +140,7 @@ TEST(JUnitRealFiles, Pytest) {
     for (const Outcome& outcome : outcomes) {
         const Annotation& annotation = annotationOf(*module.cases.first(outcome.name), outcome.annotation);
         EXPECT_EQ(annotation.description, outcome.description) << outcome.name;
-        EXPECT_NE(vxtest::gunzip(annotation.content).find("tests/test_sample.py:"), std::string::npos);
+        EXPECT_NE(vxtest::gunzip(annotation.gzipContent()).find("tests/test_sample.py:"), std::string::npos);
     }
     EXPECT_EQ(annotationOf(*module.cases.first("test_fixture_error"), "01. error").level, AnnotationLevel::fatal);
     EXPECT_EQ(module.cases.first("test_skipped")->description, "not today");
@@ -183,8 +183,8 @@ TEST(JUnitRealFiles, PytestOutputAndFileAttributes) {
     const Suite& module = *vxtest::suiteAt(*read.suite, {"tests.test_sample"});
     EXPECT_EQ(module.source_file, "tests/test_sample.py");
     const Case& printing = *module.cases.first("test_prints_and_fails");
-    EXPECT_NE(vxtest::gunzip(annotationOf(printing, "system-out").content).find("some output"), std::string::npos);
-    EXPECT_NE(vxtest::gunzip(annotationOf(printing, "system-err").content).find("to stderr"), std::string::npos);
+    EXPECT_NE(vxtest::gunzip(annotationOf(printing, "system-out").gzipContent()).find("some output"), std::string::npos);
+    EXPECT_NE(vxtest::gunzip(annotationOf(printing, "system-err").gzipContent()).find("to stderr"), std::string::npos);
     EXPECT_EQ(printing.custom_data.count("line"), 0u);
     EXPECT_EQ(printing.custom_data.count("file"), 0u);
 }
@@ -198,7 +198,7 @@ TEST(JUnitRealFiles, PytestCollection) {
                                              "tests.test_module_skip/collection skipped not_applicable"}));
     const Annotation& error = annotationOf(caseAt(root, {"pytest"}, "tests.test_collect_error"), "01. error");
     EXPECT_EQ(error.description, "Error: collection failure");
-    EXPECT_NE(vxtest::gunzip(error.content).find("No module named 'no_such_module_anywhere'"), std::string::npos);
+    EXPECT_NE(vxtest::gunzip(error.gzipContent()).find("No module named 'no_such_module_anywhere'"), std::string::npos);
     EXPECT_NE(caseAt(root, {"tests.test_module_skip"}, "collection skipped").description.find("needs a GPU"),
               std::string::npos);
 }

@@ -102,7 +102,7 @@ TEST(ModuleResultDocuments, FailuresThatStoppedTheRunAndMetrics) {
     EXPECT_EQ(vxtest::caseAt(t, {}, "passed").status, CaseStatus::passed);
     const auto& same = vxtest::annotationOf(vxtest::caseAt(t, {}, "failed"), "Failure");
     EXPECT_EQ(vxtest::caseAt(t, {}, "failed").status, CaseStatus::failed);
-    EXPECT_EQ(same.content, "");  // a stack trace that only repeats the message is not kept
+    EXPECT_EQ(same.gzipContent(), "");  // a stack trace that only repeats the message is not kept
     EXPECT_EQ(vxtest::annotationOf(vxtest::caseAt(t, {}, "metric"), "m").description, "1, 2  []");
 }
 
@@ -121,7 +121,7 @@ TEST(ModuleResultDocuments, LogFilesAreRegularFilesAndAddressesAreOnlyLinked) {
     EXPECT_EQ(vxtest::contentOf(folder), "The specified path is not a regular file.");
     const auto& shot = vxtest::annotationOf(t, "Screenshot");
     EXPECT_TRUE(shot.link_file);
-    EXPECT_EQ(shot.content, "");
+    EXPECT_EQ(shot.gzipContent(), "");
     EXPECT_EQ(shot.file, "https://results.invalid/shot.png");
 }
 

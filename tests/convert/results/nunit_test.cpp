@@ -252,7 +252,7 @@ TEST(NUnitReader, CaseAnnotations) {
     EXPECT_EQ(failures[0]->level, AnnotationLevel::error);
     EXPECT_EQ(failures[0]->description, "Expected: 1 &amp; &lt; 2");
     EXPECT_EQ(vxtest::contentOf(*failures[0]), "  at T.c()");
-    EXPECT_EQ(failures[1]->content, "");
+    EXPECT_EQ(failures[1]->gzipContent(), "");
     const auto& reason = annotationOf(c, "reason");
     EXPECT_EQ(reason.level, AnnotationLevel::info);
     EXPECT_EQ(reason.description, "not now");

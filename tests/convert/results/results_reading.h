@@ -98,7 +98,7 @@ inline std::vector<std::string> annotationNames(const zol::reporter::Case& testC
 }
 
 inline std::string contentOf(const zol::reporter::Annotation& annotation) {
-    return annotation.content.empty() ? std::string() : zol::reporter::gzipDecompress(annotation.content);
+    return annotation.gzipContent().empty() ? std::string() : zol::reporter::gzipDecompress(annotation.gzipContent());
 }
 
 }  // namespace vxtest

@@ -89,7 +89,7 @@ TEST(TrxRealFiles, Jest) {
     // No StackTrace: the whole text is the message.
     const auto& error = annotationOf(throws, "ErrorInfo");
     EXPECT_EQ(error.description.rfind("TypeError: memory is empty\n    at Object.&lt;anonymous>", 0), 0u);
-    EXPECT_EQ(error.content, "");
+    EXPECT_EQ(error.gzipContent(), "");
     EXPECT_EQ(suiteAt(*report, {"Parser"}).source_file, "parser.test.js");
 }
 
@@ -220,7 +220,7 @@ second line  </StdOut>
     EXPECT_EQ(errors[0]->description, "a &lt; b &amp; c");
     EXPECT_EQ(vxtest::contentOf(*errors[0]), "a < b & c");
     EXPECT_EQ(errors[1]->description, "same text");
-    EXPECT_EQ(errors[1]->content, "");
+    EXPECT_EQ(errors[1]->gzipContent(), "");
     EXPECT_EQ(vxtest::contentOf(*errors[2]), "  at X()");
     EXPECT_EQ(annotationOf(t, "Exception").level, AnnotationLevel::fatal);
     EXPECT_EQ(annotationOf(t, "Exception").description, "System.Exception: boom");
@@ -327,7 +327,7 @@ TEST(TrxReader, ResultFilesAttachRegularFilesOnly) {
         const auto& other = annotationOf(t, name);
         EXPECT_EQ(other.level, AnnotationLevel::warn) << name;
         EXPECT_EQ(other.file, "") << name;
-        EXPECT_EQ(other.content, "") << name;
+        EXPECT_EQ(other.gzipContent(), "") << name;
         EXPECT_EQ(other.description, "The specified path is not a regular file: \"" + (in / name).string() + "\"");
     }
 }

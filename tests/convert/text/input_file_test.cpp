@@ -44,7 +44,7 @@ TEST_F(TextFile, PlainFileIsAttachedAsARawReport) {
     const Annotation* report = raw->annotations.first("custom_data");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->file, "file://" + path("build.log"));
-    EXPECT_EQ(gzipDecompress(report->content), "compiling\n");
+    EXPECT_EQ(gzipDecompress(report->gzipContent()), "compiling\n");
 }
 
 struct MetadataCase {
@@ -144,7 +144,7 @@ TEST_F(TextFile, ShortcutsLinkWebAddressesOnly) {
         ASSERT_TRUE(report);
         if (c.address.empty()) {
             EXPECT_EQ(report->file, "file://" + path(c.file));
-            EXPECT_EQ(gzipDecompress(report->content), c.content);
+            EXPECT_EQ(gzipDecompress(report->gzipContent()), c.content);
         } else {
             EXPECT_EQ(report->file, c.address);
             EXPECT_TRUE(report->link_file);
