@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,8 @@ unsigned helperThreadsForThisMachine() {
 void makeInOrder(std::size_t count, unsigned workers, std::size_t ahead,
                  const std::function<std::string(std::size_t)>& make,
                  const std::function<void(std::string&&)>& use) {
+    // No piece may be made before its turn would leave every thread waiting for the others.
+    if (ahead == 0) throw std::invalid_argument("makeInOrder: at least one piece must be made ahead");
     if (workers == 0 || count < 2) {
         for (std::size_t i = 0; i < count; ++i) use(make(i));
         return;
