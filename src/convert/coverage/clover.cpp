@@ -57,7 +57,7 @@ CoverageMetrics methodSums(const XmlElement& file) {
             const std::string_view complexity = child.findAttribute("complexity") != nullptr
                                                      ? attributeText(child, "complexity")
                                                      : attributeText(child, "crap");
-            sums["complexity"][0] += coverageCount(complexity);
+            sums["complexity"][0] = saturatingAdd(sums["complexity"][0], coverageCount(complexity));
         } else if (!inMethod) {
             continue;
         } else if (type == "stmt") {

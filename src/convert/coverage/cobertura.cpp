@@ -60,11 +60,11 @@ void addConditionCoverage(std::string_view text, std::vector<std::uint64_t>& bra
     const std::size_t slash = text.find('/');
     if (slash == std::string_view::npos) return;
     const std::uint64_t covered = coverageCount(text.substr(0, slash));
-    branches[0] += covered;
+    branches[0] = saturatingAdd(branches[0], covered);
     text.remove_prefix(slash + 1);
     const std::size_t close = text.find(')');
     if (close == std::string_view::npos) return;
-    branches[1] += missedCount(coverageCount(text.substr(0, close)), covered);
+    branches[1] = saturatingAdd(branches[1], missedCount(coverageCount(text.substr(0, close)), covered));
 }
 
 // .NET producers write "True".

@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::uint64_t kMaxCount = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return a > kMaxCount - b ? kMaxCount : a + b; }
-
 // One decimal in fixed notation, whatever the locale.
 std::string oneDecimal(double value) {
     char buffer[64];
@@ -80,6 +78,11 @@ CoverageMetrics childSums(const ReportObject& object, std::initializer_list<cons
     CoverageMetrics sums;
     sumChildCoverage(object, metrics, sums);
     return sums;
+}
+
+void addSlots(std::vector<std::uint64_t>& sum, const std::vector<std::uint64_t>& slots) {
+    if (sum.size() < slots.size()) sum.resize(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) sum[i] = saturatingAdd(sum[i], slots[i]);
 }
 
 CoverageMetrics zeroMetrics(std::initializer_list<const char*> proportions, std::initializer_list<const char*> values) {
@@ -170,12 +173,11 @@ std::string trimmedText(const XmlElement& element) { return std::string(trimmed(
 
 void addMethodLinesAndBlocks(CoverageMetrics& sums, const std::vector<std::uint64_t>& lines,
                              const std::vector<std::uint64_t>& blocks) {
-    for (const char* name : {"blocks", "lines", "methods"}) sums[name].resize(2);
-    sums["lines"][0] = saturatingAdd(sums["lines"][0], lines[0]);
-    sums["lines"][1] = saturatingAdd(sums["lines"][1], lines[1]);
-    sums["blocks"][0] = saturatingAdd(sums["blocks"][0], blocks[0]);
-    sums["blocks"][1] = saturatingAdd(sums["blocks"][1], blocks[1]);
-    ++sums["methods"][lines[0] != 0 ? 0 : 1];
+    addSlots(sums["lines"], lines);
+    addSlots(sums["blocks"], blocks);
+    std::vector<std::uint64_t>& methods = sums["methods"];
+    methods.resize(2);
+    ++methods[lines[0] != 0 ? 0 : 1];
 }
 
 CoverageEntry::CoverageEntry(XmlContext& context, Suite& temporary, const std::map<std::string, std::string>& comments)

@@ -38,8 +38,7 @@ void readMembers(const XmlContext& context, const XmlElement& element, Case& ass
             auto [entry, added] = sums.try_emplace(annotation);
             if (added) entry->second = zeroMetrics({"methods", "statements"});
             const std::vector<std::uint64_t> statements = coveredOfTotal(child, "CoveredStatements", "TotalStatements");
-            entry->second["statements"][0] += statements[0];
-            entry->second["statements"][1] += statements[1];
+            addSlots(entry->second["statements"], statements);
             ++entry->second["methods"][statements[0] != 0 ? 0 : 1];
         }
     }

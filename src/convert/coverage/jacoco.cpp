@@ -32,7 +32,7 @@ void readCounter(const XmlElement& counter, CoverageMetrics& metrics) {
     if (type == "METHOD") metrics["methods"] = {covered, missed};
     else if (type == "LINE") metrics["lines"] = {covered, missed};
     else if (type == "BRANCH") metrics["branches"] = {covered, missed};
-    else if (type == "COMPLEXITY") metrics["complexity"] = {covered + missed};
+    else if (type == "COMPLEXITY") metrics["complexity"] = {saturatingAdd(covered, missed)};
 }
 
 // The figures of the "counter" children of `element`; false when it has none.
@@ -67,11 +67,7 @@ void addMethods(const XmlElement& element, CoverageMetrics& sums) {
         CoverageMetrics own = zeroCounters();
         readCounters(method, own);
         own["methods"] = own["lines"][0] != 0 ? std::vector<std::uint64_t>{1, 0} : std::vector<std::uint64_t>{0, 1};
-        for (const auto& [name, slots] : own) {
-            std::vector<std::uint64_t>& sum = sums[name];
-            if (sum.size() < slots.size()) sum.resize(slots.size());
-            for (std::size_t i = 0; i < slots.size(); ++i) sum[i] += slots[i];
-        }
+        for (const auto& [name, slots] : own) addSlots(sums[name], slots);
     }
 }
 

@@ -22,7 +22,7 @@ void readLinesAndBlocks(const XmlElement& element, std::vector<std::uint64_t>& l
                         std::vector<std::uint64_t>& blocks) {
     const std::uint64_t partly = attributeCount(element, "lines_partially_covered");
     const std::uint64_t notCovered = attributeCount(element, "lines_not_covered");
-    lines = {attributeCount(element, "lines_covered"), notCovered + partly};
+    lines = {attributeCount(element, "lines_covered"), saturatingAdd(notCovered, partly)};
     blocks = {attributeCount(element, "blocks_covered"), attributeCount(element, "blocks_not_covered")};
 }
 

@@ -33,12 +33,7 @@ CoverageMetrics summaryOf(const XmlElement& element) {
 // The figures of one method to the sums of its file (complexity is not summed for files).
 void addMethod(const XmlElement& method, CoverageMetrics& sums) {
     const CoverageMetrics own = summaryOf(method);
-    for (const char* name : {"branches", "methods", "sequences"}) {
-        const std::vector<std::uint64_t>& slots = own.at(name);
-        std::vector<std::uint64_t>& sum = sums[name];
-        sum[0] += slots[0];
-        sum[1] += slots[1];
-    }
+    for (const char* name : {"branches", "methods", "sequences"}) addSlots(sums[name], own.at(name));
 }
 
 void readMethod(const XmlElement& method, const std::map<std::string, Annotation*, std::less<>>& files,

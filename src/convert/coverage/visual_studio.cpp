@@ -30,7 +30,8 @@ void readLinesAndBlocks(const XmlElement& element, std::vector<std::uint64_t>& l
     for (const XmlElement& child : element.children()) {
         const std::string_view name = child.name();
         if (name == "LinesCovered") lines[0] = coverageCount(child.text());
-        else if (name == "LinesNotCovered" || name == "LinesPartiallyCovered") lines[1] += coverageCount(child.text());
+        else if (name == "LinesNotCovered" || name == "LinesPartiallyCovered")
+            lines[1] = saturatingAdd(lines[1], coverageCount(child.text()));
         else if (name == "BlocksCovered") blocks[0] = coverageCount(child.text());
         else if (name == "BlocksNotCovered") blocks[1] = coverageCount(child.text());
     }

@@ -114,13 +114,23 @@ TEST(CoberturaDocuments, LinesBranchesAndMethods) {
     const struct {
         const char* name;
         std::string classes;
-        const char* file;
+        std::string file;
     } cases[] = {
         {"condition coverage", "<class filename='/s/a.c'><lines><line hits='1' branch='true' condition-coverage='50% (1/2)'/>"
                                "<line hits='2' branch='true' condition-coverage='100% (4/4)'/>"
                                "<line hits='0' branch='true' condition-coverage='no figures'/>"
                                "<line hits='1' branch='false' condition-coverage='0% (0/9)'/></lines></class>",
          "  /s/a.c: branches=5, 1 lines=3, 1"},
+        {"branch is true in any letter case",
+         "<class filename='/s/a.c'><lines><line hits='1' branch='True' condition-coverage='50% (1/2)'/>"
+         "<line hits='1' branch='TRUE' condition-coverage='100% (2/2)'/>"
+         "<line hits='1' branch='yes' condition-coverage='100% (2/2)'/></lines></class>",
+         "  /s/a.c: branches=3, 1 lines=3, 0"},
+        {"branch sums stop at the largest count",
+         "<class filename='/s/a.c'><lines><line hits='1' branch='true' condition-coverage='50% (" + vxtest::kHalfCount +
+             "/" + vxtest::kHalfCountAndOne + ")'/><line hits='1' branch='true' condition-coverage='50% (" +
+             vxtest::kHalfCount + "/" + vxtest::kHalfCountAndOne + ")'/></lines></class>",
+         "  /s/a.c: branches=" + vxtest::kLargestCount + ", 2 lines=2, 0"},
         {"covered count above its total", "<class filename='/s/a.c'><lines><line hits='1' branch='true' "
                                           "condition-coverage='100% (5/3)'/></lines></class>",
          "  /s/a.c: branches=5, 0 lines=1, 0"},

@@ -17,6 +17,11 @@ namespace vxtest {
 const std::string kCoverageData = std::string(VX_TEST_DATA_DIR) + "/coverage";
 const std::string kCoverageCorpus = std::string(VX_CORPUS_DIR) + "/coverage";
 
+// Two counts of 2 to the power 63 overflow 64 bits; their sum stays at the largest count.
+const std::string kHalfCount = "9223372036854775808";
+const std::string kHalfCountAndOne = "9223372036854775809";
+const std::string kLargestCount = "18446744073709551615";
+
 inline std::unique_ptr<zol::reporter::Suite> convertCoverage(const std::string& path, const std::string& metadata = "",
                                                              const std::string& basePath = "") {
     zol::XmlContext context(path, metadata, basePath);
