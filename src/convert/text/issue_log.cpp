@@ -130,7 +130,8 @@ void readMessage(LogFinding& f, boost::cmatch& m) {
             else if (f.code.front() == 'N') f.category = "convention";
             else if (f.code.front() == 'F') f.category = "error";
         }
-        if (f.code.empty()) f.code = trimmedStr(m[6]);
+        // A bracketed code is taken as the brackets hold it: pylint's "[C0114(symbol), ]" keeps its blank.
+        if (f.code.empty()) f.code = str(m[6]);
     }
     if (f.category.empty() && !f.code.empty()) f.category = f.code.substr(0, 1);
 

@@ -84,7 +84,7 @@ for c in json.load(sys.stdin):
 import json, sys
 letters = {"fatal": "h", "error": "h", "warning": "m", "convention": "l", "refactor": "l"}
 for m in json.load(sys.stdin):
-    rule = ("%s(%s), %s" % (m["message-id"], m["symbol"], m["obj"])).strip()
+    rule = "%s(%s), %s" % (m["message-id"], m["symbol"], m["obj"])
     print("\t".join(["", m["path"], str(m["line"]), letters[m["type"]], rule]))' \
   > "$here/pylint/pylint.expected"
 
