@@ -97,20 +97,58 @@ TEST(IssuePlacement, AReportWithoutFindingsKeepsItsSuiteWithNoIssues) {
     EXPECT_EQ(analysis->custom_data["sa_issues"], "0, 0, 0");
 }
 
-TEST(IssuePlacement, LineBreaksOfAMessageNeverSplitItsCsvRow) {
-    vxtest::ReadAnalysis reading;
-    Suite* analysis = reading.read(
-        "<DEFECTS><DEFECT><SFA><FILEPATH>src</FILEPATH><FILENAME>a.cpp</FILENAME><LINE>1</LINE></SFA>"
-        "<DESCRIPTION>first line.PREFAST_NEWLINEsecond line\r\nthird</DESCRIPTION></DEFECT></DEFECTS>");
-    ASSERT_TRUE(analysis);
-    reading.suite.summarizeIssues();
-    const zol::reporter::Case* folder = analysis->cases.first("src");
-    ASSERT_TRUE(folder);
-    const zol::reporter::Annotation* file = folder->annotations.first("a.cpp");
-    ASSERT_TRUE(file);
-    // The XML parser reads the carriage return and line feed as one line feed.
-    EXPECT_EQ(zol::reporter::gzipDecompress(file->gzipContent()), "1,,m,,[WARNING] first line. second line third\n");
-    EXPECT_EQ(file->custom_data.at("sa_issues"), "0, 1, 0");
+TEST(IssuePlacement, LineBreaksOfAFindingNeverSplitItsCsvRow) {
+    // Every reader's findings go through the one issue row: a line break in the message or the
+    // rule becomes a blank. The XML parser reads a carriage return and line feed as one line feed;
+    // "&#13;" keeps a lone carriage return.
+    const struct {
+        const char* reader;
+        const char* xml;
+        const char* folder;
+        const char* file;
+        const char* csv;
+        const char* counts;
+    } cases[] = {
+        {"PREfast",
+         "<DEFECTS><DEFECT><SFA><FILEPATH>src</FILEPATH><FILENAME>a.cpp</FILENAME><LINE>1</LINE></SFA>"
+         "<DESCRIPTION>first line.PREFAST_NEWLINEsecond line\r\nthird</DESCRIPTION></DEFECT></DEFECTS>",
+         "src", "a.cpp", "1,,m,,[WARNING] first line. second line third\n", "0, 1, 0"},
+        {"checkstyle",
+         "<checkstyle><file name='src/a.java'><error line='2' severity='error' message='one&#10;two&#13;three' "
+         "source='Rule&#10;One'/></file></checkstyle>",
+         "src", "a.java", "2,,h,Rule One,[ERROR] one two three\n", "1, 0, 0"},
+        {"cppcheck",
+         "<results version='2'><cppcheck version='2.10'/><errors><error id='x' severity='error' msg='m' "
+         "verbose='one&#10;two'><location file='src/a.c' line='3'/></error></errors></results>",
+         "src", "a.c", "3,,h,x,[ERROR] one two\n", "1, 0, 0"},
+        {"PMD", "<pmd><file name='src/A.java'><violation beginline='4' rule='R' priority='3'>\n one\n two\n</violation>"
+                "</file></pmd>",
+         "src", "A.java", "4,,m,R,[P3] one  two\n", "0, 1, 0"},
+        {"error list",
+         "<errorList><problem><citingStatus>Analyze</citingStatus><file>src/a.c</file><line>5</line>"
+         "<severity>Error</severity><code>C</code><message>one\ntwo</message></problem></errorList>",
+         "src", "a.c", "5,,h,C,[Error] *Analyze* one two\n", "1, 0, 0"},
+        {"issues",
+         "<issues format='6'><issue id='Id' severity='Warning' message='one&#10;two' category='Cat'>"
+         "<location file='src/a.kt' line='6'/></issue></issues>",
+         "src", "a.kt", "6,,m,Cat.Id,[WARNING] one two\n", "0, 1, 0"},
+        {"FxCop",
+         "<FxCopReport><Targets><Target Name='/w/bin/App.dll'><Messages><Message CheckId='CA5' Category='E' "
+         "TypeName='P'><Issue Level='Error'>one\ntwo</Issue></Message></Messages></Target></Targets></FxCopReport>",
+         "/w/bin", "App.dll", ",,h,CA5:E.P.,[Error] one two\n", "1, 0, 0"},
+    };
+    for (const auto& c : cases) {
+        vxtest::ReadAnalysis reading;
+        Suite* analysis = reading.read(c.xml);
+        ASSERT_TRUE(analysis) << c.reader;
+        reading.suite.summarizeIssues();
+        const zol::reporter::Case* folder = analysis->cases.first(c.folder);
+        ASSERT_TRUE(folder) << c.reader;
+        const zol::reporter::Annotation* file = folder->annotations.first(c.file);
+        ASSERT_TRUE(file) << c.reader;
+        EXPECT_EQ(zol::reporter::gzipDecompress(file->gzipContent()), c.csv) << c.reader;
+        EXPECT_EQ(file->custom_data.at("sa_issues"), c.counts) << c.reader;
+    }
 }
 
 TEST(ShortenIssueFile, KeepsTheLastBytesFromACharacterBoundary) {

@@ -56,6 +56,8 @@ const std::vector<LogCase>& logCases() {
         {"pylint parseable code without an object keeps its blank",
          "tool.py:1: [C0114(missing-module-docstring), ] Missing module docstring",
          {". | tool.py | 1,,l,C0114(missing-module-docstring); ,[CONVENTION] Missing module docstring"}},
+        {"line break inside a line becomes a blank in the row", "a.c:1: error: x\ry [-Wz\rq]",
+         {". | a.c | 1,,h,-Wz q,[ERROR] x y"}},
         {"javac lint word in brackets", "App.java:10: warning: [rawtypes] found raw type: List",
          {". | App.java | 10,,m,rawtypes,[WARNING]  found raw type: List"}},
         {"single letter takes the rule before a colon", "m.py:3: E: bad-thing: oops",
