@@ -2,6 +2,7 @@
 #include "config/ci_info.h"
 
 #include "config/ci/git_facts.h"
+#include "system/url_credentials.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/regex.hpp>
@@ -55,10 +56,12 @@ std::string mergedHead(const std::string& revision) {
     return revision;
 }
 
-// "https://host/owner/name.git" and "git@host:owner/name.git" give "owner/name".
+// "https://host/owner/name.git" and "git@host:owner/name.git" give "owner/name". A remote's
+// credentials go first: an address without a path is kept whole and would show its token.
 std::string repositoryOfAddress(std::string name) {
     const bool url = name.find("://") != std::string::npos;
     if (!url && !starts_with(name, "git@")) return name;
+    name = withoutUrlCredentials(name);
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     if (ends_with(name, ".git")) name.resize(name.size() - 4);
     if (url) {

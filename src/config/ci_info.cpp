@@ -1,6 +1,8 @@
 // The CI record's defaults and the project, space and build names derived from it.
 #include "config/ci_info.h"
 
+#include "system/url_credentials.h"
+
 #include <boost/filesystem/operations.hpp>
 
 namespace zol {
@@ -13,11 +15,13 @@ std::string replaceFirstSlash(std::string name, const std::string& by) {
     return name;
 }
 
-// A provider given as an address is reduced to the kind of host it names.
+// A provider given as an address is reduced to the kind of host it names; its credentials
+// (a token such as "github_pat_...") name none.
 std::string hostKind(const std::string& provider) {
     if (provider.find('/') == std::string::npos) return provider;
+    const std::string address = withoutUrlCredentials(provider);
     for (const char* kind : {"github", "bitbucket", "gitlab"})
-        if (provider.find(kind) != std::string::npos) return kind;
+        if (address.find(kind) != std::string::npos) return kind;
     return {};
 }
 

@@ -2,12 +2,14 @@
 // later pushes of the job add to it and a finishing push completes it.
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
+#include "support/git_repo.h"
 #include "support/run_program.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,47 @@ TEST_F(CIFlow, ConfigUrlOpensTheBuildsResultSetAndPushesAddToIt) {
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(find("PUT", "/api/files"), nullptr);
     EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/99"), boost::json::parse(R"({"complete":1})"));
+}
+
+// A job whose git remote carries a token and no path: the project is named after the address
+// without it, and the token shows in no output, no request and no stored setting.
+TEST_F(CIFlow, TokenOfTheGitRemoteShowsNowhere) {
+    vxtest::GitRepo repo{work, home};
+    repo.commit("a.txt", "a\n", "One");
+    repo.git({"remote", "add", "origin", "https://user:TOKEN@git.example.com"});
+    fake.on("*", "/*", [](const vxtest::RecordedRequest& request) {
+        if (request.method == "GET") return Answer::json(200, R"({"id":12,"latest_result_set_id":99})");
+        if (request.method == "POST") return Answer::json(201, R"({"id":99})");
+        if (request.path == "/api/files") return Answer::json(201, R"({"id":77})");
+        return Answer::withStatus(205);
+    });
+    std::vector<std::string> env = vxtest::gitEnvironment(home);
+    env.erase(env.begin(), env.begin() + 2);  // HOME and PATH come from the sandbox
+    env.insert(env.end(), {"CI=true", "CI_BUILD_NUMBER=3", "CI_WORKSPACE=" + work.string()});
+
+    std::vector<ProgramResult> results = {runIn(VX_CLIENT_BINARY, {"config", "url", fake.url()}, env)};
+    results.push_back(runIn(VX_CLIENT_BINARY, {"push", kExamples + "gtest.xml"}, env));
+    results.push_back(runIn(VX_CLIENT_BINARY, {"config"}, env));
+    for (const ProgramResult& result : results) {
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ((result.out + result.err).find("TOKEN"), std::string::npos) << result.out << result.err;
+    }
+    EXPECT_NE(results.back().out.find(" project: github:https:%2F/git.example.com\n"), std::string::npos)
+        << results.back().out;
+    EXPECT_NE(results[1].out.find("Uploading to Vorlandix (" + fake.url() + "/projects/github:https:%2F/"),
+              std::string::npos)
+        << results[1].out;
+
+    const std::vector<vxtest::RecordedRequest> requests = fake.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const vxtest::RecordedRequest& request) { return request.path == "/api/files"; }),
+              1);
+    for (const vxtest::RecordedRequest& request : requests) {
+        std::string sent = request.target + "\n" + request.path + "\n" + request.body;
+        for (const auto& [name, value] : request.headers) sent += "\n" + name + ": " + value;
+        EXPECT_EQ(sent.find("TOKEN"), std::string::npos) << sent;
+    }
+    EXPECT_EQ(vxtest::readFile(work / ".vorlandix").find("TOKEN"), std::string::npos);
 }
 
 // Outside CI the same command only stores the server: no build, no request.

@@ -30,6 +30,8 @@ TEST(CINames, ProjectFromHostKindAndRepository) {
         {"github", "a/b/c", "github:a%2Fb/c"},
         {"gitHub", "owner/name", "gitHub:owner%2Fname"},  // a word without '/' is kept as it is
         {"github", "name", "github:name"},
+        // A token is no host: it names no kind.
+        {"https://ci:github_pat_1a2b@git.example.com/owner/name", "owner/name", "owner:name"},
     };
     for (const auto& c : cases) {
         const auto info = record("generic", {{&I::provider, c.provider}, {&I::repoName, c.repoName}});
@@ -114,6 +116,10 @@ TEST(CompleteFromGit, NormalisesWhatTheServiceGave) {
     } addresses[] = {
         {"https://github.com/owner/name.git", "owner/name"},
         {"https://x-access-token:secret@github.com/owner/name.git", "owner/name"},
+        // Without a path the address is kept, but never its credentials.
+        {"https://user:TOKEN@git.example.com", "https://git.example.com"},
+        {"https://TOKEN@git.example.com/", "https://git.example.com"},
+        {"ssh://git:TOKEN@git.example.com:2222", "ssh://git.example.com:2222"},
         {"git@github.com:owner/name.git", "owner/name"},
         {"ssh://git@host:2222/owner/name.git/", "owner/name"},
         {"https://github.com/owner/name.github.io", "owner/name.github.io"},
