@@ -67,13 +67,21 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
     messages.stream().flush();
     const int status = spawnProcess(kRunnerProgram, runnerArguments(request, schemaFile, url.fragment, resultFile), nullptr,
                                     nullptr, kNoTimeLimit);
+    const std::string runner = "The test runner '" + std::string(kRunnerProgram) + "'";
     if (status != 0) {
         if (status == -1) errors << "Catastrophic error: Failed to execute '" << kRunnerProgram << "'." << std::endl;
-        throw std::runtime_error("The test runner '" + std::string(kRunnerProgram) + "' failed" +
+        throw std::runtime_error(runner + " failed" +
                                  (status == -1 ? std::string(": it could not start or was ended by a signal.")
                                                : " with exit status " + std::to_string(status) + "."));
     }
     if (request.dry) return;
+    // The file was ours before the runner started, so its being there proves nothing: an empty
+    // one means the runner wrote no result, and pushing it would report a failure as success.
+    if (fs::file_size(resultFile) == 0) {
+        fs::remove(resultFile);
+        throw std::runtime_error(runner + " ended with exit status 0 but wrote nothing to its result file \"" +
+                                 resultFile + "\"; nothing was pushed.");
+    }
 
     if (!request.output.empty()) {
         try {

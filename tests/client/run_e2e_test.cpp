@@ -193,6 +193,24 @@ TEST_F(RunCommand, FailingRunnerNamesItselfAndPushesNothing) {
     EXPECT_EQ(resultFilesLeft().size(), 3u);  // each kept for a look at what the runner wrote
 }
 
+// Exit status 0 with nothing written is no result: nothing is copied, uploaded or kept.
+TEST_F(RunCommand, EmptyResultFileIsTheRunsFailure) {
+    const fs::path copy = work / "copy.xml";
+    for (const std::string& target : {space("?full"), std::string("no")}) {
+        const ProgramResult result =
+            run({"--output", copy.string(), "--push", target, schemaUrl()}, {"STANDIN_RESULT=/dev/null"});
+        EXPECT_EQ(result.status, 2) << target;
+        ASSERT_FALSE(runnerArguments().empty()) << target;
+        const std::string resultFile = runnerArguments().back();
+        EXPECT_EQ(result.err, failure("The test runner 'gavrel' ended with exit status 0 but wrote nothing to its "
+                                      "result file \"" + resultFile + "\"; nothing was pushed."))
+            << target;
+        EXPECT_FALSE(fs::exists(copy)) << target;
+    }
+    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(resultFilesLeft().empty());
+}
+
 TEST_F(RunCommand, OutputCopy) {
     const fs::path copy = work / "copy.xml";
     ProgramResult result = run({"--output", copy.string(), "--push", space("?full"), schemaUrl()});
