@@ -46,7 +46,16 @@ void uploadResult(SpaceSession& connection, const std::string& filePath, const s
         const fs::path target = url.localPath();
         if (!filePath.empty()) {
             const fs::path source = fs::absolute(filePath).lexically_normal();
-            if (!samePath(source, target)) fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+            if (!samePath(source, target)) {
+                // A device or FIFO would fail the copy with a bare system error, or block it.
+                boost::system::error_code error;
+                const fs::file_status status = fs::status(target, error);
+                if (fs::exists(status) && !fs::is_regular_file(status))
+                    throw std::runtime_error("The report could not be written to \"" + target.string() +
+                                             "\" because it is not a regular file. The report stays in \"" +
+                                             source.string() + "\".");
+                fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+            }
         }
         messages.line("  " + target.string());
         return;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = boost::filesystem;
 
 namespace {
@@ -271,6 +273,25 @@ TEST_F(PushToServer, FileUrlGetsACopyAndNoRequest) {
     const ReportFacts facts = readReport(vxtest::readFile(target));
     EXPECT_NE(facts.environmentDescription.find("gtest.xml"), std::string::npos);
     EXPECT_TRUE(leftReports().empty());
+}
+
+// A device, a FIFO or a folder cannot take the copy: the failure says so and the report is kept.
+TEST_F(PushToServer, FileUrlThatIsNoRegularFile) {
+    const fs::path fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {std::string("/dev/null"), fifo.string(), work.string()}) {
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + target});
+        EXPECT_EQ(result.status, 2) << target;
+        const std::vector<fs::path> reports = leftReports();
+        ASSERT_EQ(reports.size(), 1u) << target;
+        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + target +
+                                  "\" because it is not a regular file. The report stays in \"" +
+                                  reports.front().string() + "\".\n");
+        EXPECT_TRUE(fs::is_regular_file(reports.front())) << target;
+        fs::remove(reports.front());
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::fifo_file);
+    EXPECT_EQ(fake.requestCount(), 0u);
 }
 
 TEST_F(PushToServer, NoEntriesCreatesTheResultSetWithoutData) {
