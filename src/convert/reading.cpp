@@ -1,9 +1,11 @@
 // Name, path and failure rules shared by the format readers.
 #include "convert/reading.h"
 
+#include "report/file_info.h"
 #include "system/paths.h"
 #include "system/source_path.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <cstdio>
@@ -15,6 +17,21 @@ namespace fs = boost::filesystem;
 void startWithSuite(reporter::Case& testCase) {
     if (const reporter::Suite* suite = testCase.suite(); suite && !suite->start_time.empty())
         testCase.start_time = suite->start_time;
+}
+
+LocalFile attachLocalFile(reporter::Annotation& annotation, const std::string& path) {
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) return LocalFile::missing;
+    if (!fs::is_regular_file(status)) {
+        annotation.level = reporter::AnnotationLevel::warn;
+        annotation.description = "The specified path is not a regular file: \"" + path + "\"";
+        return LocalFile::not_regular;
+    }
+    reporter::FileInfo info;
+    info.file = path;
+    annotation.setFile(info);
+    return LocalFile::attached;
 }
 
 bool isFailureWord(std::string_view word) { return word == "failure" || word == "warning" || word == "error"; }

@@ -41,6 +41,15 @@ void forEachChild(XmlContext& context, Handle&& handle, bool releaseRead = false
 // The case takes its suite's start time, when the suite has one.
 void startWithSuite(reporter::Case& testCase);
 
+// What attachLocalFile found at a path.
+enum class LocalFile { attached, not_regular, missing };
+
+// Attaches the file at `path` (relative to the working folder) to the annotation when it is a
+// regular file. Anything else there (a folder, FIFO or device) is never read: the annotation
+// gets no file and warns "The specified path is not a regular file: "PATH"". Nothing changes
+// when nothing is there.
+LocalFile attachLocalFile(reporter::Annotation& annotation, const std::string& path);
+
 // Calls `read` for each child of the current element whose tag is exactly `tag`, in document
 // order, with that child as the current element.
 template <class Read>

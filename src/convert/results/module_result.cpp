@@ -62,15 +62,17 @@ void readFailure(XmlContext& context, Case& testCase) {
     }, false, "StackTrace");
 }
 
-// A log or screenshot file named by the report. Only local regular files are read; an address
-// is linked, never fetched.
+// A log or screenshot file named by the report. Only local regular files are read, as for the
+// result files of other formats; an address is linked, never fetched.
 void attachFile(XmlContext& context, Case& testCase, const std::string& name) {
     const std::string path = context.textContent(true);
     if (path.empty()) return;
+    Annotation& annotation = *testCase.annotations.add(name, false);
     reporter::FileInfo info;
     info.file = path;
     info.link_file = reporter::isWebAddress(path);
-    testCase.annotations.add(name, false)->setFile(info);
+    // A missing file still names its path; the annotation shows why it has no content.
+    if (info.link_file || attachLocalFile(annotation, path) == LocalFile::missing) annotation.setFile(info);
 }
 
 void readMetric(XmlContext& context, Case& testCase) {

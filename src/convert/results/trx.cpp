@@ -156,18 +156,16 @@ void readResultFiles(XmlContext& context, Case& testCase, const fs::path& result
         const fs::path path = resultsFolder / context.attributeValue("path");
         const std::string full = path.string();
         Annotation& annotation = *testCase.annotations.add(path.filename().string(), false);
-        boost::system::error_code error;
-        const fs::file_status status = fs::status(path, error);
-        if (fs::is_regular_file(status)) {
-            reporter::FileInfo info;
-            info.file = full;
-            annotation.setFile(info);
+        switch (attachLocalFile(annotation, full)) {
+        case LocalFile::attached:
             annotation.description = full;
-        } else {
+            break;
+        case LocalFile::missing:
             annotation.level = AnnotationLevel::warn;
-            annotation.description = fs::exists(status)
-                                         ? "The specified path is not a regular file: \"" + full + "\""
-                                         : "The system cannot find the path specified: \"" + full + "\"";
+            annotation.description = "The system cannot find the path specified: \"" + full + "\"";
+            break;
+        case LocalFile::not_regular:
+            break;
         }
     }
 }

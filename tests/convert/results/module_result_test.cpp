@@ -7,6 +7,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -106,22 +108,53 @@ TEST(ModuleResultDocuments, FailuresThatStoppedTheRunAndMetrics) {
     EXPECT_EQ(vxtest::annotationOf(vxtest::caseAt(t, {}, "metric"), "m").description, "1, 2  []");
 }
 
+// Log and screenshot files are read only when they are regular files, as TRX result files are:
+// anything else there is a warning, never read.
 TEST(ModuleResultDocuments, LogFilesAreRegularFilesAndAddressesAreOnlyLinked) {
     vxtest::TempDir dir;
     dir.write("logs/folder/x", "");
+    dir.write("logs/app.log", "log text");
+    const fs::path pipe = dir.path() / "logs/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string logs = (dir.path() / "logs").string();
     const auto report = vxtest::convertDocument(
-        dir, result(R"(<Module name="M" abi="a"><TestCase name="T"><Test name="t" result="fail">
-  <Logcat>   </Logcat>
-  <Logcat>)" + (dir.path() / "logs/folder").string() + R"(</Logcat>
-  <Screenshot>https://user:secret@results.invalid/shot.png</Screenshot>
-</Test></TestCase></Module>)"));
-    const Case& t = vxtest::caseAt(*report, {"M (a)", "T"}, "t");
-    EXPECT_EQ(t.annotations.objectCount(), 2u);  // an empty path names nothing
-    const auto& folder = vxtest::annotationOf(t, "Logcat");
-    EXPECT_EQ(vxtest::contentOf(folder), "The specified path is not a regular file.");
-    const auto& shot = vxtest::annotationOf(t, "Screenshot");
+        dir, result(R"(<Module name="M" abi="a"><TestCase name="T">
+  <Test name="blank" result="fail"><Logcat>   </Logcat></Test>
+  <Test name="regular" result="fail"><Logcat> )" + logs + R"(/app.log </Logcat></Test>
+  <Test name="folder" result="fail"><Logcat>)" + logs + R"(/folder</Logcat></Test>
+  <Test name="pipe" result="fail"><Screenshot>)" + pipe.string() + R"(</Screenshot></Test>
+  <Test name="missing" result="fail"><Screenshot>)" + logs + R"(/gone.png</Screenshot></Test>
+  <Test name="address" result="fail"><Screenshot>https://user:secret@results.invalid/shot.png</Screenshot></Test>
+</TestCase></Module>)"));
+    const Suite& t = vxtest::suiteAt(*report, {"M (a)", "T"});
+    EXPECT_TRUE(vxtest::caseAt(t, {}, "blank").annotations.empty());  // an empty path names nothing
+
+    const auto& regular = vxtest::annotationOf(vxtest::caseAt(t, {}, "regular"), "Logcat");
+    EXPECT_EQ(regular.file, "file://" + logs + "/app.log");
+    EXPECT_EQ(zol::reporter::gzipDecompress(regular.gzipContent()), "log text");
+    EXPECT_EQ(regular.level, AnnotationLevel::info);
+
+    const struct {
+        const char* test;
+        const char* annotation;
+        std::string path;
+    } irregular[] = {{"folder", "Logcat", logs + "/folder"}, {"pipe", "Screenshot", pipe.string()}};
+    for (const auto& row : irregular) {
+        const auto& other = vxtest::annotationOf(vxtest::caseAt(t, {}, row.test), row.annotation);
+        EXPECT_EQ(other.level, AnnotationLevel::warn) << row.test;
+        EXPECT_EQ(other.description, "The specified path is not a regular file: \"" + row.path + "\"");
+        EXPECT_EQ(other.file, "") << row.test;
+        EXPECT_FALSE(other.hasContent()) << row.test;
+    }
+
+    // A missing file keeps its address and shows why it has no content.
+    const auto& missing = vxtest::annotationOf(vxtest::caseAt(t, {}, "missing"), "Screenshot");
+    EXPECT_EQ(missing.file, "file://" + logs + "/gone.png");
+    EXPECT_EQ(zol::reporter::gzipDecompress(missing.gzipContent()), "The system cannot find the file specified.");
+
+    const auto& shot = vxtest::annotationOf(vxtest::caseAt(t, {}, "address"), "Screenshot");
     EXPECT_TRUE(shot.link_file);
-    EXPECT_EQ(shot.gzipContent(), "");
+    EXPECT_FALSE(shot.hasContent());
     EXPECT_EQ(shot.file, "https://results.invalid/shot.png");
 }
 
