@@ -60,8 +60,9 @@ TEST_F(PushedText, TextFilesAndShortcutsArriveAsRawReports) {
     const std::string log = dir.write("test.log", "all 12 tests passed\n").string();
     const std::string site = dir.write("site.url", "[InternetShortcut]\nURL=https://example.com/r#top\n").string();
     const std::string local = dir.write("local.url", "[InternetShortcut]\nURL=file:///etc/passwd\n").string();
+    const std::string docs = dir.write("docs.desktop", "[Desktop Entry]\nType=Link\nName=Docs\n").string();
     zol::reporter::Suite root("report");
-    ASSERT_NO_FATAL_FAILURE(push({log + "{1(30): nightly}", site, local}, root));
+    ASSERT_NO_FATAL_FAILURE(push({log + "{1(30): nightly}", site, local, docs}, root));
 
     const zol::reporter::Suite* run = root.suites.first("test.log");
     ASSERT_TRUE(run);
@@ -75,10 +76,14 @@ TEST_F(PushedText, TextFilesAndShortcutsArriveAsRawReports) {
     ASSERT_TRUE(linked);
     EXPECT_EQ(linked->annotations.first("custom_data")->file, "https://example.com/r#top");
     // The shortcut to a local file is attached itself; the file it names never leaves the machine.
-    const zol::reporter::Suite* kept = root.suites.first("local.url");
+    const zol::reporter::Suite* kept = root.suites.first("local");
     ASSERT_TRUE(kept);
     EXPECT_EQ(zol::reporter::gzipDecompress(kept->annotations.first("custom_data")->gzipContent()),
               "[InternetShortcut]\nURL=file:///etc/passwd\n");
+    // A link without an address keeps its name and attaches itself.
+    const zol::reporter::Suite* named = root.suites.first("Docs");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->annotations.first("custom_data")->file, "file://" + docs);
 }
 
 }  // namespace

@@ -111,10 +111,12 @@ void InputFile::readGeneric(reporter::Suite& suite) {
     std::string name = fs::path(path).filename().string();
     std::string address = path;
     if (extension == ".url" || extension == ".desktop") {
-        // A shortcut to anything but a web page attaches the shortcut itself: a report folder
-        // must not make the client upload a local file the shortcut names.
-        const auto target = shortcutTarget(extension);
-        if (target && reporter::isWebAddress(target->second)) std::tie(name, address) = *target;
+        // A shortcut names its suite; one to anything but a web page attaches the shortcut
+        // itself: a report folder must not make the client upload a local file it names.
+        if (const auto target = shortcutTarget(extension)) {
+            name = target->first;
+            if (reporter::isWebAddress(target->second)) address = target->second;
+        }
     }
     reporter::Suite* raw = suite.addRawReportSuite(name, address, facts.status, facts.duration);
     raw->setMetricsFromCsv(facts.description);

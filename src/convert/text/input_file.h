@@ -38,7 +38,8 @@ public:
 private:
     void readGeneric(reporter::Suite& suite);
     void readIssueLog(reporter::Suite& suite);
-    // The name and address a ".url" or ".desktop" shortcut gives, when it names a web address.
+    // The name and address a ".url" or ".desktop" shortcut gives; none when it is no link (a
+    // ".url" without a URL, a ".desktop" entry of another type).
     std::optional<std::pair<std::string, std::string>> shortcutTarget(const std::string& extension);
 
     std::string path;

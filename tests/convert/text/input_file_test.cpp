@@ -129,10 +129,14 @@ TEST_F(TextFile, ShortcutsLinkWebAddressesOnly) {
          ""},
         {"webloc", "page.webloc", "<plist><dict><string>https://example.com/</string></dict></plist>\n",
          "page.webloc", ""},
-        // A shortcut to a local file attaches the shortcut, never the file it names.
-        {"url naming a local file", "secret.url", "[InternetShortcut]\nURL=file:///etc/passwd\n", "secret.url", ""},
+        // A link to anything but a web page attaches the shortcut, never the file it names; the
+        // suite still takes the link's name.
+        {"url naming a local file", "secret.url", "[InternetShortcut]\nURL=file:///etc/passwd\n", "secret", ""},
         {"desktop naming a local path", "secret.desktop", "[Desktop Entry]\nType=Link\nURL=/etc/passwd\n",
-         "secret.desktop", ""},
+         "secret", ""},
+        {"desktop link to a local file", "docs.desktop",
+         "[Desktop Entry]\nType=Link\nName=Docs\nURL=file:///etc/passwd\n", "Docs", ""},
+        {"desktop link without a URL", "docs.desktop", "[Desktop Entry]\nType=Link\nName=Docs\n", "Docs", ""},
     };
     for (const ShortcutCase& c : cases) {
         SCOPED_TRACE(c.what);
