@@ -4,6 +4,7 @@
 #include "report/file_info.h"
 #include "system/paths.h"
 #include "system/source_path.h"
+#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -17,6 +18,16 @@ namespace fs = boost::filesystem;
 void startWithSuite(reporter::Case& testCase) {
     if (const reporter::Suite* suite = testCase.suite(); suite && !suite->start_time.empty())
         testCase.start_time = suite->start_time;
+}
+
+void recordOrigin(reporter::Suite& suite, const std::string& path, const std::string& metadata) {
+    suite.custom_data["__VX_origin"] = maskUrlCredentials(path);
+    if (!metadata.empty()) suite.custom_data["__VX_metadata"] = maskUrlCredentials(metadata);
+}
+
+void setContentCustomData(reporter::ReportObject& object, const std::string& key, std::string value) {
+    if (key.starts_with("__VX_")) return;
+    object.custom_data[key] = std::move(value);
 }
 
 LocalFile attachLocalFile(reporter::Annotation& annotation, const std::string& path) {

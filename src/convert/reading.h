@@ -41,6 +41,15 @@ void forEachChild(XmlContext& context, Handle&& handle, bool releaseRead = false
 // The case takes its suite's start time, when the suite has one.
 void startWithSuite(reporter::Case& testCase);
 
+// Records on the temporary suite where its content came from: "__VX_origin" is the file's path
+// and "__VX_metadata" the entry's metadata text when there is one. Both reach the written
+// report, so the credentials of an address in them are masked.
+void recordOrigin(reporter::Suite& suite, const std::string& path, const std::string& metadata);
+
+// Custom data taken from a report's content. The reserved "__VX_" keys stay the client's own:
+// a report cannot plant one.
+void setContentCustomData(reporter::ReportObject& object, const std::string& key, std::string value);
+
 // What attachLocalFile found at a path.
 enum class LocalFile { attached, not_regular, missing };
 

@@ -17,6 +17,7 @@
 #include "convert/coverage/module_coverage.h"
 #include "convert/coverage/opencover.h"
 #include "convert/coverage/visual_studio.h"
+#include "convert/reading.h"
 #include "convert/reporter/reporter_reader.h"
 #include "convert/results/ctest.h"
 #include "convert/results/junit_reader.h"
@@ -141,12 +142,6 @@ bool readsWhileLoading(std::string_view tag) {
     return any;
 }
 
-// Records where the suite's content came from.
-void recordOrigin(const XmlContext& context, Suite& suite) {
-    suite.custom_data["__VX_origin"] = context.path;
-    if (!context.metadata.empty()) suite.custom_data["__VX_metadata"] = context.metadata;
-}
-
 // Waits for the end of the parse; a file that turned out not to be well-formed records nothing.
 void finishLoading(XmlContext& context, Suite& suite) {
     try {
@@ -163,7 +158,7 @@ void convert(XmlContext& context, Suite& suite) {
     const XmlElement& root = context.startLoading();
     const ElementScope scope(context, root);
     if (!readsWhileLoading(root.name())) context.finishLoading();
-    recordOrigin(context, suite);
+    recordOrigin(suite, context.path, context.metadata);
     const RootRule* rule = findRule(context);
     if (rule == nullptr || rule->read == nullptr) throw ErrorBase("Unknown root element.");
     try {

@@ -147,7 +147,6 @@ private:
 
     void writeCustomData(const std::map<std::string, std::string>& data) {
         for (const auto& [key, value] : data) {
-            if (key.starts_with("__VX_")) continue;  // scratch data between readers, never reported
             xml_.startElement("custom_data");
             xml_.attribute("name", key);
             xml_.cdata(value);

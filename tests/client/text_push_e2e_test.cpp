@@ -19,8 +19,8 @@ class PushedText : public testing::Test, protected vxtest::ClientSandbox {
 protected:
     vxtest::SpaceServer fake;
 
-    // Pushes the entries and reads back the uploaded report.
-    void push(const std::vector<std::string>& entries, zol::reporter::Suite& root) {
+    // Pushes the entries and reads back the uploaded report; `body` gets the document as sent.
+    void push(const std::vector<std::string>& entries, zol::reporter::Suite& root, std::string* body = nullptr) {
         std::vector<std::string> arguments = {"push"};
         arguments.insert(arguments.end(), entries.begin(), entries.end());
         arguments.push_back(fake.spaceUrl());
@@ -30,6 +30,7 @@ protected:
         const std::vector<vxtest::RecordedRequest> requests = fake.requests();
         ASSERT_EQ(requests.size(), 3u);
         ASSERT_EQ(requests[1].method + " " + requests[1].path, "PUT /api/files");
+        if (body) *body = requests[1].body;
         zol::XmlContext context("uploaded.xml", "", "");
         const zol::ElementScope scope(context, context.loadText(requests[1].body));
         zol::readReporterDocument(context, root);
@@ -84,6 +85,31 @@ TEST_F(PushedText, TextFilesAndShortcutsArriveAsRawReports) {
     const zol::reporter::Suite* named = root.suites.first("Docs");
     ASSERT_TRUE(named);
     EXPECT_EQ(named->annotations.first("custom_data")->file, "file://" + docs);
+}
+
+// Each folder's report tells which file it came from and with what metadata; no other reserved
+// key reaches the document.
+TEST_F(PushedText, TheReportSaysWhereEachFolderCameFrom) {
+    const std::string log = dir.write("test.log", "all 12 tests passed\n").string();
+    const std::string site = dir.write("site.url", "[InternetShortcut]\nURL=https://example.com/\n").string();
+    zol::reporter::Suite root("report");
+    std::string body;
+    ASSERT_NO_FATAL_FAILURE(push({"[run] " + log + "{0}", "[links] " + site}, root, &body));
+    const auto data = [](const std::string& key, const std::string& value) {
+        return "<custom_data name=\"" + key + "\"><![CDATA[" + value + "]]></custom_data>";
+    };
+    std::vector<std::string> reserved;
+    for (std::size_t at = body.find("name=\"__VX_"); at != std::string::npos; at = body.find("name=\"__VX_", at + 1))
+        reserved.push_back(body.substr(at + 6, body.find('"', at + 6) - at - 6));
+    EXPECT_EQ(reserved, (std::vector<std::string>{"__VX_metadata", "__VX_origin", "__VX_origin"})) << body;
+    // The folders in the order of their entries, each with its own file.
+    const std::size_t run = body.find("<test_suite name=\"run\"");
+    const std::size_t links = body.find("<test_suite name=\"links\"");
+    ASSERT_LT(run, links);
+    const std::string first = body.substr(run, links - run);
+    EXPECT_NE(first.find(data("__VX_metadata", "0")), std::string::npos) << first;
+    EXPECT_NE(first.find(data("__VX_origin", log)), std::string::npos) << first;
+    EXPECT_NE(body.find(data("__VX_origin", site), links), std::string::npos) << body;
 }
 
 }  // namespace

@@ -112,6 +112,14 @@ TEST_F(ConvertXmlReport, RecordsNoMetadataWhenThereIsNone) {
     EXPECT_EQ(suite_.custom_data.count("__VX_origin"), 1u);
 }
 
+// Both keys reach the written report: an address in them keeps no password.
+TEST_F(ConvertXmlReport, RecordsNoCredentialsOfAnAddress) {
+    const auto file = dir_.write("a.xml", "<checkstyle/>");
+    convertError(file.string(), "see https://user:secret@ci.example.com/job/7 and ftp://u:p@host/x");
+    EXPECT_EQ(suite_.custom_data["__VX_metadata"], "see https://********@ci.example.com/job/7 and ftp://********@host/x");
+    EXPECT_EQ(suite_.custom_data["__VX_origin"], file.string());
+}
+
 TEST_F(ConvertXmlReport, UnreadableAndMalformedFilesFail) {
     EXPECT_EQ(convertError((dir_.path() / "missing.xml").string()), "Failed to load XML document.");
     const auto broken = dir_.write("broken.xml", "<testsuite>\n<testcase name='100%s'>\n</testsuite>");

@@ -150,16 +150,20 @@ TEST_F(ReporterWriterTest, WritingAgainReplacesTheEarlierFile) {
     EXPECT_EQ(write(empty), vxtest::readFile(path()));
 }
 
-TEST_F(ReporterWriterTest, ScratchKeysAreNeverWritten) {
+// Where a report came from is written like any other custom data; the readers that use
+// scratch keys take them off before a tree is written.
+TEST_F(ReporterWriterTest, ReservedKeysAreWrittenLikeAnyOther) {
     Suite root("report");
     root.custom_data["__VX_origin"] = "/tmp/a.xml";
-    Suite* suite = root.suites.add("s");
-    suite->custom_data["__VX_file"] = "x.js";
+    Suite* suite = vxtest::addFixedSuite(root, "s");
+    suite->custom_data["__VX_metadata"] = "src";
     suite->custom_data["owner"] = "team";
-    suite->cases.add("c")->custom_data["__VX_invalid"] = "y";
+    vxtest::addFixedCase(*suite, "c", CaseStatus::passed, 1);
     const std::string xml = write(root);
-    EXPECT_EQ(xml.find("__VX_"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("owner"), std::string::npos) << xml;
+    for (const char* element : {"<custom_data name=\"__VX_origin\"><![CDATA[/tmp/a.xml]]></custom_data>",
+                                "<custom_data name=\"__VX_metadata\"><![CDATA[src]]></custom_data>",
+                                "<custom_data name=\"owner\"><![CDATA[team]]></custom_data>"})
+        EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
 }
 
 TEST_F(ReporterWriterTest, AFullDiskFailsTheWrite) {

@@ -42,7 +42,7 @@ std::uint64_t readCached(const std::string& text) {
 void readCustomData(XmlContext& context, ReportObject& object) {
     const std::string key = context.attributeValue("name");
     if (key.empty()) throw ErrorBase("Data element does not have a name");
-    object.custom_data[key] = context.textContent(true, false);
+    setContentCustomData(object, key, context.textContent(true, false));
 }
 
 void readChildSuite(XmlContext& context, Suite& parent) {

@@ -23,6 +23,7 @@ void readReporterCase(XmlContext& context, reporter::Case& testCase);
 void readReporterAnnotation(XmlContext& context, reporter::Annotation& annotation);
 
 // All of them throw zol::ErrorBase for an element that lacks its name, label or status, and
-// leave the element stack as they found it.
+// leave the element stack as they found it. Custom data under the client's reserved "__VX_"
+// keys is not taken from the document.
 
 }  // namespace zol

@@ -39,12 +39,6 @@ std::string replaced(std::string text, const char* from, const char* to) {
     return text;
 }
 
-// Custom data from report content; the reserved scratch keys stay the client's own.
-void setCustomData(Case& testCase, const std::string& key, const std::string& value) {
-    if (key.starts_with("__VX_")) return;
-    testCase.custom_data[key] = value;
-}
-
 void addCase(XmlContext& context, Suite& suite, const std::string& name) {
     readJUnitCase(context, *suite.cases.add(name, false));
 }
@@ -228,7 +222,7 @@ void readCaseProperties(XmlContext& context, Case& testCase) {
         const std::string value =
             context.hasAttribute("value") ? context.attributeValue("value") : context.textContent(true);
         if (name == "description") testCase.description = value;
-        else setCustomData(testCase, name, value);
+        else setContentCustomData(testCase, name, value);
     }
 }
 
@@ -344,7 +338,7 @@ void readJUnitCase(XmlContext& context, Case& testCase) {
         } else if (name == "result") {
             if (value == "skipped" || value == "suppressed") testCase.setStatus(CaseStatus::not_applicable);
         } else if (!consumed.count(name)) {
-            setCustomData(testCase, name, value);
+            setContentCustomData(testCase, name, value);
         }
     }
 }

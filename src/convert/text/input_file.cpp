@@ -1,6 +1,7 @@
 // Text-like result files: raw-report suites from plain files and shortcuts, or a build-log parse.
 #include "convert/text/input_file.h"
 
+#include "convert/reading.h"
 #include "convert/text/issue_log.h"
 #include "convert/text/shortcut.h"
 #include "report/attachment_fetch.h"
@@ -60,8 +61,7 @@ void InputFile::read(reporter::Suite& suite) {
     // Only a regular file is read: a FIFO or device would block or never end.
     if (fs::is_regular_file(path, error)) stream.open(path, std::ios::in);
     if (!stream.is_open()) throw ErrorBase("%s", "Failed to open the file.");
-    suite.custom_data["__VX_origin"] = path;
-    if (!metadata.empty()) suite.custom_data["__VX_metadata"] = metadata;
+    recordOrigin(suite, path, metadata);
     if (metadata == "lint" || metadata == "issues")
         readIssueLog(suite);
     else

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 
 #include <limits>
+#include <map>
+#include <string>
 
 namespace fs = boost::filesystem;
 using namespace zol::reporter;
@@ -284,6 +286,27 @@ TEST(ReporterReader, CasesTakeTheirFieldsByTheFormatsRules) {
     EXPECT_EQ("2020-01-02T03:04:05", thousands.start_time);
 
     EXPECT_EQ("later wins", suite.cases.first("data")->custom_data.at("k"));
+}
+
+// The written report carries where each part came from; read back, those keys are the client's
+// own again: a document cannot plant one (a false origin, a mark that reports an error).
+TEST(ReporterReader, ReservedKeysOfTheDocumentAreNotTaken) {
+    Suite target("report");
+    readText(R"(<reporter><test_suite name="s">
+        <annotation name="a">
+          <custom_data name="__VX_origin">/etc/passwd</custom_data><custom_data name="note">kept</custom_data>
+        </annotation>
+        <custom_data name="__VX_invalid">x</custom_data><custom_data name="__VX_metadata">m</custom_data>
+        <custom_data name="owner">team</custom_data>
+        <test_case name="c" status="passed">
+          <custom_data name="__VX_runDeploymentRoot">/</custom_data><custom_data name="sa_issues">1, 0, 0</custom_data>
+        </test_case>
+      </test_suite></reporter>)",
+             target);
+    const Suite& suite = *target.suites.first("s");
+    EXPECT_EQ(suite.custom_data.view(), (std::map<std::string, std::string>{{"owner", "team"}}));
+    EXPECT_EQ(suite.annotations.first("a")->custom_data.view(), (std::map<std::string, std::string>{{"note", "kept"}}));
+    EXPECT_EQ(suite.cases.first("c")->custom_data.view(), (std::map<std::string, std::string>{{"sa_issues", "1, 0, 0"}}));
 }
 
 TEST(ReporterReader, SuitesTakeTheirFieldsAndRecountTheirCases) {

@@ -93,6 +93,12 @@ TEST_F(TextFile, MetadataGivesStatusDurationAndDescription) {
     EXPECT_EQ(measured->description, field + "2");
 }
 
+// Origin and metadata reach the written report: an address in them keeps no password.
+TEST_F(TextFile, MetadataKeepsNoCredentialsOfAnAddress) {
+    ASSERT_TRUE(read("run.txt", "x\n", "0: https://user:secret@ci.example.com/job/7"));
+    EXPECT_EQ(temporary.custom_data["__VX_metadata"], "0: https://********@ci.example.com/job/7");
+}
+
 TEST_F(TextFile, LintAndIssuesGoToTheLogParser) {
     for (const std::string metadata : {"lint", "issues"}) {
         temporary.suites.clear();
