@@ -53,7 +53,11 @@ double parseTimeValue(std::string_view text, TimeValueMode mode)
     }
 
     const double value = leadingNumber(text);
-    return mode == TimeValueMode::seconds ? value * 1000.0 : value;
+    if (mode != TimeValueMode::seconds)
+        return value;
+    // Seconds near the top of the range overflow as milliseconds; that is no duration either.
+    const double milliseconds = value * 1000.0;
+    return std::isfinite(milliseconds) ? milliseconds : 0;
 }
 
 }  // namespace zol

@@ -276,6 +276,8 @@ TEST(TimeValue, ThreeModes)
         {"inf", TimeValueMode::number, 0},
         {"nan", TimeValueMode::number, 0},
         {"1e999", TimeValueMode::number, 0},
+        {"1e305", TimeValueMode::seconds, 1e308},
+        {"1e306", TimeValueMode::seconds, 0},  // infinite as milliseconds
         {"-", TimeValueMode::number, 0},
     };
     for (const auto& row : table)

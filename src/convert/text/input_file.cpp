@@ -5,6 +5,7 @@
 #include "convert/text/issue_log.h"
 #include "convert/text/shortcut.h"
 #include "report/attachment_fetch.h"
+#include "report/time_value.h"
 #include "system/error.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -14,7 +15,6 @@
 #include <boost/regex.hpp>
 
 #include <algorithm>
-#include <charconv>
 
 namespace fs = boost::filesystem;
 
@@ -37,13 +37,8 @@ ExitCodeMetadata parseExitCodeMetadata(const std::string& metadata) {
     if (metadata.empty() || !boost::regex_match(metadata, match, kExitCode)) return result;
     result.exit_code = match[1].str();
     result.description = match[5].str();
-    if (match[3].matched) {
-        double seconds = 0;
-        const std::string digits = match[3].str();
-        // A count of seconds too large for a double is no duration at all.
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
-        if (error == std::errc()) result.duration = seconds * 1000;
-    }
+    // A count of seconds too large for milliseconds is no duration at all.
+    if (match[3].matched) result.duration = parseTimeValue(match[3].str(), TimeValueMode::seconds);
     result.status = isZeroExitCode(result.exit_code) ? reporter::CaseStatus::passed : reporter::CaseStatus::failed;
     return result;
 }

@@ -222,6 +222,27 @@ TEST(CTestDocuments, PathsOfAFileOutsideTestingAreTakenAgainstItsFolder) {
               Cases{"sub/t passed"});
 }
 
+TEST(CTestDocuments, ExecutionTimesInSeconds) {
+    const struct {
+        const char* text;
+        double milliseconds;
+    } rows[] = {
+        {"0.25", 250},
+        {"-1", 0},
+        {"1e305", 1e308},
+        {"1e306", 0},  // no finite number of milliseconds
+        {"1e999", 0},
+    };
+    vxtest::TempDir dir;
+    for (const auto& row : rows) {
+        const auto report =
+            vxtest::convertDocument(dir, site("", test("passed", "t", ".", measurement("Execution Time", row.text))));
+        const Case& testCase = vxtest::caseAt(*report, {"nameless"}, "t");
+        EXPECT_EQ(testCase.duration, row.milliseconds) << row.text;
+        EXPECT_TRUE(testCase.duration_fixed) << row.text;
+    }
+}
+
 std::string zlibOf(const std::string& bytes) {
     std::string out;
     boost::iostreams::filtering_ostream stream;

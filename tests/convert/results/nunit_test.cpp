@@ -218,6 +218,7 @@ TEST(NUnitReader, CaseTimesAndDescriptions) {
 <test-case name='b' time='' duration='2'/>
 <test-case name='c' duration='0.25' description='about c'/>
 <test-case name='d' time='-3'/>
+<test-case name='f' time='1e306'/>
 <test-case name='e' description='first'><properties><property name='Description' value='second'/><property name='Other' value='x'/></properties></test-case>)"));
     const Case& a = caseAt(*report, {"A.B.T"}, "a");
     EXPECT_TRUE(a.duration_fixed);
@@ -233,6 +234,12 @@ TEST(NUnitReader, CaseTimesAndDescriptions) {
     EXPECT_TRUE(d.duration_fixed);
     EXPECT_DOUBLE_EQ(d.duration, 0);
     EXPECT_EQ(caseAt(*report, {"A.B.T"}, "e").description, "second");
+    // Seconds beyond any finite number of milliseconds are no duration.
+    const Case& f = caseAt(*report, {"A.B.T"}, "f");
+    EXPECT_TRUE(f.duration_fixed);
+    EXPECT_EQ(f.duration, 0);
+    const auto endless = readNUnit(fixture("<test-case name='c'/>", " time='1e306'"));
+    EXPECT_EQ(suiteAt(*endless, {"A.B.T"}).duration, 0);
 }
 
 TEST(NUnitReader, CaseAnnotations) {

@@ -171,6 +171,17 @@ TEST(XUnitDocuments, ClassesTraitsReasonsAndResultWords) {
               "  line one\n  line two");
 }
 
+TEST(XUnitDocuments, SecondsBeyondFiniteMillisecondsAreNoDuration) {
+    vxtest::TempDir dir;
+    const auto report = vxtest::convertDocument(dir, R"(<assembly name="t.dll">
+  <class name="N.C" time="1e306"><test name="N.C.M" result="Pass" time="1e306"/></class>
+</assembly>)");
+    EXPECT_EQ(vxtest::suiteAt(*report, {"N.C"}).duration, 0.0);
+    const Case& m = vxtest::caseAt(*report, {"N.C"}, "M");
+    EXPECT_EQ(m.duration, 0.0);
+    EXPECT_TRUE(m.duration_fixed);
+}
+
 TEST(XUnitDocuments, AssemblyErrorsAndClassesWithoutName) {
     vxtest::TempDir dir;
     const auto report = vxtest::convertDocument(dir, R"(<assemblies><assembly name="a.dll"><errors>

@@ -73,6 +73,7 @@ TEST_F(TextFile, MetadataGivesStatusDurationAndDescription) {
         {std::string(400, '9'), CaseStatus::failed, 0, field + std::string(400, '9')},
         {std::string(400, '0'), CaseStatus::passed, 0, field + std::string(400, '0')},
         {"1(" + std::string(400, '9') + ")", CaseStatus::failed, 0, field + "1"},
+        {"1(1" + std::string(306, '0') + ")", CaseStatus::failed, 0, field + "1"},  // infinite as milliseconds
     };
     for (const MetadataCase& c : cases) {
         SCOPED_TRACE(c.metadata.substr(0, 40));
