@@ -41,6 +41,18 @@ std::string utcTimeText(const boost::posix_time::ptime& time)
     return last.text;
 }
 
+std::string epochTimeText(std::uint64_t seconds)
+{
+    constexpr std::uint64_t kLastSecond = 253402300799ULL;  // 9999-12-31T23:59:59
+    if (seconds > kLastSecond)
+        return {};
+    namespace pt = boost::posix_time;
+    const pt::ptime epoch(boost::gregorian::date(1970, 1, 1));
+    // Whole hours first: the seconds alone may not fit a 32-bit long.
+    return utcTimeText(epoch + pt::hours(static_cast<long>(seconds / 3600)) +
+                       pt::seconds(static_cast<long>(seconds % 3600)));
+}
+
 std::string currentUtcTimeText()
 {
     return utcTimeText(currentUtcTime());

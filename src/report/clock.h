@@ -3,6 +3,7 @@
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,9 @@ boost::posix_time::ptime currentUtcTime();
 std::string currentUtcTimeText();
 // The same text for a given time (fractions of a second are dropped).
 std::string utcTimeText(const boost::posix_time::ptime& time);
+// The same text for the instant that many seconds after 1970-01-01T00:00:00 UTC; empty for an
+// instant past 9999-12-31T23:59:59, which the date library cannot hold.
+std::string epochTimeText(std::uint64_t seconds);
 
 // Replaces the clock (an empty source restores the system clock) and returns the previous one.
 TimeSource setTimeSource(TimeSource source);

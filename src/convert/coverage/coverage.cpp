@@ -2,9 +2,8 @@
 // coverage suite of one entry.
 #include "convert/coverage/coverage.h"
 
+#include "report/clock.h"
 #include "system/text.h"
-
-#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <charconv>
 #include <limits>
@@ -129,14 +128,7 @@ std::string coverageTimestamp(std::string_view text) {
     if (text.empty()) return {};
     std::uint64_t count = coverageCount(text);
     if (count > std::numeric_limits<std::uint32_t>::max()) count /= 1000;  // milliseconds
-    // The date library ends with the year 9999.
-    constexpr std::uint64_t kLastSecond = 253402300799ULL;  // 9999-12-31T23:59:59
-    if (count > kLastSecond) return {};
-    namespace pt = boost::posix_time;
-    const pt::ptime epoch(boost::gregorian::date(1970, 1, 1));
-    const pt::ptime instant =
-        epoch + pt::hours(static_cast<long>(count / 3600)) + pt::seconds(static_cast<long>(count % 3600));
-    return pt::to_iso_extended_string(instant);
+    return reporter::epochTimeText(count);
 }
 
 void applyCoverageTimestamp(std::string_view text, std::string& start_time) {

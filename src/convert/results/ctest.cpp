@@ -10,8 +10,6 @@
 #include "system/text.h"
 #include "xml/xml_text.h"
 
-#include <boost/date_time/posix_time/conversion.hpp>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
@@ -109,8 +107,8 @@ bool suitePlace(XmlContext& context, const SiteReading& site, std::string& name,
 
 // A new test suite: its start, its runner and the site's facts as comments of "Context".
 void describeSuite(Suite& suite, const SiteReading& site) {
-    suite.start_time = reporter::utcTimeText(boost::posix_time::from_time_t(0) +
-                                             boost::posix_time::seconds(static_cast<long>(site.startTime)));
+    // A time past the calendar keeps the suite's own start.
+    if (std::string start = reporter::epochTimeText(site.startTime); !start.empty()) suite.start_time = std::move(start);
     Annotation& context = *suite.annotations.add("Context", false);
     for (const auto& [name, value] : site.attributes) {
         if (name == "Hostname") suite.setRunner(value);

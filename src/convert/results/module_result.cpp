@@ -8,11 +8,9 @@
 #include "report/attachment_fetch.h"
 #include "system/error.h"
 
-#include <boost/date_time/posix_time/conversion.hpp>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
-
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -34,12 +32,6 @@ std::uint64_t numberAttribute(const XmlContext& context, std::string_view name) 
     const char* begin = text.data();
     const auto [end, error] = std::from_chars(begin, begin + text.size(), value);
     return error == std::errc() ? value : 0;
-}
-
-// The start of a module, to the second, from milliseconds since 1970.
-std::string startText(std::uint64_t milliseconds) {
-    const auto seconds = static_cast<long>(milliseconds / 1000);
-    return reporter::utcTimeText(boost::posix_time::from_time_t(0) + boost::posix_time::seconds(seconds));
 }
 
 CaseStatus statusOf(const std::string& result) {
@@ -95,7 +87,10 @@ void readModule(XmlContext& context, Suite& report, std::uint64_t& start) {
 
     Suite& module = *report.suites.add(name + " (" + context.attributeValue("abi") + ")", true);
     module.type = SuiteType::folder;
-    if (module.children.empty()) module.start_time = startText(start);
+    if (module.children.empty()) {
+        // To the second; a start past the calendar keeps the suite's own.
+        if (std::string text = reporter::epochTimeText(start / 1000); !text.empty()) module.start_time = std::move(text);
+    }
     forEachChild(context, [&](std::string_view) {
         const std::string caseName = context.attributeValue("name");
         if (caseName.empty()) throw ErrorBase("TestCase element does not have a name");
@@ -104,7 +99,9 @@ void readModule(XmlContext& context, Suite& report, std::uint64_t& start) {
         readModuleTestCase(context, suite, durationPerTest);
         if (suite.cases.empty()) module.suites.removeObject(&suite);
     }, false, "TestCase");
-    start += runtime;
+    // Modules past the end of every calendar stay there rather than wrapping round to 1970.
+    start = runtime > std::numeric_limits<std::uint64_t>::max() - start ? std::numeric_limits<std::uint64_t>::max()
+                                                                        : start + runtime;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "convert/results/ctest.h"
 #include "results_reading.h"
 
+#include "report/fake_clock.h"
 #include "support/scoped_cwd.h"
 #include "xml/xml_text.h"
 
@@ -240,6 +241,28 @@ TEST(CTestDocuments, ExecutionTimesInSeconds) {
         const Case& testCase = vxtest::caseAt(*report, {"nameless"}, "t");
         EXPECT_EQ(testCase.duration, row.milliseconds) << row.text;
         EXPECT_TRUE(testCase.duration_fixed) << row.text;
+    }
+}
+
+TEST(CTestDocuments, StartTimesPastTheCalendarKeepTheSuitesOwn) {
+    const FakeClock clock;  // the start every new suite is given
+    const struct {
+        const char* text;
+        const char* start;
+    } rows[] = {
+        {"1494359009", "2017-05-09T19:43:29"},
+        {"253402300799", "9999-12-31T23:59:59"},
+        {"253402300800", "2024-05-01T13:45:07"},
+        {"12345678901234567", "2024-05-01T13:45:07"},
+        {"9223372036854775807", "2024-05-01T13:45:07"},
+        {"18446744073709551615", "2024-05-01T13:45:07"},
+    };
+    vxtest::TempDir dir;
+    for (const auto& row : rows) {
+        const auto report = vxtest::convertDocument(
+            dir, site("", std::string("<StartTestTime>") + row.text + "</StartTestTime>" + test("passed", "t", ".")));
+        EXPECT_EQ(vxtest::suiteAt(*report, {"nameless"}).start_time, row.start) << row.text;
+        EXPECT_EQ(vxtest::caseAt(*report, {"nameless"}, "t").start_time, row.start) << row.text;
     }
 }
 

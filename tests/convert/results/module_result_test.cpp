@@ -3,6 +3,7 @@
 #include "convert/results/module_result.h"
 #include "results_reading.h"
 
+#include "report/fake_clock.h"
 #include "support/scoped_cwd.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -88,6 +89,33 @@ TEST(ModuleResultDocuments, ModulesRepeatedAndTestsWithoutNames) {
     EXPECT_EQ(vxtest::caseAt(m, {"T"}, "~nameless~").duration, 250.0);
     EXPECT_EQ(vxtest::caseAt(m, {"U"}, "u").duration, 0.0);  // no tests counted
     EXPECT_EQ(vxtest::suiteAt(*report, {"N ()"}).start_time, "2017-05-09T19:43:35");
+}
+
+TEST(ModuleResultDocuments, StartsPastTheCalendarKeepTheSuitesOwn) {
+    const FakeClock clock;  // the start every new suite is given
+    const std::string own = "2024-05-01T13:45:07";
+    const struct {
+        const char* start;
+        std::string first, second;  // the second module starts 61 s after the first
+    } rows[] = {
+        {"1494359009542", "2017-05-09T19:43:29", "2017-05-09T19:44:30"},
+        {"253402300738000", "9999-12-31T23:58:58", "9999-12-31T23:59:59"},
+        {"253402300799000", "9999-12-31T23:59:59", own},
+        {"253402300800000", own, own},
+        {"12345678901234567", own, own},
+        {"9223372036854775807", own, own},
+        {"18446744073709551615", own, own},  // a later module does not wrap round to 1970
+    };
+    vxtest::TempDir dir;
+    for (const auto& row : rows) {
+        const auto report = vxtest::convertDocument(
+            dir, result(R"(<Module name="A" runtime="61000" total_tests="1"><TestCase name="T"><Test name="t" result="pass"/></TestCase></Module>
+<Module name="B"><TestCase name="T"><Test name="t" result="pass"/></TestCase></Module>)",
+                        row.start));
+        EXPECT_EQ(vxtest::suiteAt(*report, {"A ()"}).start_time, row.first) << row.start;
+        EXPECT_EQ(vxtest::caseAt(*report, {"A ()", "T"}, "t").start_time, row.first) << row.start;
+        EXPECT_EQ(vxtest::suiteAt(*report, {"B ()"}).start_time, row.second) << row.start;
+    }
 }
 
 TEST(ModuleResultDocuments, FailuresThatStoppedTheRunAndMetrics) {
