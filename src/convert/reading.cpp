@@ -68,9 +68,13 @@ std::string pathStem(const std::string& path) {
 }
 
 std::string folderBelowRoot(const std::string& sourceRoot, const std::string& file) {
-    const std::string folder = makeRelativePath(sourceRoot, fs::path(file).parent_path().string());
-    if (folder == ".." || folder.starts_with("../")) return {};
-    return folder;
+    return pathBelowRoot(sourceRoot, fs::path(file).parent_path().string());
+}
+
+std::string pathBelowRoot(const std::string& sourceRoot, const std::string& folder) {
+    std::string relative = makeRelativePath(sourceRoot, folder);
+    if (relative == ".." || relative.starts_with("../")) return {};
+    return relative;
 }
 
 std::string utf8Prefix(const std::string& text, std::size_t bytes) {

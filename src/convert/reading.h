@@ -83,6 +83,8 @@ std::string pathStem(const std::string& path);
 // The folder of `file` relative to the source root, for placing a suite in folder suites; empty
 // when the file lies outside the root (a folder never climbs out of it).
 std::string folderBelowRoot(const std::string& sourceRoot, const std::string& file);
+// The same for a folder: `folder` itself relative to the source root, empty outside it.
+std::string pathBelowRoot(const std::string& sourceRoot, const std::string& folder);
 
 // The first `bytes` bytes of the text, less the start of a UTF-8 character cut in two.
 std::string utf8Prefix(const std::string& text, std::size_t bytes);

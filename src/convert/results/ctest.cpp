@@ -6,7 +6,6 @@
 #include "report/clock.h"
 #include "report/time_value.h"
 #include "system/error.h"
-#include "system/source_path.h"
 #include "system/text.h"
 #include "xml/xml_text.h"
 
@@ -88,10 +87,10 @@ bool suitePlace(XmlContext& context, const SiteReading& site, std::string& name,
         std::string raw = context.textContent(true);
         folder.clear();
         if (!context.source_root.empty()) {
-            const std::string resolved = (fs::path(site.buildFolder) / raw).lexically_normal().string();
-            folder = makeRelativePath(context.source_root, resolved);
-            // A folder never climbs out of the source root.
-            if (folder == ".." || folder.starts_with("../")) folder.clear();
+            // A relative path is relative to the build folder; an absolute one stands as it is.
+            const fs::path given(raw);
+            const fs::path resolved = given.is_absolute() ? given : fs::path(site.buildFolder) / given;
+            folder = pathBelowRoot(context.source_root, resolved.lexically_normal().string());
         }
         raw = withoutLeading(raw, "./");
         const auto siteName = site.attributes.find("Name");

@@ -223,6 +223,29 @@ TEST(CTestDocuments, PathsOfAFileOutsideTestingAreTakenAgainstItsFolder) {
               Cases{"sub/t passed"});
 }
 
+TEST(CTestDocuments, AbsolutePathsStandAsTheyAre) {
+    vxtest::TempDir dir;
+    const fs::path root = dir.path() / "proj";
+    fs::create_directories(root);
+    const std::string inside = (root / "src/lib").string();
+    const struct {
+        std::string path;
+        Cases cases;
+    } rows[] = {
+        {inside, {"src/lib/" + inside.substr(1) + "/t passed"}},
+        {inside + "/../inc", {"src/inc/" + inside.substr(1) + "/../inc/t passed"}},
+        {"/usr/share", {"usr/share/t passed"}},  // outside the source root: no folders
+        {root.string(), {root.string().substr(1) + "/t passed"}},
+        {"./sub", {"b/sub/sub/t passed"}},  // relative: below the build folder
+    };
+    for (const auto& row : rows) {
+        const auto report =
+            vxtest::convertDocument(dir, site("", test("passed", "t", row.path)), "proj/b/Testing/tag/Test.xml",
+                                    root.string());
+        EXPECT_EQ(vxtest::caseList(*report), row.cases) << row.path;
+    }
+}
+
 TEST(CTestDocuments, ExecutionTimesInSeconds) {
     const struct {
         const char* text;
