@@ -189,8 +189,10 @@ TEST(CTestDocuments, StatusesAndTestsThatCouldNotRun) {
 TEST(CTestDocuments, SuitesSharedByFolderAndStartedAtTheTestTime) {
     vxtest::TempDir dir;
     const std::string longValue(300, 'x');
+    std::string accents;
+    for (int i = 0; i < 300; ++i) accents += "\xC3\xA9";  // é
     const auto report = vxtest::convertDocument(
-        dir, site(R"( Name="h" Hostname="localhost" Long=")" + longValue + "\"",
+        dir, site(R"( Name="h" Hostname="localhost" Long=")" + longValue + R"(" Accents=")" + accents + "\"",
                   test("passed", "early", "./a") + "<StartTestTime>1494359009</StartTestTime>" +
                       test("passed", "late", "./b") + test("failed", "again", "./a") +
                       test("passed", "", "./b", measurement("Execution Time", "0.25"))));
@@ -202,8 +204,10 @@ TEST(CTestDocuments, SuitesSharedByFolderAndStartedAtTheTestTime) {
     EXPECT_EQ(a.runner, "");  // "localhost" names no runner
     EXPECT_EQ(a.annotations.objectCount(), 1u);
     const auto& context = vxtest::annotationOf(a, "Context");
-    EXPECT_EQ(context.comments.objectCount(), 3u);
+    EXPECT_EQ(context.comments.objectCount(), 4u);
     EXPECT_TRUE(context.hasComment("Long", std::string(256, 'x') + "..."));
+    // Cut after 256 characters, not bytes: no character is split.
+    EXPECT_TRUE(context.hasComment("Accents", accents.substr(0, 512) + "..."));
     const Case& timed = vxtest::caseAt(*report, {"h | b"}, "~nameless~");
     EXPECT_EQ(timed.duration, 250.0);  // seconds, as CTest writes them
     EXPECT_TRUE(timed.duration_fixed);
