@@ -83,7 +83,9 @@ TEST_F(TextFile, MetadataGivesStatusDurationAndDescription) {
         EXPECT_EQ(raw->cases.first("custom_data")->status, c.status);
         EXPECT_EQ(raw->cases.first("custom_data")->duration, c.duration);
         EXPECT_EQ(raw->description, c.description);
-        if (!c.metadata.empty()) EXPECT_EQ(temporary.custom_data["__VX_metadata"], c.metadata);
+        if (!c.metadata.empty()) {
+            EXPECT_EQ(temporary.custom_data["__VX_metadata"], c.metadata);
+        }
     }
 
     temporary.suites.clear();
