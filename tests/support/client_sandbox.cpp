@@ -16,7 +16,7 @@ ClientSandbox::ClientSandbox() : home(dir.path() / "home"), tmp(dir.path() / "tm
 std::vector<std::string> ClientSandbox::environment(const std::vector<std::string>& extra) const {
     std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string(),
                                     "TMPDIR=" + tmp.string(), "PATH=/usr/bin:/bin"};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     env.insert(env.end(), extra.begin(), extra.end());
     return env;

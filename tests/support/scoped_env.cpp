@@ -42,8 +42,9 @@ ScopedEnv& ScopedEnv::withoutProxies() {
 }
 
 ScopedEnv& ScopedEnv::withoutCI() {
-    static const std::string_view kKept[] = {"PATH",         "HOME",          "TMPDIR",       "LANG",
-                                             "LC_ALL",       "ASAN_OPTIONS",  "UBSAN_OPTIONS", "LSAN_OPTIONS"};
+    static const std::string_view kKept[] = {"PATH",         "HOME",         "TMPDIR",        "LANG",
+                                             "LC_ALL",       "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
+                                             "TSAN_OPTIONS"};
     std::vector<std::string> names;
     for (char** entry = environ; *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
