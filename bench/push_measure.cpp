@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,14 +24,37 @@
 namespace vxbench {
 namespace {
 
-// The fastest of `runs` runs; the first failed run ends the measuring.
-ChildRun best(int runs, const std::vector<std::string>& command, const std::vector<std::string>& environment = {}) {
-    ChildRun result;
-    for (int i = 0; i < runs; ++i) {
-        ChildRun run = runChild(command, environment);
-        if (!run.ok) return run;
-        if (!result.ok || run.wallSeconds < result.wallSeconds) result = std::move(run);
+// `runs` pairs of the bare pass and the measured command, one right after the other, so each
+// pair meets the same load of the machine; the first failed run ends the measuring.
+struct PairedRuns {
+    ChildRun floor;                 // the fastest bare pass
+    ChildRun measured;              // the fastest measured run
+    long peakKilobytes = 0;         // the largest peak of the measured runs
+    std::vector<double> ratios;     // measured / bare pass, pair by pair
+    bool ok = false;
+
+    double medianRatio() const {
+        std::vector<double> sorted = ratios;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
+};
+
+PairedRuns pairedRuns(int runs, const std::vector<std::string>& floorCommand, const std::vector<std::string>& command,
+                      const std::vector<std::string>& environment = {}) {
+    PairedRuns result;
+    for (int i = 0; i < runs; ++i) {
+        ChildRun floor = runChild(floorCommand);
+        if (!floor.ok) return result;
+        ChildRun run = runChild(command, environment);
+        if (!run.ok) return result;
+        result.ratios.push_back(run.wallSeconds / floor.wallSeconds);
+        result.peakKilobytes = std::max(result.peakKilobytes, run.peakKilobytes);
+        if (!result.floor.ok || floor.wallSeconds < result.floor.wallSeconds) result.floor = std::move(floor);
+        if (!result.measured.ok || run.wallSeconds < result.measured.wallSeconds) result.measured = std::move(run);
+    }
+    result.ok = runs > 0;
     return result;
 }
 
@@ -61,12 +85,12 @@ int pushBenchMain(int argc, char** argv, const PushTargets& targets) {
         return 2;
     }
 
-    const ChildRun floor = best(runs, {besideProgram(argv[0], "vx_sax_floor"), file});
-    ChildRun client;
+    const std::vector<std::string> floorCommand{besideProgram(argv[0], "vx_sax_floor"), file};
+    PairedRuns pairs;
     const char* what = nullptr;
     if (convert) {
         what = "conversion into a suite";
-        client = best(runs, {argv[0], "--convert-once", file});
+        pairs = pairedRuns(runs, floorCommand, {argv[0], "--convert-once", file});
     } else {
         what = "vorlandix push --dry";
         // A scratch home and temporary folder: no configuration of the user is read or written,
@@ -77,28 +101,32 @@ int pushBenchMain(int argc, char** argv, const PushTargets& targets) {
             return 1;
         }
         const std::string folder = scratch;
+        // VX_BENCH_CLIENT times another build of the client (an earlier one, say) in its place.
+        const char* other = std::getenv("VX_BENCH_CLIENT");
+        const std::string client = other != nullptr && *other != '\0' ? other : VX_CLIENT_BINARY;
         // The server address is needed by the command line; a dry run never contacts it.
-        client = best(runs, {VX_CLIENT_BINARY, "push", "--dry", file, "https://127.0.0.1/bench/space"},
-                      {"HOME=" + folder, "TMPDIR=" + folder, "XDG_CONFIG_HOME=" + folder, "CI=", "JENKINS_URL=",
-                       "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="});
+        pairs = pairedRuns(runs, floorCommand, {client, "push", "--dry", file, "https://127.0.0.1/bench/space"},
+                           {"HOME=" + folder, "TMPDIR=" + folder, "XDG_CONFIG_HOME=" + folder, "CI=", "JENKINS_URL=",
+                            "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="});
         boost::system::error_code error;
         boost::filesystem::remove_all(folder, error);
         if (error) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
     }
-    if (!floor.ok || !client.ok) {
-        std::fprintf(stderr, "a measured run failed (%s)%s\n", floor.ok ? what : "SAX2 pass",
-                     floor.ok && !convert ? "; --convert measures the conversion alone" : "");
+    if (!pairs.ok) {
+        std::fprintf(stderr, "a measured run failed (%s or the SAX2 pass)%s\n", what,
+                     !convert ? "; --convert measures the conversion alone" : "");
         return 1;
     }
     const double megabytes = static_cast<double>(info.st_size) / 1e6;
-    const double peak = static_cast<double>(client.peakKilobytes) * 1024 / 1e6;
+    const double peak = static_cast<double>(pairs.peakKilobytes) * 1024 / 1e6;
     std::printf("file              %.1f MB\n", megabytes);
-    std::printf("bare SAX2 pass    %.3f s\n", floor.wallSeconds);
-    std::printf("%-17s %.3f s\n", convert ? "conversion" : "push --dry", client.wallSeconds);
-    std::printf("ratio             %.2fx   (target at most %gx)\n", client.wallSeconds / floor.wallSeconds,
-                targets.ratio);
-    std::printf("peak memory       %.1f MB = %.2fx the file   (target at most %gx)\n", peak, peak / megabytes,
-                targets.memory);
+    std::printf("bare SAX2 pass    %.3f s (best of %d)\n", pairs.floor.wallSeconds, runs);
+    std::printf("%-17s %.3f s (best of %d)\n", convert ? "conversion" : "push --dry", pairs.measured.wallSeconds, runs);
+    std::printf("ratio             %.2fx median of %d paired runs   (target at most %gx); pairs:", pairs.medianRatio(),
+                runs, targets.ratio);
+    for (const double ratio : pairs.ratios) std::printf(" %.2f", ratio);
+    std::printf("\npeak memory       %.1f MB = %.2fx the file, largest of the runs   (target at most %gx)\n", peak,
+                peak / megabytes, targets.memory);
     return 0;
 }
 
