@@ -1,7 +1,6 @@
 // The run command from its request to the pushed result set.
 #include "push/run.h"
 
-#include "push/process_identity.h"
 #include "config/config.h"
 #include "config/config_file.h"
 #include "config/url.h"
@@ -9,6 +8,7 @@
 #include "server/upload.h"
 #include "system/output_file.h"
 #include "system/process.h"
+#include "system/process_identity.h"
 
 #include <boost/filesystem/operations.hpp>
 

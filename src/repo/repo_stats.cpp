@@ -8,13 +8,13 @@
 #include "repo/svn_log.h"
 #include "config/config.h"
 #include "config/config_file.h"
-#include "push/environment_annotation.h"
-#include "push/process_identity.h"
+#include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "server/server.h"
 #include "server/space_session.h"
 #include "system/error.h"
 #include "system/output_file.h"
+#include "system/process_identity.h"
 #include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>

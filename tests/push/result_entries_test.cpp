@@ -1,6 +1,6 @@
-#include "push/environment_annotation.h"
 #include "push/result_entries.h"
 
+#include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,8 @@
 // Problems of a push recorded on its Environment annotation.
-#include "push/environment_annotation.h"
+#include "report/environment_annotation.h"
 
-#include "push/process_identity.h"
 #include "report/suite.h"
+#include "system/process_identity.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 

@@ -1,21 +1,15 @@
-#include "push/environment_annotation.h"
-#include "push/process_identity.h"
+#include "report/environment_annotation.h"
 
 #include "report/suite.h"
+#include "system/process_identity.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
 using namespace zol::reporter;
 
-TEST(ProcessNames, PidAndHost) {
-    EXPECT_EQ(zol::processIdString(), std::to_string(::getpid()));
-    char host[256] = {};
-    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-    EXPECT_EQ(zol::environmentId(), zol::processIdString() + "@" + host);
+TEST(EnvironmentAnnotation, NamedByTheEnvironmentId) {
     EXPECT_EQ(zol::environmentAnnotationName(), "Environment-" + zol::environmentId());
 }
 

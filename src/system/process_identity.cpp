@@ -1,5 +1,5 @@
 // Process-wide names used by the push and its temporary files.
-#include "push/process_identity.h"
+#include "system/process_identity.h"
 
 #include <unistd.h>
 
