@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,15 +247,36 @@ TEST(ReportObjects, ManyClashesOfOneNameStayDistinct)
     EXPECT_NE(root.cases.first("same (3000)"), nullptr);
 }
 
+// A report object that counts itself while it lives, so a test sees which objects a deletion reached.
+template <class T>
+class Counted : public T {
+public:
+    Counted(std::string name, int& live) : T(std::move(name)), live_(live) { ++live_; }
+    ~Counted() override { --live_; }
+
+private:
+    int& live_;
+};
+
+template <class T>
+std::unique_ptr<T> counted(std::string name, int& live)
+{
+    return std::make_unique<Counted<T>>(std::move(name), live);
+}
+
 TEST(ReportObjects, DeletingASuiteDeletesItsSubtree)
 {
-    // The sanitizer build reports a leak or a double delete here.
-    auto root = std::make_unique<Suite>("root");
-    Suite* folder = root->suites.add("folder");
-    Case* c = folder->cases.add("case");
-    c->annotations.add("note")->comments.add("label")->description = "text";
-    folder->annotations.add("note");
+    // Every object of the tree goes exactly once; the sanitizer build also reports a double delete.
+    int live = 0;
+    std::unique_ptr<Suite> root = counted<Suite>("root", live);
+    Suite* folder = root->suites.adopt(counted<Suite>("folder", live));
+    Case* c = folder->cases.adopt(counted<Case>("case", live));
+    Annotation* note = c->annotations.adopt(counted<Annotation>("note", live));
+    note->comments.adopt(counted<Comment>("label", live))->description = "text";
+    folder->annotations.adopt(counted<Annotation>("note", live));
+    ASSERT_EQ(live, 6);
     root.reset();
+    EXPECT_EQ(live, 0);
 }
 
 TEST(ReportObjects, NameOrders)
