@@ -5,24 +5,15 @@
 #include "support/analysis_findings.h"
 #include "support/client_sandbox.h"
 #include "support/space_server.h"
+#include "support/test_names.h"
 #include "convert/reporter/reporter_reader.h"
 #include "xml/xml_context.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 namespace {
 
 using vxtest::AnalysisFile;
-
-std::string testName(const testing::TestParamInfo<AnalysisFile>& info) {
-    std::string name = info.param.file;
-    name = name.substr(0, name.rfind('.'));
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
 
 class PushedAnalysisFile : public testing::TestWithParam<AnalysisFile>, protected vxtest::ClientSandbox {
 protected:
@@ -54,6 +45,7 @@ TEST_P(PushedAnalysisFile, UploadedReportHoldsEveryFinding) {
     EXPECT_EQ(analysis->custom_data.at("metrics"), "sa_issues");
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalysisPush, PushedAnalysisFile, testing::ValuesIn(vxtest::analysisFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(AnalysisPush, PushedAnalysisFile, testing::ValuesIn(vxtest::analysisFiles()),
+                         vxtest::PrintedName());
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Coverage files of several producers pushed together by the built client: each lands as its own
 // "Code Coverage" suite in the folder its entry names, with the figures it has on its own, and a
 // broken file costs only itself.
-#include "convert/xml_report.h"
+#include "convert/reporter/reporter_reader.h"
 #include "report/suite.h"
 #include "support/client_sandbox.h"
+#include "support/convert_file.h"
 #include "support/space_server.h"
-#include "convert/reporter/reporter_reader.h"
 #include "xml/xml_context.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -56,14 +56,6 @@ std::vector<std::string> figures(const zol::reporter::Suite& coverage) {
     return lines;
 }
 
-std::unique_ptr<zol::reporter::Suite> readAlone(const std::string& file) {
-    zol::XmlContext context(file, "", "");
-    auto suite = std::make_unique<zol::reporter::Suite>("report");
-    suite->type = zol::reporter::SuiteType::folder;
-    zol::convertXmlReport(context, *suite);
-    return suite;
-}
-
 class CoveragePush : public testing::Test, protected vxtest::ClientSandbox {
 protected:
     vxtest::SpaceServer fake;
@@ -102,7 +94,7 @@ TEST_F(CoveragePush, EachFileIsOneCoverageSuiteInItsFolder) {
         ASSERT_TRUE(folder) << entry.folder;
         const zol::reporter::Suite* coverage = folder->suites.first("Code Coverage");
         ASSERT_TRUE(coverage) << entry.folder;
-        const auto alone = readAlone(entry.file);
+        const auto alone = vxtest::convertFile(entry.file);
         EXPECT_EQ(figures(*coverage), figures(*alone->suites.first("Code Coverage"))) << entry.folder;
         EXPECT_EQ(coverage->effectiveType(), zol::reporter::SuiteType::code_coverage) << entry.folder;
     }

@@ -7,11 +7,10 @@
 #include "support/build_logs.h"
 #include "support/client_sandbox.h"
 #include "support/space_server.h"
+#include "support/test_names.h"
 #include "xml/xml_context.h"
 
 #include <gtest/gtest.h>
-
-#include <cctype>
 
 namespace {
 
@@ -49,13 +48,7 @@ TEST_P(PushedLog, UploadedReportHoldsEveryFinding) {
     EXPECT_EQ(analysis->custom_data.at("sa_issues"), vxtest::issueCounts(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, PushedLog, testing::ValuesIn(vxtest::realLogs()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(0, info.param.find('/'));
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tools, PushedLog, testing::ValuesIn(vxtest::realLogs()), vxtest::PrintedName());
 
 TEST_F(PushedText, TextFilesAndShortcutsArriveAsRawReports) {
     const std::string log = dir.write("test.log", "all 12 tests passed\n").string();

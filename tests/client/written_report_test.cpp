@@ -2,6 +2,7 @@
 // file of the tests and a generated JUnit file, each pushed alone, against the documents kept
 // under data/written_reports (see the README there).
 #include "support/client_sandbox.h"
+#include "support/test_names.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
@@ -82,11 +83,6 @@ TEST(WrittenReportOnOneCore, IsTheSameDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealAndGeneratedFiles, WrittenReport, testing::ValuesIn(reportFiles()),
-                         [](const testing::TestParamInfo<ReportFile>& info) {
-                             std::string name = info.param.label;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         vxtest::PrintedName());
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace fs = boost::filesystem;
 
 namespace vxtest {
@@ -129,14 +127,6 @@ const std::vector<NotJUnitFile>& notJUnitCorpusFiles() {
         {"non-junit.xml", "Unknown root element."},
     };
     return files;
-}
-
-std::vector<std::string> xmlFilesBelow(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it)
-        if (it->path().extension() == ".xml") found.push_back(it->path().lexically_relative(folder).string());
-    std::sort(found.begin(), found.end());
-    return found;
 }
 
 }  // namespace vxtest

@@ -62,7 +62,4 @@ struct NotJUnitFile {
 
 const std::vector<NotJUnitFile>& notJUnitCorpusFiles();
 
-// The ".xml" files below a folder, as paths relative to it, sorted.
-std::vector<std::string> xmlFilesBelow(const boost::filesystem::path& folder);
-
 }  // namespace vxtest

@@ -1,25 +1,32 @@
-// The TRX and NUnit files the tests read (real producer files of the corpus and of
-// tests/data) and the cases each should give, with the reason wherever our counts differ from
-// the other tool's reading that the corpus keeps beside each file.
+// The real test-result files the tests read and push, in one table over every reader family:
+// the files of the shared corpus and those made here by real producers (all below tests/data),
+// the cases each should give, with the reason wherever our counts differ from the producer's
+// totals or from the other tool's reading that the corpus keeps beside each file, and the error
+// a file that cannot be read fails with. One check holds the table to the files of its folders.
 #pragma once
 
 #include "support/junit_corpus.h"
 
 #include <boost/filesystem/path.hpp>
 
+#include <initializer_list>
 #include <ostream>
-
 #include <string>
 #include <vector>
 
 namespace vxtest {
 
+// The reader families, each with its folders below tests/data (the corpus's and ours).
+enum class ResultFormat { junit, trx, nunit, xunit, ctest, moduleResult };
+
 struct ResultsFile {
-    const char* file;          // relative to testDataDir()
-    CorpusCompare compare;     // their "tests" or "runs", or `ours`
-    CaseCounts ours;           // for CorpusCompare::ours
-    const char* why;           // why the counts compared are the right ones
-    const char* errorStart;    // the start of the error that fails the file, or null
+    std::string file;        // relative to testDataDir()
+    CorpusCompare compare;   // their "tests" or "runs", or `ours`
+    CaseCounts ours;         // for CorpusCompare::ours
+    const char* why;         // why the counts compared are the right ones
+    const char* errorStart;  // the start of the error that fails the file, or null
+
+    boost::filesystem::path path() const;
 };
 
 inline void PrintTo(const ResultsFile& file, std::ostream* out) { *out << file.file; }
@@ -27,11 +34,19 @@ inline void PrintTo(const ResultsFile& file, std::ostream* out) { *out << file.f
 // tests/data, absolute and normal.
 boost::filesystem::path testDataDir();
 
-// The TRX files and the NUnit files, each the corpus's first, then those made here.
-const std::vector<ResultsFile>& trxFiles();
-const std::vector<ResultsFile>& nunitFiles();
+// The files of the families, each family's in the order of the table: the corpus's first, then
+// those made here.
+std::vector<ResultsFile> resultFiles(std::initializer_list<ResultFormat> formats);
 
 // The counts the file should give; a file that fails gives one errored case under "~invalid~".
 CaseCounts expectedCounts(const ResultsFile& entry);
+
+// Fails for every report file (".xml", ".trx") below the families' folders that the table does
+// not list, every listed file that is not there, and every folder that holds none.
+void expectEveryFileListed(std::initializer_list<ResultFormat> formats);
+
+// Testing/<tag>/Test.xml of a CTest build folder under tests/data/ctest ("plain", "compressed");
+// empty when there is none.
+boost::filesystem::path ctestDashboardFile(const std::string& build);
 
 }  // namespace vxtest

@@ -4,23 +4,14 @@
 // the producer's totals by severity.
 #include "convert/xml_report.h"
 #include "support/analysis_findings.h"
+#include "support/test_names.h"
 #include "xml/xml_context.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 namespace {
 
 using vxtest::AnalysisFile;
-
-std::string testName(const testing::TestParamInfo<AnalysisFile>& info) {
-    std::string name = info.param.file;
-    name = name.substr(0, name.rfind('.'));
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
 
 class RealAnalysisFile : public testing::TestWithParam<AnalysisFile> {
 protected:
@@ -64,6 +55,7 @@ TEST_P(RealAnalysisFile, AbsolutePathsStayWholeWithoutABasePath) {
     EXPECT_EQ(analysis->custom_data["sa_issues"], vxtest::issueCounts(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Producers, RealAnalysisFile, testing::ValuesIn(vxtest::analysisFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Producers, RealAnalysisFile, testing::ValuesIn(vxtest::analysisFiles()),
+                         vxtest::PrintedName());
 
 }  // namespace

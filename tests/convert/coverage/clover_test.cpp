@@ -15,7 +15,7 @@ using vxtest::coverageLines;
 TEST(CloverProducers, C8FilesInTheProject) {
     // c8's own table: 10 of 15 statements, 3 of 4 branches, 1 of 2 functions; the files sit in
     // the project, so they form the case ".".
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageData + "/js/c8-clover.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageData + "/js/c8-clover.xml");
     EXPECT_EQ(coverageLines(*root),
               (Lines{
                   "Code Coverage: branches=3, 1 methods=1, 1 statements=10, 5 [cov_branches, cov_methods, cov_statements, ]",
@@ -27,7 +27,7 @@ TEST(CloverProducers, C8FilesInTheProject) {
 
 TEST(CloverCorpus, OpenCloverPackages) {
     // Project metrics: 15 of 22 statements, 1 of 2 conditionals, 6 of 12 methods, complexity 14.
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/Java/Reports/Clover_OpenClover4.3.1.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/Java/Reports/Clover_OpenClover4.3.1.xml");
     EXPECT_EQ(coverageLines(*root),
               (Lines{
                   "Code Coverage: branches=1, 1 complexity=14 methods=6, 6 statements=15, 7 [cov_branches, cov_methods, cov_statements, ]",
@@ -47,7 +47,7 @@ TEST(CloverCorpus, OpenCloverPackages) {
 TEST(CloverCorpus, IstanbulNestsPackagesInTheProjectMetrics) {
     // Istanbul 2017 left the project's "metrics" element open around its packages; they are read
     // all the same. Project metrics: 161 of 161 statements, 18 of 24 conditionals, 49 of 49 methods.
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/Other/Clover_Istanbul.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/Other/Clover_Istanbul.xml");
     const Lines lines = coverageLines(*root);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Code Coverage: branches=18, 6 methods=49, 0 statements=161, 0 [cov_branches, cov_methods, cov_statements, ]");
@@ -59,7 +59,7 @@ TEST(CloverCorpus, IstanbulNestsPackagesInTheProjectMetrics) {
 }
 
 TEST(CloverCorpus, GroovyProject) {
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/Other/Clover_Groovy.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/Other/Clover_Groovy.xml");
     EXPECT_EQ(coverageLines(*root), (Lines{
                                         "Code Coverage: complexity=1 methods=1, 0 statements=1, 0 [cov_methods, cov_statements, ]",
                                         "case org.sonar: complexity=1 methods=1, 0 statements=1, 0",

@@ -24,7 +24,7 @@ TEST(CoberturaProducers, Gcovr) {
     // gcovr: "TOTAL 10 branches, 5 taken"; the root says 11 of 17 lines. No methods in gcovr's XML.
     // The source folder "." is the working folder, so files are named from there.
     const vxtest::ScopedWorkingFolder cwd(kCoverageData + "/c");
-    const auto root = vxtest::convertCoverage(kCoverageData + "/c/gcovr-cobertura.xml");
+    const auto root = vxtest::convertFile(kCoverageData + "/c/gcovr-cobertura.xml");
     const std::string here = boost::filesystem::current_path().string();
     EXPECT_EQ(coverageLines(*root), (Lines{
                                         "Code Coverage: branches=5, 5 lines=11, 6 [cov_branches, cov_lines, ]",
@@ -45,7 +45,7 @@ TEST(CoberturaProducers, Gcovr) {
 
 TEST(CoberturaProducers, CoveragePy) {
     // coverage.py report: 17 statements, 8 missed; 8 branch outcomes, 2 taken.
-    const auto root = vxtest::convertCoverage(kCoverageData + "/python/coverage.xml");
+    const auto root = vxtest::convertFile(kCoverageData + "/python/coverage.xml");
     EXPECT_EQ(coverageLines(*root), (Lines{
                                         "Code Coverage: branches=2, 6 lines=9, 8 [cov_branches, cov_lines, ]",
                                         "case .: branches=2, 6 lines=9, 8",
@@ -55,7 +55,7 @@ TEST(CoberturaProducers, CoveragePy) {
 
 TEST(CoberturaProducers, C8) {
     // c8's own table: 66.66 % lines (10/15), 75 % branches (3/4), 50 % functions (1/2).
-    const auto root = vxtest::convertCoverage(kCoverageData + "/js/c8-cobertura.xml");
+    const auto root = vxtest::convertFile(kCoverageData + "/js/c8-cobertura.xml");
     EXPECT_EQ(coverageLines(*root),
               (Lines{
                   "Code Coverage: branches=3, 1 lines=10, 5 methods=1, 1 [cov_branches, cov_lines, cov_methods, ]",
@@ -65,7 +65,7 @@ TEST(CoberturaProducers, C8) {
 }
 
 TEST(CoberturaProducers, BaseFolderMakesNamesRelative) {
-    const auto root = vxtest::convertCoverage(kCoverageData + "/js/c8-cobertura.xml", "", kProduced);
+    const auto root = vxtest::convertFile(kCoverageData + "/js/c8-cobertura.xml", "", kProduced);
     EXPECT_EQ(coverageLines(*root)[2], "  js/lib.js: branches=3, 1 lines=10, 5 methods=1, 1");
 }
 
@@ -93,11 +93,11 @@ TEST(CoberturaCorpus, TotalsMatchTheProducers) {
         {"Other/Cobertura_Swift.xml", "lines=1, 1 methods=1, 1 [cov_lines, cov_methods, ]"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vxtest::suiteFigures(*vxtest::convertCoverage(kCoverageCorpus + "/" + c.file)), c.figures) << c.file;
+        EXPECT_EQ(vxtest::suiteFigures(*vxtest::convertFile(kCoverageCorpus + "/" + c.file)), c.figures) << c.file;
 }
 
 TEST(CoberturaCorpus, CppCoverageNamesWindowsFiles) {
-    const auto root = vxtest::convertCoverage(kCoverageCorpus + "/C++/Reports/Cobertura_CPPCoverage.xml");
+    const auto root = vxtest::convertFile(kCoverageCorpus + "/C++/Reports/Cobertura_CPPCoverage.xml");
     const Lines lines = coverageLines(*root);
     ASSERT_EQ(lines.size(), 3u);
     // The root's line rate of 0.12 is not what its two lines say.

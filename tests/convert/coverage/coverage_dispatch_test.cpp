@@ -10,7 +10,7 @@ namespace {
 
 std::string errorOf(const std::string& file) {
     try {
-        vxtest::convertCoverage(vxtest::kCoverageCorpus + "/" + file);
+        vxtest::convertFile(vxtest::kCoverageCorpus + "/" + file);
     } catch (const zol::ErrorBase& error) {
         return error.what();
     }

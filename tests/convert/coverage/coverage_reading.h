@@ -2,11 +2,10 @@
 // shows the figures of the "Code Coverage" suite one object per line.
 #pragma once
 
-#include "convert/xml_report.h"
 #include "report/suite.h"
+#include "support/convert_file.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
-#include "xml/xml_context.h"
 
 #include <memory>
 #include <string>
@@ -22,20 +21,11 @@ const std::string kHalfCount = "9223372036854775808";
 const std::string kHalfCountAndOne = "9223372036854775809";
 const std::string kLargestCount = "18446744073709551615";
 
-inline std::unique_ptr<zol::reporter::Suite> convertCoverage(const std::string& path, const std::string& metadata = "",
-                                                             const std::string& basePath = "") {
-    zol::XmlContext context(path, metadata, basePath);
-    auto suite = std::make_unique<zol::reporter::Suite>("report");
-    suite->type = zol::reporter::SuiteType::folder;
-    zol::convertXmlReport(context, *suite);
-    return suite;
-}
-
 // The document is written to a file of a fresh temporary folder first.
 inline std::unique_ptr<zol::reporter::Suite> convertCoverageText(const std::string& xml, const std::string& metadata = "",
                                                                  const std::string& basePath = "") {
     const TempDir dir;
-    return convertCoverage(dir.write("report.xml", xml).string(), metadata, basePath);
+    return convertFile(dir.write("report.xml", xml).string(), metadata, basePath);
 }
 
 // The error text a document fails with, or "" when it converts.

@@ -22,11 +22,11 @@ TEST(DotCoverCorpus, StatementsMatchTheRoot) {
         {"FSharp/Reports/dotCover.xml", "methods=14, 12 statements=35, 19 [cov_methods, cov_statements, ]", 4},    // 35/54
     };
     for (const auto& c : cases) {
-        const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/" + c.file);
+        const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/" + c.file);
         EXPECT_EQ(vxtest::suiteFigures(*root), c.suite) << c.file;
         EXPECT_EQ(coverageLines(*root).size(), c.lines) << c.file;
     }
-    const auto fsharp = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/FSharp/Reports/dotCover.xml");
+    const auto fsharp = vxtest::convertFile(vxtest::kCoverageCorpus + "/FSharp/Reports/dotCover.xml");
     EXPECT_EQ(coverageLines(*fsharp), (Lines{
                                           "Code Coverage: methods=14, 12 statements=35, 19 [cov_methods, cov_statements, ]",
                                           "case Test: methods=14, 12 statements=35, 19",

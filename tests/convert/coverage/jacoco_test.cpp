@@ -26,7 +26,7 @@ TEST(JaCoCoProducers, PlainAndGroupedReportsAgree) {
         "  demo/Text.java: branches=5, 3 complexity=10 lines=10, 4 methods=3, 3",  // Text and Text$Helper
     };
     for (const char* file : {"/java/jacoco.xml", "/java/jacoco-group.xml"}) {
-        const auto root = vxtest::convertCoverage(vxtest::kCoverageData + file);
+        const auto root = vxtest::convertFile(vxtest::kCoverageData + file);
         EXPECT_EQ(coverageLines(*root), expected) << file;
         EXPECT_EQ(contextOf(*root).comments.objectCount(), 1u);
         EXPECT_EQ(contextOf(*root).comments.first("id")->description.substr(0, 3), "vm-");
@@ -38,7 +38,7 @@ TEST(JaCoCoProducers, PlainAndGroupedReportsAgree) {
 TEST(JaCoCoCorpus, Version083) {
     // TestClass$NestedClass comes first and TestClass after five other classes: both count for
     // TestClass.java.
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/Java/Reports/JaCoCo0.8.3.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/Java/Reports/JaCoCo0.8.3.xml");
     EXPECT_EQ(coverageLines(*root),
               (Lines{
                   "Code Coverage: branches=1, 3 complexity=20 lines=26, 12 methods=9, 9 [cov_branches, cov_lines, cov_methods, ]",
@@ -111,7 +111,7 @@ TEST(JaCoCoDocuments, NestedGroupsAndNoSession) {
 TEST(JaCoCoCorpus, Version077NamesNoSourceFileOnClasses) {
     // JaCoCo 0.7.7 writes no "sourcefilename": classes go to the package's source file named after
     // their outermost class. The root counters: LINE 26/12, BRANCH 1/3, METHOD 9/9.
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/Java/Reports/JaCoCo0.7.7.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/Java/Reports/JaCoCo0.7.7.xml");
     const Lines lines = coverageLines(*root);
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0],

@@ -25,11 +25,11 @@ TEST(ModuleCoverageCorpus, TotalsAreTheModulesCounts) {
          "blocks=190, 92 lines=166, 111 methods=41, 43 [cov_blocks, cov_lines, cov_methods, ]", 22},
     };
     for (const auto& c : cases) {
-        const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/" + c.file);
+        const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/" + c.file);
         EXPECT_EQ(vxtest::suiteFigures(*root), c.suite) << c.file;
         EXPECT_EQ(coverageLines(*root).size(), c.lines) << c.file;
     }
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/CSharp/Reports/DynamicCodeCoverage.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/CSharp/Reports/DynamicCodeCoverage.xml");
     EXPECT_EQ(coverageLines(*root)[1], "case test.exe: blocks=156, 60 lines=121, 66 methods=22, 17");
     EXPECT_EQ(coverageLines(*root)[3], "  C:\\temp\\Program.cs: blocks=61, 12 lines=36, 8 methods=4, 2");
 }

@@ -15,7 +15,7 @@ using vxtest::coverageLines;
 TEST(OpenCoverCorpus, TotalsAreTheSummaries) {
     // Session summary: 124 of 199 sequence points, 32 of 62 branch points, 27 of 54 methods,
     // max complexity 5. Files sum the summaries of their methods.
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/CSharp/Reports/OpenCover.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/CSharp/Reports/OpenCover.xml");
     const Lines lines = coverageLines(*root);
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0],
@@ -28,7 +28,7 @@ TEST(OpenCoverCorpus, TotalsAreTheSummaries) {
 
 TEST(OpenCoverCorpus, Coverlet) {
     // Summary: 156 of 255 sequence points, 9 of 14 branch points, 35 of 67 methods, max complexity 76.
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/CSharp/Reports/OpenCover_coverlet.xml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/CSharp/Reports/OpenCover_coverlet.xml");
     const Lines lines = coverageLines(*root);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0],

@@ -14,7 +14,7 @@ using vxtest::coverageLines;
 
 TEST(VsCoverageCorpus, VisualStudio2010) {
     // Module Test.exe: 62 lines covered, 48 not and 1 partly covered; 57 blocks covered, 52 not.
-    const auto root = vxtest::convertCoverage(vxtest::kCoverageCorpus + "/CSharp/Reports/VisualStudio2010.coveragexml");
+    const auto root = vxtest::convertFile(vxtest::kCoverageCorpus + "/CSharp/Reports/VisualStudio2010.coveragexml");
     EXPECT_EQ(coverageLines(*root), (Lines{
                                         "Code Coverage: blocks=57, 52 lines=62, 49 methods=13, 9 [cov_blocks, cov_lines, cov_methods, ]",
                                         "case Test.exe: blocks=57, 52 lines=62, 49 methods=13, 9",

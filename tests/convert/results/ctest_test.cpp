@@ -4,6 +4,7 @@
 #include "results_reading.h"
 
 #include "report/fake_clock.h"
+#include "support/results_corpus.h"
 #include "support/scoped_cwd.h"
 #include "xml/xml_text.h"
 
@@ -27,12 +28,7 @@ using Cases = std::vector<std::string>;
 
 const fs::path kData = fs::absolute(fs::path(VX_TEST_DATA_DIR) / "ctest").lexically_normal();
 
-// Testing/<tag>/Test.xml of one of the checked-in build folders.
-fs::path dashboardFile(const std::string& build) {
-    for (const fs::directory_entry& tag : fs::directory_iterator(kData / build / "Testing"))
-        if (fs::exists(tag.path() / "Test.xml")) return tag.path() / "Test.xml";
-    throw std::runtime_error("no Test.xml below " + build);
-}
+using vxtest::ctestDashboardFile;
 
 // The project's tests, as ctest -T Test reports them (the site is this machine, "vm").
 const Cases kProjectCases{
@@ -47,12 +43,12 @@ class CTestDashboard : public testing::TestWithParam<const char*> {};
 TEST_P(CTestDashboard, GivesEveryTestWithTheStatusCTestCounts) {
     // CTest's own summary of this run: 3 passed; failed: fails, crashes, times_out, prepares
     // and, not run for a fault, missing, needs_file, uses_prepared; not run: disabled, skips.
-    const auto report = vxtest::convertFile(dashboardFile(GetParam()).string());
+    const auto report = vxtest::convertFile(ctestDashboardFile(GetParam()).string());
     EXPECT_EQ(vxtest::caseList(*report), kProjectCases);
 }
 
 TEST_P(CTestDashboard, ReadsMeasurementsAsSecondsAndAnnotations) {
-    const auto report = vxtest::convertFile(dashboardFile(GetParam()).string());
+    const auto report = vxtest::convertFile(ctestDashboardFile(GetParam()).string());
     const Case& timesOut = vxtest::caseAt(*report, {"vm"}, "times_out");
     EXPECT_TRUE(timesOut.duration_fixed);
     EXPECT_GE(timesOut.duration, 900.0);  // the test's limit is one second
@@ -74,7 +70,7 @@ TEST_P(CTestDashboard, ReadsMeasurementsAsSecondsAndAnnotations) {
 }
 
 TEST_P(CTestDashboard, DescribesEachSuiteByTheSite) {
-    const auto report = vxtest::convertFile(dashboardFile(GetParam()).string());
+    const auto report = vxtest::convertFile(ctestDashboardFile(GetParam()).string());
     for (const Suite* suite : {&vxtest::suiteAt(*report, {"vm"}), &vxtest::suiteAt(*report, {"vm | sub"})}) {
         EXPECT_EQ(suite->effectiveType(), zol::reporter::SuiteType::automatic);
         EXPECT_EQ(suite->runner, "vm");
@@ -95,8 +91,8 @@ TEST_P(CTestDashboard, DescribesEachSuiteByTheSite) {
 INSTANTIATE_TEST_SUITE_P(BothForms, CTestDashboard, testing::Values("compressed", "plain"));
 
 TEST(CTestOutput, CompressedOutputInflatesToWhatThePlainFileHolds) {
-    const auto compressed = vxtest::convertFile(dashboardFile("compressed").string());
-    const auto plain = vxtest::convertFile(dashboardFile("plain").string());
+    const auto compressed = vxtest::convertFile(ctestDashboardFile("compressed").string());
+    const auto plain = vxtest::convertFile(ctestDashboardFile("plain").string());
     const auto& inflated = vxtest::annotationOf(vxtest::caseAt(*compressed, {"vm"}, "prints_a_lot"), "system-out");
     const auto& written = vxtest::annotationOf(vxtest::caseAt(*plain, {"vm"}, "prints_a_lot"), "system-out");
     // CTest keeps the first kilobyte of a passed test's output and says so at the end.
@@ -113,7 +109,7 @@ TEST(CTestPaths, AreTakenAgainstTheBuildFolderWhateverTheWorkingFolder) {
     // With the data folder as source root, the build folder "compressed" holds the test folders.
     vxtest::TempDir elsewhere;
     const vxtest::ScopedWorkingFolder cwd(elsewhere.path());
-    const auto report = vxtest::convertFile(dashboardFile("compressed").string(), kData.string());
+    const auto report = vxtest::convertFile(ctestDashboardFile("compressed").string(), kData.string());
     const Cases cases = vxtest::caseList(*report);
     ASSERT_EQ(cases.size(), kProjectCases.size());
     EXPECT_EQ(cases.front(), "compressed/vm/passes passed");

@@ -3,13 +3,13 @@
 #include "junit_reading.h"
 
 #include "support/junit_corpus.h"
+#include "support/results_corpus.h"
 #include "system/error.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 
 namespace {
 
@@ -46,11 +46,6 @@ TEST(JUnitCorpus, FilesThatAreNotJUnitFailClearly) {
     }
 }
 
-TEST(JUnitCorpus, EveryFileIsChecked) {
-    std::set<std::string> listed;
-    for (const vxtest::JUnitCorpusFile& entry : vxtest::junitCorpusFiles()) listed.insert(entry.file);
-    for (const vxtest::NotJUnitFile& entry : vxtest::notJUnitCorpusFiles()) listed.insert(entry.file);
-    for (const std::string& file : vxtest::xmlFilesBelow(kCorpus)) EXPECT_TRUE(listed.count(file)) << file;
-}
+TEST(JUnitCorpus, EveryFileIsChecked) { vxtest::expectEveryFileListed({vxtest::ResultFormat::junit}); }
 
 }  // namespace

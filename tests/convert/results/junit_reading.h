@@ -2,9 +2,9 @@
 #pragma once
 
 #include "convert/results/junit_reader.h"
-#include "convert/xml_report.h"
 #include "report/gzip.h"
 #include "report/suite.h"
+#include "support/convert_file.h"
 #include "support/report_tree.h"
 #include "xml/xml_context.h"
 
@@ -34,16 +34,6 @@ inline JUnitResult readJUnit(const std::string& path, const std::string& xml, co
 inline JUnitResult readJUnitFile(const std::string& path, const std::string& sourceRoot = "",
                                  const std::string& basePath = "") {
     return readJUnit(path, "", sourceRoot, basePath);
-}
-
-// The whole conversion of a file as the client does it: the root-element dispatch, with the
-// metadata text as source root.
-inline std::unique_ptr<zol::reporter::Suite> convertFile(const std::string& path, const std::string& metadata = "") {
-    zol::XmlContext context(path, metadata, "");
-    auto suite = std::make_unique<zol::reporter::Suite>("report");
-    suite->type = zol::reporter::SuiteType::folder;
-    zol::convertXmlReport(context, *suite);
-    return suite;
 }
 
 // `path` only names the report (producers are recognised by it); nothing is read from it.

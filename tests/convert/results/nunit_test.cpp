@@ -5,6 +5,7 @@
 #include "convert/results/nunit.h"
 #include "support/results_corpus.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 #include "system/error.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -73,7 +74,7 @@ class NUnitCorpus : public testing::TestWithParam<vxtest::ResultsFile> {};
 
 TEST_P(NUnitCorpus, CasesAsTheProducerWroteThem) {
     const vxtest::ResultsFile& file = GetParam();
-    const std::string path = (vxtest::testDataDir() / file.file).string();
+    const std::string path = file.path().string();
     if (file.errorStart) {
         try {
             vxtest::convertFile(path);
@@ -88,13 +89,8 @@ TEST_P(NUnitCorpus, CasesAsTheProducerWroteThem) {
     EXPECT_FALSE(hasScratchKeys(*report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NUnitCorpus, testing::ValuesIn(vxtest::nunitFiles()),
-                         [](const testing::TestParamInfo<vxtest::ResultsFile>& info) {
-                             std::string name = fs::path(info.param.file).stem().string();
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name + "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, NUnitCorpus, testing::ValuesIn(vxtest::resultFiles({vxtest::ResultFormat::nunit})),
+                         vxtest::PrintedName());
 
 TEST(NUnitCorpus, NUnit2NamesAndFlags) {
     const auto report = vxtest::convertFile(

@@ -2,9 +2,9 @@
 // temporary suite as the client does, and finds what it holds.
 #pragma once
 
-#include "convert/xml_report.h"
 #include "report/gzip.h"
 #include "report/suite.h"
+#include "support/convert_file.h"
 #include "support/report_tree.h"
 #include "support/temp_dir.h"
 #include "xml/xml_context.h"
@@ -38,14 +38,6 @@ inline std::unique_ptr<zol::reporter::Suite> readText(Reader read, const std::st
     zol::ElementScope scope(context, root);
     read(context, *suite);
     EXPECT_EQ(context.element_stack.size(), 1u);
-    return suite;
-}
-
-// The whole conversion of a file as the client does it, the metadata taken as source root.
-inline std::unique_ptr<zol::reporter::Suite> convertFile(const std::string& path, const std::string& metadata = "") {
-    zol::XmlContext context(path, metadata, "");
-    auto suite = newReport();
-    zol::convertXmlReport(context, *suite);
     return suite;
 }
 

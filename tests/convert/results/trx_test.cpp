@@ -5,6 +5,7 @@
 #include "convert/results/trx.h"
 #include "support/results_corpus.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 #include "system/error.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -97,18 +98,13 @@ class TrxCorpus : public testing::TestWithParam<vxtest::ResultsFile> {};
 
 TEST_P(TrxCorpus, CasesAsTheProducerWroteThem) {
     const vxtest::ResultsFile& file = GetParam();
-    const auto report = vxtest::convertFile((vxtest::testDataDir() / file.file).string());
+    const auto report = vxtest::convertFile(file.path().string());
     EXPECT_EQ(vxtest::countCases(*report), vxtest::expectedCounts(file)) << file.why;
     for (const auto& [key, value] : report->custom_data) EXPECT_FALSE(key.starts_with("__VX_") && key != "__VX_origin") << key;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TrxCorpus, testing::ValuesIn(vxtest::trxFiles()),
-                         [](const testing::TestParamInfo<vxtest::ResultsFile>& info) {
-                             std::string name = fs::path(info.param.file).stem().string();
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name + "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, TrxCorpus, testing::ValuesIn(vxtest::resultFiles({vxtest::ResultFormat::trx})),
+                         vxtest::PrintedName());
 
 TEST(TrxCorpus, DataDrivenAndTimedResults) {
     const auto report = vxtest::convertFile(kTrxData + "/../corpus/tests/trx/xunit/dotnet-trx.trx");

@@ -4,10 +4,9 @@
 // rule, and nothing else does.
 #include "convert/text/input_file.h"
 #include "support/build_logs.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
-
-#include <cctype>
 
 namespace {
 
@@ -30,12 +29,6 @@ TEST_P(RealLog, EveryFindingWhereTheToolPutIt) {
     EXPECT_EQ(analysis->custom_data.at("sa_issues"), vxtest::issueCounts(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, RealLog, testing::ValuesIn(vxtest::realLogs()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(0, info.param.find('/'));
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tools, RealLog, testing::ValuesIn(vxtest::realLogs()), vxtest::PrintedName());
 
 }  // namespace
