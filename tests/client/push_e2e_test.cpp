@@ -3,6 +3,7 @@
 #include "support/fake_server.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 #include "xml/xml_context.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -391,6 +392,8 @@ struct FailureCase {
     bool reportKept;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class PushFailures : public PushToServer, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PushFailures, EndWithStatusTwoAndAClearMessage) {
@@ -430,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid server response - empty Result Set ID returned.\n", true},
         FailureCase{"create_200", "POST", "/api/spaces/12/result_sets", Answer::json(200, R"({"message":"Use 201"})"),
                     "HTTP POST failed: [200] Use 201\n", true}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    vxtest::PrintedName());
 
 TEST_F(PushToServer, RefusedConnection) {
     int port;

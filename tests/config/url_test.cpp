@@ -1,6 +1,7 @@
 #include "config/url.h"
 
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct UrlCase {
 };
 
 void PrintTo(const UrlCase& c, std::ostream* os) {
-    *os << "'" << c.text << "' against '" << c.base << "'";
+    *os << "'" << vxtest::visible(c.text) << "' against '" << c.base << "'";
 }
 
 class UrlParse : public testing::TestWithParam<UrlCase> {};

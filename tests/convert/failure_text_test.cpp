@@ -1,6 +1,8 @@
 // How a failure's type, message and text become its description and content.
 #include "convert/failure_text.h"
 
+#include "support/test_names.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,6 +13,8 @@ struct FailureCase {
     bool isError;
     std::string description, content;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailureText : public testing::TestWithParam<FailureCase> {};
 
@@ -49,6 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Assertion: first line", "t"},
         FailureCase{"first_plain_line", "", "\n  first\nsecond\n", "t", false, "Assertion: first", "t"},
         FailureCase{"type_prefix_and_colons_removed", "Failure", "Failure:: : why", "", false, "Failure: why", ""}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    vxtest::PrintedName());
 
 }  // namespace

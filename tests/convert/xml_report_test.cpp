@@ -3,6 +3,7 @@
 #include "report/suite.h"
 #include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 #include "system/error.h"
 #include "convert/reporter/reporter_reader.h"
 
@@ -21,6 +22,8 @@ struct RootCase {
     const char* xml;
     const char* format;  // null: unknown root
 };
+
+void PrintTo(const RootCase& c, std::ostream* out) { *out << c.name; }
 
 class RootRules : public testing::TestWithParam<RootCase> {};
 
@@ -78,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"reporter", "<reporter schema_version='1.0'/>", "reporter"},
         RootCase{"prefixed_tag", "<x:testsuite xmlns:x='urn:x'/>", nullptr},
         RootCase{"unknown", "<html/>", nullptr}),
-    [](const testing::TestParamInfo<RootCase>& info) { return info.param.name; });
+    vxtest::PrintedName());
 
 class ConvertXmlReport : public testing::Test {
 protected:

@@ -95,6 +95,8 @@ struct StatusCase {
     std::string expected;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.status << " with body '" << c.body << "'"; }
+
 class HttpStatusTest : public HttpClientTest, public testing::WithParamInterface<StatusCase> {};
 
 TEST_P(HttpStatusTest, ReturnsStatusAndExplainsBodilessErrors) {
@@ -130,6 +132,10 @@ struct RedirectCase {
     int status;
     bool keepsMethodAndBody;
 };
+
+void PrintTo(const RedirectCase& c, std::ostream* out) {
+    *out << c.status << (c.keepsMethodAndBody ? " keeps method and body" : " turns into GET");
+}
 
 class HttpRedirectTest : public HttpClientTest, public testing::WithParamInterface<RedirectCase> {};
 

@@ -27,6 +27,10 @@ struct ExtensionCase {
     std::string expected;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* out) {
+    *out << "extension '" << c.extension << "' of '" << c.path << "'";
+}
+
 class BuiltInTypes : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(BuiltInTypes, NameTheClientsOwnFileKinds) {

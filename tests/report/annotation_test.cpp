@@ -6,6 +6,7 @@
 #include "support/report_tree.h"
 #include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,8 @@ struct FailureCase {
     const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.title; }
+
 class FailedFetch : public AttachedFiles, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailedFetch, LeavesTheReasonAsPlainText)
@@ -152,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"FolderRefused", "folder", "The specified path is not a regular file."},
                       FailureCase{"OtherScheme", "ftp://host/file.txt", "Unknown URL type."},
                       FailureCase{"SchemeInCapitals", "HTTP://host/file.txt", "Unknown URL type."}),
-    [](const auto& info) { return std::string(info.param.title); });
+    vxtest::PrintedName());
 
 TEST_F(AttachedFiles, WebFetchFailureIsPlainTextContent)
 {

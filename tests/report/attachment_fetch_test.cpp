@@ -68,6 +68,8 @@ struct StatusCase {
     std::string body;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.status << " with body '" << c.body << "'"; }
+
 class WebAttachmentStatus : public WebAttachments, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(WebAttachmentStatus, AnythingBut200LeavesTheStatusAsText)

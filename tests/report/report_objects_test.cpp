@@ -1,6 +1,7 @@
 // The named containers of the report model: case-insensitive keys, numbered clashes,
 // unnamed objects, removal and the owner's list of children.
 #include "report/suite.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ struct AddCase {
     std::string name;                  // then added without reuse
     std::string expected;
 };
+
+void PrintTo(const AddCase& c, std::ostream* out) { *out << c.title; }
 
 class SuiteNameClash : public ::testing::TestWithParam<AddCase> {};
 
@@ -70,7 +73,7 @@ std::vector<AddCase> clashCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SuiteNameClash, ::testing::ValuesIn(clashCases()),
-                         [](const auto& info) { return std::string(info.param.title); });
+                         vxtest::PrintedName());
 
 TEST(ReportObjects, ThreeSpellingsOfOneNameAreNumberedInOrder)
 {

@@ -24,6 +24,8 @@ struct PathCase {
     const char* tree;      // the whole tree afterwards
 };
 
+void PrintTo(const PathCase& c, std::ostream* out) { *out << "'" << c.path << "'"; }
+
 class FindOrCreatePath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(FindOrCreatePath, MakesTheFoldersOfThePath)

@@ -13,6 +13,12 @@ namespace vxtest {
 // end): a name gtest takes.
 std::string testName(std::string_view text);
 
+// The text with every byte outside printable ASCII written "\xNN", for a PrintTo of raw bytes.
+std::string visible(std::string_view text);
+
+// The text on one line: each run of white space one blank, other bytes as `visible` writes them.
+std::string oneLine(std::string_view text);
+
 // The name generator (4th argument of INSTANTIATE_TEST_SUITE_P) that names each case by what its
 // PrintTo prints; the printed texts of one instantiation must differ in their letters and digits.
 struct PrintedName {

@@ -1,5 +1,7 @@
 #include "system/text.h"
 
+#include "support/test_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +13,8 @@ struct Utf8Case {
     std::string input;
     std::string expected;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* out) { *out << c.name; }
 
 class Utf8Repair : public testing::TestWithParam<Utf8Case> {};
 
@@ -36,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
         Utf8Case{"past_unicode", "\xF5\x80\x80\x80", "\xC3\xB5\xC2\x80\xC2\x80\xC2\x80"},
         Utf8Case{"stops_at_zero", std::string("ab\0cd", 5), "ab"}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return info.param.name; });
+    vxtest::PrintedName());
 
 TEST(Utf8Repair, NullGivesEmptyText) {
     EXPECT_EQ(zol::toUtf8(static_cast<const char*>(nullptr)), "");
@@ -49,6 +53,14 @@ struct EscapeCase {
     const char* separators;
     const char* expected;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+    *out << "'" << vxtest::visible(c.text) << "' keeping ";
+    if (c.separators)
+        *out << "'" << c.separators << "'";
+    else
+        *out << "no separators";
+}
 
 class EscapeUrlPart : public testing::TestWithParam<EscapeCase> {};
 
@@ -68,7 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"caf\xE9", nullptr, "caf%C3%A9"},
                     EscapeCase{"tail/", "/", "tail/"},
                     EscapeCase{"//", "/", "//"},
-                    EscapeCase{"", "/", ""}),
-    [](const testing::TestParamInfo<EscapeCase>& info) { return "case" + std::to_string(info.index); });
+                    EscapeCase{"", "/", ""}));
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 #include "system/error.h"
 #include "xml/xml_text.h"
 
@@ -35,6 +36,8 @@ struct ElementCase {
     std::string (*read)(const zol::XmlContext&);
     std::string expected;
 };
+
+void PrintTo(const ElementCase& c, std::ostream* out) { *out << c.name; }
 
 class ElementFunctions : public testing::TestWithParam<ElementCase> {};
 
@@ -90,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xC3\xA9" "caf\xC3\xA9"},
         ElementCase{"cdata_split_at_end_marker", "<r><![CDATA[a]]]]><![CDATA[>b]]></r>",
                     [](const zol::XmlContext& c) { return c.textContent(); }, "a]]>b"}),
-    [](const testing::TestParamInfo<ElementCase>& info) { return info.param.name; });
+    vxtest::PrintedName());
 
 TEST(ElementFunctions, HasChildElementIgnoresCaseAndGrandchildren) {
     Loaded doc("<Site><Other/><testing/><deep><Deeper/></deep></Site>");

@@ -5,6 +5,7 @@
 #include "support/fake_server.h"
 #include "support/report_dump.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 #include "system/error.h"
 #include "xml/reporter_writer.h"
 #include "xml/xml_context.h"
@@ -179,6 +180,8 @@ struct BrokenDocument {
     const char* xml;
     const char* error;
 };
+
+void PrintTo(const BrokenDocument& d, std::ostream* out) { *out << vxtest::oneLine(d.xml); }
 
 class ReporterReaderErrors : public ::testing::TestWithParam<BrokenDocument> {};
 

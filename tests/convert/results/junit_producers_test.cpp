@@ -4,6 +4,7 @@
 
 #include "support/scoped_cwd.h"
 #include "support/temp_dir.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ struct Detection {
     const char* xml;
     const char* producer;
 };
+
+void PrintTo(const Detection& c, std::ostream* out) { *out << c.name; }
 
 class ProducerDetection : public testing::TestWithParam<Detection> {};
 
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ".java"},
         Detection{"phpunit_class_attribute", "/r.xml",
                   R"x(<testsuite name="a"><testcase name="t" class="App\FooTest"/></testsuite>)x", "phpunit"}),
-    [](const testing::TestParamInfo<Detection>& info) { return info.param.name; });
+    vxtest::PrintedName());
 
 TEST(JUnitProducers, ProducerFoundInOneSuiteHoldsForTheNext) {
     auto read = vxtest::readJUnitText(R"x(<testsuites>

@@ -1,7 +1,9 @@
 // The build-log parser line by line: each step of the location and message patterns as a log
 // line and what it files, make's and MSBuild's folder lines, and lines no pattern may choke on.
-#include "support/temp_dir.h"
 #include "log_findings.h"
+
+#include "support/temp_dir.h"
+#include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +124,7 @@ TEST_P(LogLine, FilesWhatTheToolReported) {
     EXPECT_EQ(rows, GetParam().rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, LogLine, testing::ValuesIn(logCases()),
-                         [](const testing::TestParamInfo<LogCase>& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Patterns, LogLine, testing::ValuesIn(logCases()), vxtest::PrintedName());
 
 TEST(BuildLog, LongFilePathKeepsItsLastBytes) {
     const std::string folder(300, 'd');
