@@ -4,11 +4,11 @@
 #pragma once
 
 #include "report/suite.h"
+#include "system/saturating.h"
 #include "xml/xml_context.h"
 
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -44,12 +44,9 @@ std::uint64_t coverageCount(std::string_view text);
 std::uint64_t attributeCount(const XmlElement& element, std::string_view name);
 // An attribute's value with trailing white space removed, empty when missing.
 std::string_view attributeText(const XmlElement& element, std::string_view name);
-// Figures add up to the largest count at most: a report may hold any count, and a sum that
-// wrapped would show a file or module as nearly empty. Every sum of figures goes through these.
-inline std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    return a > kMax - b ? kMax : a + b;
-}
+// Figures add up to the largest count at most (saturatingAdd): a report may hold any count, and
+// a sum that wrapped would show a file or module as nearly empty. Every sum of figures goes
+// through saturatingAdd or this.
 // Adds each slot of `slots` to the same slot of `sum`, extending `sum` when it has fewer.
 void addSlots(std::vector<std::uint64_t>& sum, const std::vector<std::uint64_t>& slots);
 // The missed part of a total: 0 when the covered count is above the total, never a wrapped number.

@@ -7,10 +7,10 @@
 #include "report/file_info.h"
 #include "report/attachment_fetch.h"
 #include "system/error.h"
+#include "system/saturating.h"
 
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -100,8 +100,7 @@ void readModule(XmlContext& context, Suite& report, std::uint64_t& start) {
         if (suite.cases.empty()) module.suites.removeObject(&suite);
     }, false, "TestCase");
     // Modules past the end of every calendar stay there rather than wrapping round to 1970.
-    start = runtime > std::numeric_limits<std::uint64_t>::max() - start ? std::numeric_limits<std::uint64_t>::max()
-                                                                        : start + runtime;
+    start = saturatingAdd(start, runtime);
 }
 
 }  // namespace
