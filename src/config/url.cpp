@@ -57,6 +57,15 @@ bool looksLikeServerWithoutScheme(const std::string& path) {
     return extension == ".com" || extension == ".net" || extension == ".org" || extension == ".io";
 }
 
+// With an authority, what follows the host and its port begins the path (or is empty, and the
+// query or fragment follows). Anything else means the authority held what it may not, such as a
+// '/', '@' or blank in a password; reading on would take pieces of the password for the host
+// and the path, and send them there.
+bool pathFollowsAuthority(const std::string& path) {
+    const std::string kept = boost::algorithm::trim_right_copy_if(path, kWhiteSpace);
+    return kept.empty() || kept.front() == '/';
+}
+
 }  // namespace
 
 Url::Url(const std::string& text, const std::string& baseText) {
@@ -108,6 +117,12 @@ Url::Url(const std::string& text, const std::string& baseText) {
                 }
             }
         }
+    }
+
+    if (match[3].matched && scheme != "file" && scheme != UrlStatus::retry &&
+        !pathFollowsAuthority(match[11].str())) {
+        *this = Url(std::string(), std::string());
+        return;
     }
 
     if (scheme == UrlStatus::retry) {

@@ -23,10 +23,9 @@ SpaceSession::~SpaceSession() = default;
 std::string SpaceSession::project() const { return url.segments.empty() ? std::string() : url.segments.front(); }
 
 void SpaceSession::connect() {
-    if (!url.isHttp()) {
-        if (isFile()) return;
-        throw std::runtime_error("Invalid URL specified. See 'vorlandix help'.");
-    }
+    if (isFile()) return;
+    // Without a host the transport would read the path as one and send the credentials there.
+    if (!url.isHttp() || url.host.empty()) throw std::runtime_error("Invalid URL specified. See 'vorlandix help'.");
     // A dry run sends no request at all, the space lookup included.
     if (dry) return;
 
@@ -34,11 +33,13 @@ void SpaceSession::connect() {
     if (configuration->has("ci.api")) ciApiKey = configuration->get("ci.api");
     const Credentials credentials = chooseCredentials(url.user, url.password, url.host, ciApiKey);
     server = std::make_unique<Server>(url.base(false), credentials.user, credentials.password, kProductVersion);
+    // A name the server cannot be asked about is the user's to mend, not a failure of the lookup.
+    const std::string spacePath = spaceApiPath(*server, project(), space());
 
     try {
         Server::Query query;
         if (configuration->has("ci.build") && url.query == "start") query["ci_build"] = configuration->get("ci.build");
-        spaceJson = server->getJSON(spaceApiPath(*server, project(), space()), query);
+        spaceJson = server->getJSON(spacePath, query);
         if (jsonField(spaceJson, "id").empty()) throw ErrorBase("Invalid server response - empty Space ID returned.");
     } catch (const ErrorBase& error) {
         server.reset();

@@ -90,7 +90,27 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
     UrlCase{"file:///tmp/r.xml", "", "file", "", "", "", "tmp/r.xml", {"tmp", "r.xml"}, "", ""},
     UrlCase{"file://srv/share/r.xml", "", "file", "", "", "srv", "share/r.xml", {"share", "r.xml"}, "", ""},
     UrlCase{"file:out.xml", "", "file", "", "", "", "out.xml", {"out.xml"}, "", ""},
-    UrlCase{"file:///s.xml#/suite/x", "", "file", "", "", "", "s.xml", {"s.xml"}, "", "/suite/x"}));
+    UrlCase{"file:///s.xml#/suite/x", "", "file", "", "", "", "s.xml", {"s.xml"}, "", "/suite/x"},
+    UrlCase{"file://srv name/x.xml", "", "file", "", "", "srv", " name/x.xml", {"name", "x.xml"}, "", ""},
+    // an authority holding what it may not: no piece of it is read as a host or a path
+    UrlCase{"https://admin:pa/ss@h.example/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://us:p@ss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://u:pa ss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://u:pa\tss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://u s:pw@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://h:abc/p", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://h p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"//u:pa/ss@h/p", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"u:p@ss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"c://h:x/y", "", "invalid", "", "", "", "", {}, "", ""},
+    // what may follow the host and its port
+    UrlCase{"https://u:p@h?add", "", "https", "u", "p", "h", "", {}, "add", ""},
+    UrlCase{"https://u:p@h:81#n", "", "https", "u", "p", "h:81", "", {}, "", "n"},
+    UrlCase{"https://h:8080 \t", "", "https", "", "", "h:8080", "", {}, "", ""},
+    UrlCase{"https://u:p@h/p@x/s", "", "https", "u", "p", "h", "p@x/s", {"p@x", "s"}, "", ""},
+    // no host: parsed, and refused by every command that connects
+    UrlCase{"http://u:p@localhost/p/s", "", "http", "u", "p", "", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"http://u:p@/p/s", "", "http", "u", "p", "", "p/s", {"p", "s"}, "", ""}));
 
 TEST(Url, LocalPathOfFileUrls) {
     EXPECT_EQ(zol::Url("file://localhost/tmp/r.xml", "").localPath(), "/tmp/r.xml");
