@@ -3,6 +3,7 @@
 
 #include "config/ci/secrets.h"
 #include "config/url.h"
+#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -19,15 +20,6 @@ std::string keyFor(const std::string& name) {
     if (name == "project") return "remote.project";
     if (name == "space") return "remote.space";
     return name;
-}
-
-// "scheme://user:password@host" shows as "scheme://********@host", whatever the lengths.
-std::string maskedDomain(std::string domain) {
-    const auto at = domain.find('@');
-    if (at == std::string::npos) return domain;
-    const auto slashes = domain.find("//");
-    const std::size_t start = slashes != std::string::npos && slashes < at ? slashes + 2 : 0;
-    return domain.replace(start, at - start, "********");
 }
 
 }  // namespace
@@ -113,7 +105,7 @@ void Config::print(std::ostream& out, bool toFile) const {
     static const std::string kRemote = "remote.";
     for (const auto& [key, value] : values) {
         if (key.compare(0, kRemote.size(), kRemote) != 0) continue;
-        out << ' ' << key.substr(kRemote.size()) << ": " << (key == "remote.domain" ? maskedDomain(value) : value)
+        out << ' ' << key.substr(kRemote.size()) << ": " << (key == "remote.domain" ? maskAddressCredentials(value) : value)
             << '\n';
     }
 }

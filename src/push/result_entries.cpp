@@ -9,6 +9,7 @@
 #include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "system/error.h"
+#include "system/url_credentials.h"
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -117,12 +118,15 @@ void EntryReader::process(const std::string& text) {
         processListFile(boost::algorithm::trim_copy(text.substr(1)));
         return;
     }
-    const std::optional<ResultEntry> entry = parseResultEntry(text);
+    std::optional<ResultEntry> entry = parseResultEntry(text);
     // A folder deeper than the report tree may grow is refused like any other bad entry.
     if (!entry || reporter::folderPathDepth(entry->folder) > reporter::kMaxFolderDepth) {
         reportEntryProblem("invalid result entry " + quoted(text) + " specified!", root, messages);
         return;
     }
+    // The metadata shows in the log, in descriptions and in the report's custom data: an
+    // address in it keeps its credentials to itself everywhere.
+    entry->metadata = maskUrlCredentials(entry->metadata);
     const std::string folderPrefix = entry->folder.empty() ? " " : " [" + entry->folder + "]";
     const std::string metadataSuffix = entry->metadata.empty() ? "" : "{" + entry->metadata + "}";
     if (entry->isMetricInstruction()) {

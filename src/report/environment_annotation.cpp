@@ -3,6 +3,7 @@
 
 #include "report/suite.h"
 #include "system/process_identity.h"
+#include "system/url_credentials.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 
@@ -16,7 +17,7 @@ reporter::Annotation& environmentAnnotation(reporter::Suite& suite) {
 
 void reportIssue(const std::string& text, reporter::Suite& suite, const std::string& levelWord) {
     reporter::Annotation& annotation = environmentAnnotation(suite);
-    annotation.comments.add(boost::algorithm::to_upper_copy(levelWord))->description = text;
+    annotation.comments.add(boost::algorithm::to_upper_copy(levelWord))->description = maskUrlCredentials(text);
     annotation.level = reporter::levelFromText(levelWord);
 }
 

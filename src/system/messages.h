@@ -1,6 +1,8 @@
 // Where a command prints its lines: progress, "Error: " and "Warning: " lines and metrics.
 #pragma once
 
+#include "system/url_credentials.h"
+
 #include <ctime>
 #include <ostream>
 #include <string>
@@ -12,7 +14,8 @@ class Messages {
 public:
     explicit Messages(std::ostream& out) : out_(out) {}
 
-    void line(const std::string& text) { out_ << text << std::endl; }
+    // An address in the text shows without its credentials.
+    void line(const std::string& text) { out_ << maskUrlCredentials(text) << std::endl; }
     // For text written as it comes, such as the aggregation log of a verbose push.
     std::ostream& stream() { return out_; }
 

@@ -12,12 +12,12 @@ struct Credentials {
     bool found() const { return end != std::string_view::npos; }
 };
 
-// The credentials of the address whose "://" stands at `mark`. The authority ends at the first
-// '/', '?', '#', white space or quote; its credentials end at its last '@' (a password that
-// breaks the rules may hold another '@').
-Credentials credentialsAfter(std::string_view text, std::size_t mark) {
+// The credentials of the address whose authority begins at `start`. The authority ends at the
+// first '/', '?', '#', white space or quote; its credentials end at its last '@' (a password that
+// breaks the rules may hold another '@', and nothing of it may show).
+Credentials credentialsFrom(std::string_view text, std::size_t start) {
     Credentials credentials;
-    credentials.start = mark + 3;
+    credentials.start = start;
     std::size_t end = credentials.start;
     while (end < text.size()) {
         const char c = text[end];
@@ -30,10 +30,14 @@ Credentials credentialsAfter(std::string_view text, std::size_t mark) {
     return credentials;
 }
 
+// The credentials of the address whose "://" stands at `mark`.
+Credentials credentialsAfter(std::string_view text, std::size_t mark) { return credentialsFrom(text, mark + 3); }
+
+constexpr std::string_view kMask = "********";
+
 }  // namespace
 
 std::string maskUrlCredentials(std::string_view text) {
-    static constexpr std::string_view kMask = "********";
     std::string masked;
     std::size_t done = 0;
     for (auto mark = text.find("://"); mark != std::string_view::npos; mark = text.find("://", mark + 3)) {
@@ -44,6 +48,13 @@ std::string maskUrlCredentials(std::string_view text) {
     }
     masked.append(text.substr(done));
     return masked;
+}
+
+std::string maskAddressCredentials(std::string_view address) {
+    if (address.find("://") != std::string_view::npos) return maskUrlCredentials(address);
+    const Credentials credentials = credentialsFrom(address, 0);
+    if (!credentials.found()) return std::string(address);
+    return std::string(kMask).append(address.substr(credentials.end));
 }
 
 std::string withoutUrlCredentials(std::string_view address) {

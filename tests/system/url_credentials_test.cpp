@@ -21,6 +21,21 @@ TEST(UrlCredentials, MasksCredentialsInAnyText) {
     for (const auto& c : cases) EXPECT_EQ(zol::maskUrlCredentials(c.text), c.masked) << c.text;
 }
 
+TEST(UrlCredentials, MasksOneAddressWithOrWithoutItsScheme) {
+    struct {
+        const char* address;
+        const char* masked;
+    } cases[] = {
+        {"https://us:p@ss@h", "https://********@h"},
+        {"https://u:p@h:81/x@y", "https://********@h:81/x@y"},
+        {"us:p@ss@h", "********@h"},
+        {"u@h/p@q", "********@h/p@q"},
+        {"https://h/p@q", "https://h/p@q"},
+        {"h", "h"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zol::maskAddressCredentials(c.address), c.masked) << c.address;
+}
+
 TEST(UrlCredentials, DropsOnlyTheUserPartOfAnAddress) {
     using zol::withoutUrlCredentials;
     EXPECT_EQ(withoutUrlCredentials("https://u:p@ci.example/a@b?c=d@e"), "https://ci.example/a@b?c=d@e");
