@@ -197,11 +197,8 @@ void HTTPClient::configure(const std::string& url, Transfer& transfer) {
         if (!transfer.contentName.empty()) appendHeader("Content-Name: " + transfer.contentName);
     }
     setOption(handle_, CURLOPT_USERAGENT, toUtf8(userAgent_).c_str(), "USERAGENT");
-    if (credentials_ == kNetrcCredentials) {
-        setOption(handle_, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL), "NETRC");
-    } else if (!credentials_.empty() && transfer.keepCredentials) {
+    if (!credentials_.empty() && transfer.keepCredentials)
         setOption(handle_, CURLOPT_USERPWD, toUtf8(credentials_).c_str(), "USERPWD");
-    }
     setOption(handle_, CURLOPT_PROTOCOLS_STR, "http,https", "PROTOCOLS");
     setOption(handle_, CURLOPT_SSL_VERIFYHOST, 2L, "SSL_VERIFYHOST");
     setOption(handle_, CURLOPT_SSL_VERIFYPEER, 1L, "SSL_VERIFYPEER");

@@ -26,14 +26,12 @@ public:
     static constexpr int kPost = 0;
     static constexpr int kPut = 1;
     static constexpr const char* kDefaultUserAgent = "Vorlandix/1";
-    // Credentials that make libcurl take user and password from the user's .netrc file.
-    static constexpr const char* kNetrcCredentials = ":";
     static constexpr int kMaxRedirects = 10;
     // Used when no connect time limit is given: no request waits forever for a connection.
     static constexpr std::int64_t kDefaultConnectTimeLimit = 60;
     static constexpr std::int64_t kDefaultStallLimit = 60;
 
-    // Credentials are "user:password", empty for none, or ":" for the user's .netrc file.
+    // Credentials are "user:password", or empty for none; the user's .netrc file is never read.
     // A connect time limit of -1 means the default. Throws ErrorBase when libcurl fails to start.
     HTTPClient(std::string baseUrl, std::string userAgent, std::string credentials,
                std::int64_t connectTimeLimit);

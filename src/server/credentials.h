@@ -9,19 +9,19 @@ namespace zol {
 struct Credentials {
     std::string user;
     std::string password;
-    // What the transport takes: "user:password", or exactly ":" to let it read .netrc.
     std::string text() const { return user + ":" + password; }
 };
 
 // The first source that applies: the URL's user (with its password), VORLANDIX_TOKEN
-// ("user[:password]"), the configured CI API key for the user "build-bot", else the login name
-// with the URL's password, unless the user's .netrc names the host: then the user is left empty
-// so the transport takes the entry from .netrc.
+// ("user[:password]"), the configured CI API key for the user "build-bot", the user's .netrc
+// entry for the host, else the login name with the URL's password. An empty token also takes
+// the .netrc entry when there is one.
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,
                               const std::string& host, const std::optional<std::string>& ciApiKey);
 
-// True when a line of the .netrc file in the home folder is "machine <name>" for the host's
-// name (a port is not part of it: the transport's .netrc lookup knows none).
-bool netrcNamesHost(const std::string& host);
+// The login and password of the user's .netrc entry for the host, when a line of the file
+// begins with "machine" followed by exactly that host, its port included ("h:8080" is another
+// machine than "h").
+std::optional<Credentials> netrcCredentials(const std::string& host);
 
 }  // namespace zol

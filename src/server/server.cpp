@@ -4,6 +4,9 @@
 #include "net/mime.h"
 #include "system/error.h"
 #include "system/text.h"
+#include "system/url_credentials.h"
+
+#include <boost/algorithm/string/predicate.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -30,11 +33,38 @@ std::string createdId(const char* method, std::int64_t status, const std::ostrin
     return id;
 }
 
+// "." or "..", also with its dots written as %2E: a dot segment of the path, which libcurl, a
+// proxy or the server folds away, so that the request reaches another resource than the one named.
+bool isDotSegment(const std::string& name) {
+    std::size_t dots = 0;
+    for (std::size_t at = 0; at < name.size(); ++dots) {
+        if (name[at] == '.') at += 1;
+        else if (boost::algorithm::istarts_with(std::string_view(name).substr(at), "%2e")) at += 3;
+        else return false;
+    }
+    return dots == 1 || dots == 2;
+}
+
+// A name as one escaped piece of a request path. A name that cannot be addressed is refused
+// before anything is sent.
+std::string pathPiece(const std::string& name, const char* what) {
+    if (isDotSegment(name))
+        throw ErrorBase("The %s name \"%s\" cannot be used: the server would read it as a step in its path.", what,
+                        name.c_str());
+    return zol::escapeUrlPart(name, "%");
+}
+
+// The build's address is shown to everyone who sees the space: its credentials stay here.
+ResultSetFacts withoutCredentials(ResultSetFacts facts) {
+    facts.buildUrl = withoutUrlCredentials(facts.buildUrl);
+    return facts;
+}
+
 }  // namespace
 
 Server::Server(const std::string& baseUrl, const std::string& user, const std::string& password,
                const std::string& userAgent)
-    : transport_(baseUrl, userAgent, user + ":" + password, -1) {
+    : transport_(baseUrl, userAgent, user.empty() && password.empty() ? std::string() : user + ":" + password, -1) {
     transport_.observers().insert(this);
 }
 
@@ -65,7 +95,7 @@ std::string Server::uploadFile(const std::string& localPath) {
 std::string Server::createResultSet(const std::string& spaceId, const std::string& name,
                                     const std::string& description, const ResultSetFacts& facts,
                                     const ResultSetData& data, bool complete) {
-    std::istringstream body(zol::resultSetJson(&name, description, facts, data, complete));
+    std::istringstream body(zol::resultSetJson(&name, description, withoutCredentials(facts), data, complete));
     std::string contentType;
     std::ostringstream answer;
     const std::int64_t status =
@@ -77,7 +107,7 @@ std::string Server::createResultSet(const std::string& spaceId, const std::strin
 void Server::updateResultSet(const std::string& spaceId, const std::string& resultSet,
                              const std::string& description, const ResultSetFacts& facts,
                              const ResultSetData& data, bool complete) {
-    std::istringstream body(zol::resultSetJson(nullptr, description, facts, data, complete));
+    std::istringstream body(zol::resultSetJson(nullptr, description, withoutCredentials(facts), data, complete));
     std::string contentType;
     std::ostringstream answer;
     const std::int64_t status =
@@ -87,12 +117,11 @@ void Server::updateResultSet(const std::string& spaceId, const std::string& resu
 }
 
 std::string spaceApiPath(const Server&, const std::string& project, const std::string& space) {
-    return "/api/projects/" + zol::escapeUrlPart(project, "%") + "/spaces/" +
-           zol::escapeUrlPart(space, "%");
+    return "/api/projects/" + pathPiece(project, "project") + "/spaces/" + pathPiece(space, "space");
 }
 
 std::string resultSetApiPath(const Server&, const std::string& spaceId, const std::string& resultSet) {
-    return "/api/spaces/" + spaceId + "/result_sets/" + zol::escapeUrlPart(resultSet, "%");
+    return "/api/spaces/" + spaceId + "/result_sets/" + pathPiece(resultSet, "result set");
 }
 
 std::string resultSetIdByName(Server& server, const std::string& spaceId, const std::string& name) {

@@ -14,8 +14,8 @@ class Server : public IHTTPProgressObserver {
 public:
     using Query = std::map<std::string, std::string>;
 
-    // Base URL without credentials ("https://host:port"); an empty user and password let the
-    // transport take the credentials from the user's .netrc file.
+    // Base URL without credentials ("https://host:port"); with an empty user and password no
+    // credentials are sent.
     Server(const std::string& baseUrl, const std::string& user, const std::string& password,
            const std::string& userAgent);
     ~Server() override;

@@ -200,7 +200,8 @@ TEST_F(PushToServer, CredentialsFromEachSource) {
         {"url", {"VORLANDIX_TOKEN=tok:en"}, "alice:pw@", "", "", "Basic YWxpY2U6cHc="},
         {"token", {"VORLANDIX_TOKEN=bot:pa:ss"}, "", "ci.api=key\n", "", "Basic Ym90OnBhOnNz"},
         {"ci_api", {}, "", "ci.api=key\n", "", "Basic YnVpbGQtYm90OmtleQ=="},
-        {"netrc", {}, "", "", "machine 127.0.0.1 login nu password np\n", "Basic bnU6bnA="},
+        {"netrc", {}, "", "", "machine 127.0.0.1:" + std::to_string(fake.port()) + " login nu password np\n",
+         "Basic bnU6bnA="},
     };
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);

@@ -237,17 +237,17 @@ TEST_F(HttpClientTest, SendsBasicCredentialsAsGiven) {
     EXPECT_FALSE(server_.lastRequest().hasHeader("Authorization"));
 }
 
-TEST_F(HttpClientTest, TakesCredentialsFromNetrcOnlyForItsMachine) {
+// libcurl would look a .netrc entry up by the host's name alone, for every port of the host.
+TEST_F(HttpClientTest, NeverReadsNetrcItself) {
     vxtest::TempDir home;
-    home.write(".netrc", "machine 127.0.0.1\nlogin login\npassword pass\n");
+    home.write(".netrc", "machine 127.0.0.1\nlogin login\npassword pass\ndefault login d password dp\n");
     env_.set("HOME", home.path().string());
-    HTTPClient client(server_.url(), "", HTTPClient::kNetrcCredentials, -1);
-    get(client, "/netrc");
-    EXPECT_EQ(server_.lastRequest().header("Authorization"), "Basic bG9naW46cGFzcw==");
-
-    home.write(".netrc", "machine results.example login login password pass\n");
-    get(client, "/netrc");
-    EXPECT_FALSE(server_.lastRequest().hasHeader("Authorization"));
+    for (const char* credentials : {"", ":"}) {
+        HTTPClient client(server_.url(), "", credentials, -1);
+        get(client, "/netrc");
+        const std::string sent = server_.lastRequest().header("Authorization");
+        EXPECT_EQ(sent, credentials[0] == '\0' ? "" : "Basic Og==") << credentials;
+    }
 }
 
 TEST_F(HttpClientTest, UploadsAFileBiggerThanABufferInChunks) {

@@ -50,34 +50,62 @@ TEST_F(CredentialSources, CiApiKeyAsBuildBot) {
 
 TEST_F(CredentialSources, LoginNameWithoutNetrcEntry) {
     EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), loginName() + ":");
-    home.write(".netrc", "machine other login a password b\n  machine srv login c\nmachine srv:8080\n");
+    home.write(".netrc", "machine other login a password b\n  machine srv login c\nmachine srv:8081\n");
     EXPECT_EQ(zol::chooseCredentials("", "", "srv:8080", std::nullopt).text(), loginName() + ":");
     EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), loginName() + ":");
 }
 
-TEST_F(CredentialSources, NetrcEntryLeavesItToTheTransport) {
+// The entry of the host with its port, as the user wrote it for that server; the transport
+// never reads the file itself.
+TEST_F(CredentialSources, NetrcEntryOfTheHostAndItsPort) {
     struct NetrcCase {
+        const char* name;
         const char* content;
         const char* host;
-        bool names;
+        std::optional<std::string> sent;  // user:password of the entry, none when no line matches
     };
     const NetrcCase cases[] = {
-        {"machine srv login u password p\n", "srv", true},
-        {"machine srv\n  login u\n  password p\n", "srv", true},
-        {"machine srv login u\n", "srv:8443", true},
-        {"machine srv:8443 login u\n", "srv:8443", false},
-        {"machine SRV login u\n", "srv", false},
-        {" machine srv login u\n", "srv", false},
-        {"default login u password p\n", "srv", false},
+        {"one_line", "machine srv login u password p\n", "srv", "u:p"},
+        {"lines_of_their_own", "machine srv\n  login u\n  password p\n", "srv", "u:p"},
+        {"password_first", "machine srv password p login u\n", "srv", "u:p"},
+        {"host_without_port", "machine srv login u password p\n", "srv:8443", std::nullopt},
+        {"host_with_port", "machine srv login a password b\nmachine srv:8443 login u password p\n", "srv:8443", "u:p"},
+        {"other_port", "machine srv:8080 login u password p\n", "srv:8443", std::nullopt},
+        {"letter_case", "machine SRV login u\n", "srv", std::nullopt},
+        {"blanks_before_machine", " machine srv login u\n", "srv", std::nullopt},
+        {"default_entry", "default login u password p\n", "srv", std::nullopt},
+        {"entry_ends_at_default", "machine srv login u\ndefault login d password dp\n", "srv", "u:"},
+        {"entry_ends_at_next_machine", "machine srv login u\nmachine other password q\n", "srv", "u:"},
+        {"first_match_wins", "machine srv login u password p\nmachine srv login v password q\n", "srv", "u:p"},
+        {"quoted_password", "machine srv login u password \"p w\\\"x\"\n", "srv", "u:p w\"x"},
+        {"account_skipped", "machine srv account login login u password p\n", "srv", "u:p"},
+        {"password_named_machine", "machine srv login u password machine\n", "srv", "u:machine"},
+        {"macro_body", "macdef init\nmachine srv login m password mp\n\nmachine srv login u password p\n", "srv", "u:p"},
+        {"machine_without_name", "machine\nsrv login u password p\n", "srv", std::nullopt},
     };
     for (const NetrcCase& c : cases) {
-        SCOPED_TRACE(c.content);
+        SCOPED_TRACE(c.name);
         home.write(".netrc", c.content);
-        EXPECT_EQ(zol::netrcNamesHost(c.host), c.names);
-        if (c.names) {
-            EXPECT_EQ(zol::chooseCredentials("", "", c.host, std::nullopt).text(), ":");
+        const std::optional<zol::Credentials> entry = zol::netrcCredentials(c.host);
+        ASSERT_EQ(entry.has_value(), c.sent.has_value());
+        const std::string chosen = zol::chooseCredentials("", "urlpw", c.host, std::nullopt).text();
+        if (c.sent) {
+            EXPECT_EQ(entry->text(), *c.sent);
+            EXPECT_EQ(chosen, *c.sent);
+        } else {
+            EXPECT_EQ(chosen, loginName() + ":urlpw");
         }
     }
+}
+
+// An empty token names no one: the host's .netrc entry still serves, as it would without one.
+TEST_F(CredentialSources, EmptyTokenTakesTheNetrcEntry) {
+    home.write(".netrc", "machine srv:81 login u password p\n");
+    setenv("VORLANDIX_TOKEN", "", 1);
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv:81", std::nullopt).text(), "u:p");
+    setenv("VORLANDIX_TOKEN", ":", 1);
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv:81", std::nullopt).text(), "u:p");
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), ":");
 }
 
 }  // namespace

@@ -136,6 +136,42 @@ TEST_F(ServerApi, PathsEscapeEachPieceWhole) {
     EXPECT_EQ(resultSetCommitId(*server, "12", "5"), "c0ffee");
 }
 
+// A dot segment would be folded away on the way and name another resource: refused, not sent.
+TEST_F(ServerApi, DotNamesAreRefusedBeforeAnyRequest) {
+    for (const char* name : {".", "..", "%2e", "%2E%2e", ".%2E"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(failure([&] { spaceApiPath(*server, name, "s"); }),
+                  "The project name \"" + std::string(name) + "\" cannot be used: the server would read it as a step in its path.");
+        EXPECT_NE(failure([&] { spaceApiPath(*server, "p", name); }), "");
+        EXPECT_NE(failure([&] { resultSetIdByName(*server, "12", name); }), "");
+    }
+    EXPECT_EQ(fake.requestCount(), 0u);
+    EXPECT_EQ(spaceApiPath(*server, "...", ".x"), "/api/projects/.../spaces/.x");
+    EXPECT_EQ(resultSetApiPath(*server, "12", "a.."), "/api/spaces/12/result_sets/a..");
+    EXPECT_EQ(resultSetApiPath(*server, "12", "./x"), "/api/spaces/12/result_sets/.%2Fx");
+}
+
+TEST_F(ServerApi, BuildUrlIsSentWithoutCredentials) {
+    fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+    fake.on("PUT", "/api/spaces/12/result_sets/99", Answer::withStatus(205));
+    zol::ResultSetFacts facts;
+    facts.buildUrl = "https://bu:bp@ss@ci.example/b/1?x=a@b";
+    server->createResultSet("12", "n", "", facts, {}, true);
+    EXPECT_EQ(boost::json::parse(fake.lastRequest().body).at("build_url"), "https://ci.example/b/1?x=a@b");
+    server->updateResultSet("12", "99", "", facts, {}, true);
+    EXPECT_EQ(boost::json::parse(fake.lastRequest().body).at("build_url"), "https://ci.example/b/1?x=a@b");
+}
+
+TEST_F(ServerApi, NoUserAndNoPasswordSendNoCredentials) {
+    vxtest::TempDir home;
+    home.write(".netrc", "machine 127.0.0.1 login n password np\n");
+    env.set("HOME", home.path().string());
+    fake.on("GET", "/api/a", Answer::json(200, R"({"id":1})"));
+    Server anonymous(fake.url(), "", "", "Vorlandix/2.20");
+    anonymous.getJSON("/api/a", {});
+    EXPECT_FALSE(fake.lastRequest().hasHeader("Authorization"));
+}
+
 TEST(ServerConnection, RefusedConnectionIsATransportError) {
     vxtest::ScopedEnv env;
     env.withoutProxies();
