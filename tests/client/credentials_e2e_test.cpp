@@ -1,0 +1,276 @@
+// The built client keeps every credential to the host the user sent it to: no request without a
+// host, no password read as a host or a path, no address shown or sent with its credentials.
+#include "support/client_sandbox.h"
+#include "support/fake_server.h"
+#include "support/run_program.h"
+#include "support/secret_search.h"
+#include "support/temp_dir.h"
+#include "support/uploaded_report.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/json.hpp>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::Answer;
+using vxtest::ProgramResult;
+
+const std::string kExamples = std::string(VX_SOURCE_DIR) + "/examples/";
+const std::string kRunnerDir = std::string(VX_TEST_DATA_DIR) + "/gavrel";
+const std::string kSecret = "S3cretPw";
+
+class CredentialsStayHome : public testing::Test, protected vxtest::ClientSandbox {
+protected:
+    vxtest::FakeServer fake;
+
+    void SetUp() override {
+        fake.on("GET", "/api/projects/proj/spaces/team",
+                Answer::json(200, R"({"id":12,"latest_result_set_id":5,"active_result_set_id":5})"));
+        fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+        fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+        fake.on("GET", "/api/spaces/12/result_sets/*", Answer::json(200, R"({"id":55})"));
+        fake.on("PUT", "/api/spaces/12/result_sets/*", Answer::withStatus(205));
+    }
+
+    ProgramResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv = {}) const {
+        return runIn(VX_CLIENT_BINARY, arguments, extraEnv);
+    }
+
+    std::string hostAndPort() const { return "127.0.0.1:" + std::to_string(fake.port()); }
+    std::string spaceUrl(const std::string& suffix = "", const std::string& credentials = "u:p@") const {
+        return "http://" + credentials + hostAndPort() + "/proj/team" + suffix;
+    }
+    // Every request, whatever host it names, reaches the fake server as a proxy.
+    std::vector<std::string> throughProxy() const {
+        return {"http_proxy=" + fake.url(), "HTTP_PROXY=" + fake.url(), "https_proxy=" + fake.url(),
+                "HTTPS_PROXY=" + fake.url()};
+    }
+    std::vector<std::string> requestLines() const {
+        std::vector<std::string> lines;
+        for (const vxtest::RecordedRequest& request : fake.requests()) lines.push_back(request.method + " " + request.target);
+        return lines;
+    }
+    const vxtest::RecordedRequest* find(const std::string& method, const std::string& path) const {
+        static thread_local std::vector<vxtest::RecordedRequest> kept;
+        kept = fake.requests();
+        for (const vxtest::RecordedRequest& request : kept)
+            if (request.method == method && request.path == path) return &request;
+        return nullptr;
+    }
+    void expectSecretNowhere(const std::string& secret, const ProgramResult& result) const {
+        vxtest::expectSecretNowhere(secret, result, fake, {home, tmp, work});
+    }
+};
+
+struct RefusedUrl {
+    const char* name;
+    const char* credentials;  // put before the host: "user:password@"
+    const char* host;         // empty: the fake server's address and port
+};
+
+// Texts whose host is empty, or whose authority holds a '/', '@' or blank in the password: each
+// once made a request to a host named by a piece of the text.
+const RefusedUrl kRefusedUrls[] = {
+    {"localhost", "alice:S3cretPw@", "localhost"},
+    {"dot_host", "alice:S3cretPw@", "."},
+    {"no_host", "alice:S3cretPw@", "-"},
+    {"slash_in_password", "alice:ab/S3cretPw@", ""},
+    {"at_in_password", "alice:ab@S3cretPw@", ""},
+    {"blank_in_password", "alice:ab S3cretPw@", ""},
+};
+
+TEST_F(CredentialsStayHome, UrlWithoutAUsableHostIsRefusedBeforeAnyRequest) {
+    const fs::path schema = dir.write("work/schema.json", "{}\n");
+    for (const RefusedUrl& refused : kRefusedUrls) {
+        SCOPED_TRACE(refused.name);
+        const std::string host = refused.host[0] == '\0' ? hostAndPort() : refused.host[0] == '-' ? "" : refused.host;
+        const std::string url = std::string("http://") + refused.credentials + host + "/proj/team";
+        const std::vector<std::vector<std::string>> commands = {
+            {"push", kExamples + "gtest.xml", url},
+            {"push", url + "?add#nightly"},
+            {"run", "--push", url + "?start", "file://" + schema.string()},
+        };
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command.front() + " " + command.back());
+            fake.clearRequests();
+            std::vector<std::string> env = throughProxy();
+            env.push_back("GAVREL_DIR=" + kRunnerDir);
+            const ProgramResult result = run(command, env);
+            EXPECT_EQ(result.status, 2) << result.out << result.err;
+            // run settles the mode of its push target before the runner starts: a text that reads
+            // as no URL has none
+            const bool noMode = command.front() == "run" && refused.host[0] == '\0';
+            EXPECT_NE(result.err.find(noMode ? "Unable to proceed. Unknown upload mode."
+                                                : "Unable to proceed. Invalid URL specified."),
+                      std::string::npos)
+                << result.err;
+            EXPECT_EQ(requestLines(), std::vector<std::string>());
+            expectSecretNowhere(kSecret, result);
+        }
+        // config url keeps refusing them, and stores nothing of them.
+        fake.clearRequests();
+        const ProgramResult result = run({"config", "url", url}, throughProxy());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("Invalid option value specified."), std::string::npos) << result.err;
+        EXPECT_EQ(requestLines(), std::vector<std::string>());
+        expectSecretNowhere(kSecret, result);
+    }
+}
+
+TEST_F(CredentialsStayHome, ConfigUrlStoresOnlyWhatTheTextClearlyNames) {
+    struct {
+        const char* text;
+        const char* shown;  // the printed settings; empty when the text is refused
+    } cases[] = {
+        {"https://admin:S3cretPw@h.example/p/s", " domain: https://********@h.example\n project: p\n space: s\n"},
+        {"https://admin:pa:S3cretPw@h.example:8443/p", " domain: https://********@h.example:8443\n project: p\n space: \n"},
+        {"admin:S3cretPw@h.example/p/s", " domain: https://********@h.example\n project: p\n space: s\n"},
+        {"https://admin:pa/S3cretPw@h.example/p/s", ""},
+        {"https://us:p@S3cretPw@h/p/s", ""},
+        {"https://admin:pa S3cretPw@h.example/p/s", ""},
+        {"https://h.example:S3cretPw/p/s", ""},
+        {"https://admin:S3cretPw@/p/s", ""},
+        {"http://admin:S3cretPw@localhost/p/s", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(home / "vorlandix");
+        const ProgramResult result = run({"config", "url", c.text});
+        if (c.shown[0] != '\0') {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, c.shown);
+            // the configuration file keeps the credentials, for the user only
+            vxtest::expectSecretNowhere(kSecret, result, fake, {tmp, work});
+        } else {
+            EXPECT_EQ(result.status, 2);
+            EXPECT_NE(result.err.find("Invalid option value specified."), std::string::npos) << result.err;
+            expectSecretNowhere(kSecret, result);
+        }
+    }
+}
+
+TEST_F(CredentialsStayHome, StoredDomainIsShownWithNothingOfItsPassword) {
+    dir.write("home/vorlandix/config", "remote.domain=https://us:p@S3cretPw@h\n");
+    const ProgramResult result = run({"config"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, " domain: https://********@h\n");
+}
+
+TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
+    dir.write("work/notes.txt", "build notes\n");
+    const std::vector<std::string> entries = {"+https://u:S3cretPw@host/f.txt", "notes.txt{https://m:S3cretPw@h/}",
+                                              kExamples + "gtest.xml{https://x:S3cretPw@h/src}"};
+    std::vector<std::string> arguments = {"push", "--verbose"};
+    arguments.insert(arguments.end(), entries.begin(), entries.end());
+    arguments.push_back(spaceUrl());
+    const ProgramResult result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Error: non-existing result file \"https://********@host/f.txt\" specified!"),
+              std::string::npos)
+        << result.out;
+    const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+    ASSERT_TRUE(upload);
+    vxtest::UploadedReport report;
+    vxtest::readUploaded(upload->body, report);
+    EXPECT_THAT(report.errorComments,
+                testing::Contains("Non-existing result file \"https://********@host/f.txt\" specified!"));
+    expectSecretNowhere(kSecret, result);
+
+    // The same push kept as a file.
+    arguments.insert(arguments.begin() + 1, "--dry");
+    const ProgramResult dry = run(arguments);
+    ASSERT_EQ(dry.status, 0) << dry.out << dry.err;
+    expectSecretNowhere(kSecret, dry);
+}
+
+TEST_F(CredentialsStayHome, BuildUrlReachesTheServerWithoutCredentials) {
+    ProgramResult result =
+        run({"push", "--build-url", "https://BU:S3cretPw@ci.example/b/1", kExamples + "gtest.xml", spaceUrl("?start#b1")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const vxtest::RecordedRequest* created = find("POST", "/api/spaces/12/result_sets");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(boost::json::parse(created->body).at("build_url"), "https://ci.example/b/1");
+    expectSecretNowhere(kSecret, result);
+
+    // The build's address a CI service gave, as the configuration keeps it for the build.
+    fake.clearRequests();
+    dir.write("home/vorlandix/config", "remote.domain=http://u:p@" + hostAndPort() +
+                                           "\nremote.project=proj\nremote.space=team\nci.build=7\n"
+                                           "ci.url=https://jenkins:S3cretPw@ci.example/job/7/\n");
+    result = run({"push", "?start"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    created = find("POST", "/api/spaces/12/result_sets");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(boost::json::parse(created->body).at("build_url"), "https://ci.example/job/7/");
+    const auto requests = fake.requests();
+    for (const vxtest::RecordedRequest& request : requests)
+        EXPECT_EQ(request.body.find(kSecret), std::string::npos) << request.method << " " << request.target;
+}
+
+TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
+    const std::string login = ::getpwuid(::geteuid())->pw_name;
+    struct {
+        std::string name;
+        std::string netrc;
+        std::string sent;  // user:password of the Authorization header
+    } cases[] = {
+        {"host_only", "machine 127.0.0.1 login nu password S3cretPw\n", login + ":"},
+        {"other_port", "machine " + std::string("127.0.0.1:1") + " login nu password S3cretPw\n", login + ":"},
+        {"host_and_port", "machine 127.0.0.1 login nu password S3cretPw\nmachine " + hostAndPort() +
+                              " login nu2 password np2\n", "nu2:np2"},
+        {"default_entry", "default login nu password S3cretPw\n", login + ":"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("home/.netrc", c.netrc);
+        fs::permissions(home / ".netrc", fs::perms::owner_read | fs::perms::owner_write);
+        fake.clearRequests();
+        const ProgramResult result = run({"push", spaceUrl("?full", "")});
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        ASSERT_FALSE(fake.requests().empty());
+        for (const vxtest::RecordedRequest& request : fake.requests())
+            EXPECT_EQ(vxtest::basicCredentials(request.header("Authorization")), c.sent) << request.target;
+        vxtest::expectSecretNowhere(kSecret, result, fake, {tmp, work});  // the home folder holds .netrc
+    }
+}
+
+TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
+    struct {
+        std::string url;
+        std::vector<std::string> requests;  // what is sent before the refusal
+        std::string message;
+    } cases[] = {
+        {spaceUrl("?add#.."), {"GET /api/projects/proj/spaces/team"}, "The result set name \"..\" cannot be used"},
+        {spaceUrl("?finish#./x"), {"GET /api/projects/proj/spaces/team"}, "The result set name \".\" cannot be used"},
+        {spaceUrl("?add#%2e%2E"), {"GET /api/projects/proj/spaces/team"}, "The result set name \"%2e%2E\" cannot be used"},
+        {"http://u:p@" + hostAndPort() + "/../team", {}, "The project name \"..\" cannot be used"},
+        {"http://u:p@" + hostAndPort() + "/proj/.", {}, "The space name \".\" cannot be used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        fake.clearRequests();
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", c.url});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(requestLines(), c.requests);
+    }
+    // Dots inside a name, or a name of three dots, are names like any other.
+    fake.on("GET", "/api/projects/proj/spaces/...", Answer::json(200, R"({"id":12})"));
+    fake.clearRequests();
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", "http://u:p@" + hostAndPort() + "/proj/...?add#a.b"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/...",
+                                                        "GET /api/spaces/12/result_sets/a.b", "PUT /api/files",
+                                                        "PUT /api/spaces/12/result_sets/55"}));
+}
+
+}  // namespace
