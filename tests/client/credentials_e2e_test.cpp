@@ -1,9 +1,9 @@
 // The built client keeps every credential to the host the user sent it to: no request without a
 // host, no password read as a host or a path, no address shown or sent with its credentials.
 #include "support/client_sandbox.h"
-#include "support/fake_server.h"
 #include "support/run_program.h"
 #include "support/secret_search.h"
+#include "support/space_server.h"
 #include "support/temp_dir.h"
 #include "support/uploaded_report.h"
 
@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -30,13 +31,9 @@ const std::string kSecret = "S3cretPw";
 
 class CredentialsStayHome : public testing::Test, protected vxtest::ClientSandbox {
 protected:
-    vxtest::FakeServer fake;
+    vxtest::SpaceServer fake;
 
     void SetUp() override {
-        fake.on("GET", "/api/projects/proj/spaces/team",
-                Answer::json(200, R"({"id":12,"latest_result_set_id":5,"active_result_set_id":5})"));
-        fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
-        fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
         fake.on("GET", "/api/spaces/12/result_sets/*", Answer::json(200, R"({"id":55})"));
         fake.on("PUT", "/api/spaces/12/result_sets/*", Answer::withStatus(205));
     }
@@ -53,18 +50,6 @@ protected:
     std::vector<std::string> throughProxy() const {
         return {"http_proxy=" + fake.url(), "HTTP_PROXY=" + fake.url(), "https_proxy=" + fake.url(),
                 "HTTPS_PROXY=" + fake.url()};
-    }
-    std::vector<std::string> requestLines() const {
-        std::vector<std::string> lines;
-        for (const vxtest::RecordedRequest& request : fake.requests()) lines.push_back(request.method + " " + request.target);
-        return lines;
-    }
-    const vxtest::RecordedRequest* find(const std::string& method, const std::string& path) const {
-        static thread_local std::vector<vxtest::RecordedRequest> kept;
-        kept = fake.requests();
-        for (const vxtest::RecordedRequest& request : kept)
-            if (request.method == method && request.path == path) return &request;
-        return nullptr;
     }
     void expectSecretNowhere(const std::string& secret, const ProgramResult& result) const {
         vxtest::expectSecretNowhere(secret, result, fake, {home, tmp, work});
@@ -113,7 +98,7 @@ TEST_F(CredentialsStayHome, UrlWithoutAUsableHostIsRefusedBeforeAnyRequest) {
                                                 : "Unable to proceed. Invalid URL specified."),
                       std::string::npos)
                 << result.err;
-            EXPECT_EQ(requestLines(), std::vector<std::string>());
+            EXPECT_EQ(fake.requestLines(), std::vector<std::string>());
             expectSecretNowhere(kSecret, result);
         }
         // config url keeps refusing them, and stores nothing of them.
@@ -121,7 +106,7 @@ TEST_F(CredentialsStayHome, UrlWithoutAUsableHostIsRefusedBeforeAnyRequest) {
         const ProgramResult result = run({"config", "url", url}, throughProxy());
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find("Invalid option value specified."), std::string::npos) << result.err;
-        EXPECT_EQ(requestLines(), std::vector<std::string>());
+        EXPECT_EQ(fake.requestLines(), std::vector<std::string>());
         expectSecretNowhere(kSecret, result);
     }
 }
@@ -177,7 +162,7 @@ TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
     EXPECT_NE(result.out.find("Error: non-existing result file \"https://********@host/f.txt\" specified!"),
               std::string::npos)
         << result.out;
-    const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
     ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
     vxtest::readUploaded(upload->body, report);
@@ -196,7 +181,7 @@ TEST_F(CredentialsStayHome, BuildUrlReachesTheServerWithoutCredentials) {
     ProgramResult result =
         run({"push", "--build-url", "https://BU:S3cretPw@ci.example/b/1", kExamples + "gtest.xml", spaceUrl("?start#b1")});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    const vxtest::RecordedRequest* created = find("POST", "/api/spaces/12/result_sets");
+    std::optional<vxtest::RecordedRequest> created = fake.findRequest("POST", "/api/spaces/12/result_sets");
     ASSERT_TRUE(created);
     EXPECT_EQ(boost::json::parse(created->body).at("build_url"), "https://ci.example/b/1");
     expectSecretNowhere(kSecret, result);
@@ -208,12 +193,10 @@ TEST_F(CredentialsStayHome, BuildUrlReachesTheServerWithoutCredentials) {
                                            "ci.url=https://jenkins:S3cretPw@ci.example/job/7/\n");
     result = run({"push", "?start"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    created = find("POST", "/api/spaces/12/result_sets");
+    created = fake.findRequest("POST", "/api/spaces/12/result_sets");
     ASSERT_TRUE(created);
     EXPECT_EQ(boost::json::parse(created->body).at("build_url"), "https://ci.example/job/7/");
-    const auto requests = fake.requests();
-    for (const vxtest::RecordedRequest& request : requests)
-        EXPECT_EQ(request.body.find(kSecret), std::string::npos) << request.method << " " << request.target;
+    vxtest::expectSecretNowhere(kSecret, result, fake, {tmp, work});  // the configuration keeps it
 }
 
 TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
@@ -261,14 +244,14 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
         const ProgramResult result = run({"push", kExamples + "gtest.xml", c.url});
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-        EXPECT_EQ(requestLines(), c.requests);
+        EXPECT_EQ(fake.requestLines(), c.requests);
     }
     // Dots inside a name, or a name of three dots, are names like any other.
     fake.on("GET", "/api/projects/proj/spaces/...", Answer::json(200, R"({"id":12})"));
     fake.clearRequests();
     const ProgramResult result = run({"push", kExamples + "gtest.xml", "http://u:p@" + hostAndPort() + "/proj/...?add#a.b"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/...",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/...",
                                                         "GET /api/spaces/12/result_sets/a.b", "PUT /api/files",
                                                         "PUT /api/spaces/12/result_sets/55"}));
 }

@@ -214,6 +214,20 @@ std::size_t FakeServer::requestCount() const {
     return impl_->requests.size();
 }
 
+std::vector<std::string> FakeServer::requestLines() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::vector<std::string> lines;
+    for (const RecordedRequest& request : impl_->requests) lines.push_back(request.method + " " + request.target);
+    return lines;
+}
+
+std::optional<RecordedRequest> FakeServer::findRequest(const std::string& method, const std::string& path) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    for (const RecordedRequest& request : impl_->requests)
+        if (request.method == method && request.path == path) return request;
+    return std::nullopt;
+}
+
 RecordedRequest FakeServer::lastRequest() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (impl_->requests.empty()) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,10 @@ public:
     std::size_t requestCount() const;
     // The newest request; fails the test and returns an empty record when there is none.
     RecordedRequest lastRequest() const;
+    // "METHOD target" of every request, in the order received.
+    std::vector<std::string> requestLines() const;
+    // The first request of the method to the (decoded) path; none when there is none.
+    std::optional<RecordedRequest> findRequest(const std::string& method, const std::string& path) const;
     void clearRequests();
 
     // Lets every stalled request end (its connection is dropped).
