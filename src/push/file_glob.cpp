@@ -4,7 +4,12 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace fs = boost::filesystem;
 
@@ -39,44 +44,91 @@ bool wildcardMatch(std::string_view name, std::string_view component) {
     return c == component.size();
 }
 
-void walk(const fs::path& base, const Components& components, std::size_t index,
-          std::vector<std::string>& out) {
-    if (index >= components.size()) return;
-    const std::string& component = components[index];
-    const bool last = index + 1 == components.size();
-    boost::system::error_code error;
+// The walk of one pattern. "**" follows linked folders, as a status read does, but enters each
+// real folder once for each "**" component, so a link loop ends. Links are followed only after
+// the folders below them are done, round by round in name order, so a folder reached both
+// directly and through a link is named by its own path.
+class Walk {
+public:
+    Walk(Components components, std::vector<std::string>& out) : components_(std::move(components)), out_(out) {}
 
-    if (!hasWildcard(component)) {
-        const fs::path candidate = base / component;
-        const fs::file_status status = fs::status(candidate, error);
-        if (error) return;
-        if (last && fs::is_regular_file(status)) out.push_back(candidate.string());
-        if (!last && fs::is_directory(status)) walk(candidate, components, index + 1, out);
-        return;
-    }
-
-    const bool anyFolders = component == "**";
-    // "**" also stands for no folder at all.
-    if (anyFolders && !last) walk(base, components, index + 1, out);
-
-    fs::directory_iterator it(base, error), end;
-    for (; !error && it != end; it.increment(error)) {
-        const fs::path entry = it->path();
-        if (!anyFolders && !wildcardMatch(entry.filename().string(), component)) continue;
-        boost::system::error_code statusError;
-        const fs::file_status status = fs::status(entry, statusError);
-        if (statusError) continue;
-        if (last && fs::is_regular_file(status)) out.push_back(entry.string());
-        if (last || !fs::is_directory(status)) continue;
-        if (anyFolders) {
-            // Linked folders are not entered by "**": a link to an ancestor would never end.
-            if (!fs::is_symlink(fs::symlink_status(entry, statusError)))
-                walk(entry, components, index, out);
-        } else {
-            walk(entry, components, index + 1, out);
+    void run(const fs::path& root) {
+        visit(root, 0);
+        while (!linked_.empty()) {
+            std::vector<std::pair<fs::path, std::size_t>> round;
+            round.swap(linked_);
+            std::sort(round.begin(), round.end());
+            for (const auto& [folder, index] : round) visit(folder, index);
         }
     }
-}
+
+private:
+    // A real folder and the "**" component it was entered for.
+    struct Visit {
+        dev_t device;
+        ino_t inode;
+        std::size_t index;
+        bool operator==(const Visit&) const = default;
+    };
+    struct VisitHash {
+        std::size_t operator()(const Visit& v) const {
+            std::size_t h = std::hash<dev_t>()(v.device);
+            h = h * 1000003u ^ std::hash<ino_t>()(v.inode);
+            return h * 1000003u ^ v.index;
+        }
+    };
+
+    // False when the folder was entered for this component before (or cannot be read at all).
+    bool firstVisit(const fs::path& folder, std::size_t index) {
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) != 0) return false;
+        return visited_.insert(Visit{status.st_dev, status.st_ino, index}).second;
+    }
+
+    void visit(const fs::path& base, std::size_t index) {
+        if (index >= components_.size()) return;
+        const std::string& component = components_[index];
+        const bool last = index + 1 == components_.size();
+        boost::system::error_code error;
+
+        if (!hasWildcard(component)) {
+            const fs::path candidate = base / component;
+            const fs::file_status status = fs::status(candidate, error);
+            if (error) return;
+            if (last && fs::is_regular_file(status)) out_.push_back(candidate.string());
+            if (!last && fs::is_directory(status)) visit(candidate, index + 1);
+            return;
+        }
+
+        const bool anyFolders = component == "**";
+        if (anyFolders && !firstVisit(base, index)) return;
+        // "**" also stands for no folder at all.
+        if (anyFolders && !last) visit(base, index + 1);
+
+        fs::directory_iterator it(base, error), end;
+        for (; !error && it != end; it.increment(error)) {
+            const fs::path entry = it->path();
+            if (!anyFolders && !wildcardMatch(entry.filename().string(), component)) continue;
+            boost::system::error_code statusError;
+            const fs::file_status status = fs::status(entry, statusError);
+            if (statusError) continue;
+            if (last && fs::is_regular_file(status)) out_.push_back(entry.string());
+            if (last || !fs::is_directory(status)) continue;
+            if (!anyFolders)
+                visit(entry, index + 1);
+            else if (fs::is_symlink(fs::symlink_status(entry, statusError)))
+                linked_.emplace_back(entry, index);
+            else
+                visit(entry, index);
+        }
+    }
+
+    const Components components_;
+    std::vector<std::string>& out_;
+    std::unordered_set<Visit, VisitHash> visited_;
+    // Linked folders met by "**", entered in the next round.
+    std::vector<std::pair<fs::path, std::size_t>> linked_;
+};
 
 // The files of the pattern, walked from the root of its absolute form.
 void globFiles(const std::string& pattern, std::vector<std::string>& out) {
@@ -85,7 +137,7 @@ void globFiles(const std::string& pattern, std::vector<std::string>& out) {
     for (const fs::path& piece : absolute.relative_path()) {
         if (!piece.empty() && piece != ".") components.push_back(piece.string());
     }
-    walk(absolute.root_path(), components, 0, out);
+    Walk(std::move(components), out).run(absolute.root_path());
 }
 
 }  // namespace

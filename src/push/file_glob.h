@@ -8,7 +8,8 @@ namespace zol {
 
 // Appends every regular file the path names, absolute and lexically normal. A pattern's files
 // come sorted in byte order, each once: '*' is any text, '?' one character and a component
-// that is exactly "**" any number of folders; every other character stands for itself.
+// that is exactly "**" any number of folders, linked ones included, each real folder once;
+// every other character stands for itself.
 void expandFileEntry(const std::string& path, std::vector<std::string>& out);
 
 }  // namespace zol

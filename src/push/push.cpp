@@ -141,8 +141,8 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
     const bool linked = addCoverageLinks(links, root, messages);
 
     // Nothing to aggregate: the result set is made or updated without data. A file: URL still
-    // gets its report, so the file always shows the push.
-    if (!gatheredStatistics && !linked && entries.empty() && !connection.isFile()) {
+    // gets its report, so the file always shows the push; a dry run writes none at all.
+    if (!gatheredStatistics && !linked && entries.empty() && (dry || !connection.isFile())) {
         if (!dry) uploadResult(connection, "", name, mode, description, facts, request.metrics, messages);
         return;
     }

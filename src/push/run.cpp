@@ -48,6 +48,32 @@ std::string pushMode(const Config& config, const RunRequest& request) {
     return target.query.empty() ? "full" : target.query;
 }
 
+// What the runner left at its result path, when that is not a regular file to read; empty for
+// a regular file. Only the statuses are read: a FIFO there is never opened.
+std::string notARegularFile(const std::string& path) {
+    boost::system::error_code error;
+    const fs::file_status own = fs::symlink_status(path, error);
+    if (!fs::exists(own)) return "nothing is there";
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_regular_file(status)) return {};
+    const char* kind = !fs::exists(status)                ? "nothing"
+                       : fs::is_directory(status)         ? "a folder"
+                       : status.type() == fs::fifo_file   ? "a FIFO"
+                       : status.type() == fs::socket_file ? "a socket"
+                                                          : "a device";
+    return (fs::is_symlink(own) ? "it is a link to " : "it is ") + std::string(kind);
+}
+
+// After the runner, the result file stays only when it holds something, and then the user is
+// told where; anything else the runner left there goes (a folder only when empty).
+void keepOrRemove(const std::string& resultFile, Messages& messages) {
+    boost::system::error_code error;
+    if (notARegularFile(resultFile).empty() && fs::file_size(resultFile, error) > 0 && !error)
+        messages.line("The result file stays in " + resultFile);
+    else
+        fs::remove(resultFile, error);
+}
+
 }  // namespace
 
 void runCommand(Config& config, const RunRequest& request, Messages& messages, std::ostream& errors) {
@@ -70,11 +96,22 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
     const std::string runner = "The test runner '" + std::string(kRunnerProgram) + "'";
     if (status != 0) {
         if (status == -1) errors << "Catastrophic error: Failed to execute '" << kRunnerProgram << "'." << std::endl;
+        keepOrRemove(resultFile, messages);
         throw std::runtime_error(runner + " failed" +
                                  (status == -1 ? std::string(": it could not start or was ended by a signal.")
                                                : " with exit status " + std::to_string(status) + "."));
     }
-    if (request.dry) return;
+    if (request.dry) {
+        keepOrRemove(resultFile, messages);
+        return;
+    }
+    // A runner may replace its result file; whatever is there instead is no result.
+    const std::string leftInstead = notARegularFile(resultFile);
+    if (!leftInstead.empty()) {
+        fs::remove(resultFile, error);
+        throw std::runtime_error(runner + " ended with exit status 0 but left no regular file at its result path \"" +
+                                 resultFile + "\" (" + leftInstead + "); nothing was pushed.");
+    }
     // The file was ours before the runner started, so its being there proves nothing: an empty
     // one means the runner wrote no result, and pushing it would report a failure as success.
     if (fs::file_size(resultFile) == 0) {

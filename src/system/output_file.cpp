@@ -37,7 +37,9 @@ OutputFile OutputFile::create(const std::string& path) {
                         error == EEXIST ? "a file, link or folder of another kind or owner is in the way"
                                         : std::strerror(error));
     }
-    return OutputFile(descriptor, path);
+    OutputFile out(descriptor, path);
+    out.unfinished_ = true;
+    return out;
 }
 
 OutputFile::OutputFile(int descriptor, std::string name)
@@ -55,12 +57,15 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : descriptor_(other.descriptor_),
       name_(std::move(other.name_)),
       buffer_(std::move(other.buffer_)),
-      flush_size_(other.flush_size_) {
+      flush_size_(other.flush_size_),
+      unfinished_(other.unfinished_) {
     other.descriptor_ = -1;
+    other.unfinished_ = false;
 }
 
 OutputFile::~OutputFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
+    if (unfinished_) ::unlink(name_.c_str());
 }
 
 void OutputFile::flush() {
@@ -86,6 +91,7 @@ void OutputFile::close() {
     descriptor_ = -1;
     // Some file systems report a failed write only here.
     if (::close(descriptor) != 0 && errno != EINTR) fail(errno);
+    unfinished_ = false;
 }
 
 void OutputFile::fail(int error) const {

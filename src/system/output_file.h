@@ -10,6 +10,8 @@ class OutputFile {
 public:
     // Creates the file with mode 0600, never through a symbolic link. A leftover regular file of
     // the same name that belongs to this user is replaced; anything else in the way is an error.
+    // Until close() succeeds the file is unfinished: it is removed again when the output ends
+    // without it, so a failed write leaves no partial file behind.
     static OutputFile create(const std::string& path);
 
     // Takes over an open descriptor; `name` is only used in error texts.
@@ -20,7 +22,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     OutputFile& operator=(OutputFile&&) = delete;
-    // Closes without flushing: only close() tells whether everything reached the file.
+    // Closes without flushing: only close() tells whether everything reached the file. A file
+    // made by create() that was never closed successfully is removed.
     ~OutputFile();
 
     void write(std::string_view bytes) {
@@ -48,6 +51,7 @@ private:
     std::string name_;
     std::string buffer_;
     std::size_t flush_size_ = kFlushSize;  // never reached in memory
+    bool unfinished_ = false;              // a created file that is not closed yet
 };
 
 }  // namespace zol

@@ -287,12 +287,67 @@ TEST_F(PushToServer, FileUrlThatIsNoRegularFile) {
         const std::vector<fs::path> reports = leftReports();
         ASSERT_EQ(reports.size(), 1u) << target;
         EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + target +
-                                  "\" because it is not a regular file. The report stays in \"" +
-                                  reports.front().string() + "\".\n");
+                                  "\" because it is not a regular file.\n");
+        EXPECT_EQ(lastLine(result.out), "The report stays in " + reports.front().string());
         EXPECT_TRUE(fs::is_regular_file(reports.front())) << target;
         fs::remove(reports.front());
     }
     EXPECT_EQ(fs::status(fifo).type(), fs::fifo_file);
+    EXPECT_EQ(fake.requestCount(), 0u);
+}
+
+// A target in a folder that is not there fails plainly, and the run says once where the report stays.
+TEST_F(PushToServer, FileUrlIntoAMissingFolder) {
+    const fs::path file = dir.write("work/file.txt", "");
+    struct {
+        fs::path target;
+        std::string why;
+    } cases[] = {
+        {work / "missing" / "report.xml", " because the folder \"" + (work / "missing").string() + "\" does not exist."},
+        {work / "missing" / "deeper" / "report.xml",
+         " because the folder \"" + (work / "missing" / "deeper").string() + "\" does not exist."},
+        {file / "report.xml", " because \"" + file.string() + "\" is not a folder."},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + c.target.string()});
+        EXPECT_EQ(result.status, 2) << c.target;
+        const std::vector<fs::path> reports = leftReports();
+        ASSERT_EQ(reports.size(), 1u) << c.target;
+        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + c.target.string() + "\"" +
+                                  c.why + "\n");
+        const std::string stays = "The report stays in " + reports.front().string() + "\n";
+        const std::size_t said = result.out.find(stays);
+        EXPECT_NE(said, std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find(stays, said + 1), std::string::npos) << result.out;
+        EXPECT_NE(vxtest::readFile(reports.front()).find("<reporter"), std::string::npos) << c.target;
+        fs::remove(reports.front());
+    }
+    EXPECT_FALSE(fs::exists(work / "missing"));
+    EXPECT_EQ(fake.requestCount(), 0u);
+}
+
+// A run leaves no report in the temporary folder unless it says that the report stays there.
+TEST_F(PushToServer, NoStrayReportWhenThereIsNothingToAggregate) {
+    struct {
+        std::string name;
+        std::vector<std::string> arguments;
+        fs::path written;  // the target file the run writes, if any
+    } cases[] = {
+        {"dry to a space", {"push", "--dry", spaceUrl("?start")}, {}},
+        {"dry to a file in the temporary folder", {"push", "--dry", "file://" + (tmp / "x.xml").string()}, {}},
+        {"dry to a file elsewhere", {"push", "--dry", "file://" + (work / "x.xml").string()}, {}},
+        {"to a file in the temporary folder", {"push", "file://" + (tmp / "x.xml").string()}, tmp / "x.xml"},
+        {"to a file elsewhere", {"push", "file://" + (work / "x.xml").string()}, work / "x.xml"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run(c.arguments);
+        EXPECT_EQ(result.status, 0) << c.name << result.out << result.err;
+        EXPECT_TRUE(leftReports().empty()) << c.name;
+        EXPECT_EQ(result.out.find("stays"), std::string::npos) << c.name;
+        EXPECT_EQ(fs::exists(tmp / "x.xml"), c.written == tmp / "x.xml") << c.name;
+        EXPECT_EQ(fs::exists(work / "x.xml"), c.written == work / "x.xml") << c.name;
+        if (!c.written.empty()) fs::remove(c.written);
+    }
     EXPECT_EQ(fake.requestCount(), 0u);
 }
 

@@ -188,9 +188,18 @@ TEST_F(RunCommand, FailingRunnerNamesItselfAndPushesNothing) {
         const ProgramResult result = run({"--push", space("?full"), schemaUrl()}, {"STANDIN_END=" + c.end}, c.runnerDir);
         EXPECT_EQ(result.status, 2) << c.end;
         EXPECT_EQ(result.err, c.err) << c.end;
+        // What the runner wrote is kept for a look, and the run says where; a runner that never
+        // started wrote nothing, and nothing is kept.
+        const std::string kept = "The result file stays in ";
+        if (c.end == "0") {
+            EXPECT_EQ(result.out.find(kept), std::string::npos) << result.out;
+        } else {
+            ASSERT_FALSE(runnerArguments().empty()) << c.end;
+            EXPECT_NE(result.out.find(kept + runnerArguments().back() + "\n"), std::string::npos) << result.out;
+        }
     }
     EXPECT_TRUE(requestLines().empty());
-    EXPECT_EQ(resultFilesLeft().size(), 3u);  // each kept for a look at what the runner wrote
+    EXPECT_EQ(resultFilesLeft().size(), 2u);
 }
 
 // Exit status 0 with nothing written is no result: nothing is copied, uploaded or kept.
@@ -209,6 +218,72 @@ TEST_F(RunCommand, EmptyResultFileIsTheRunsFailure) {
     }
     EXPECT_TRUE(requestLines().empty());
     EXPECT_TRUE(resultFilesLeft().empty());
+}
+
+// A runner may leave anything at its result path; only a regular file is a result. Whatever
+// else is there is neither read nor pushed, and a FIFO is never opened.
+TEST_F(RunCommand, ResultPathWithoutARegularFileIsTheRunsFailure) {
+    const fs::path copy = work / "copy.xml";
+    const fs::path folder = dir.path() / "folder";
+    fs::create_directory(folder);
+    struct {
+        std::string leave;
+        std::string found;
+    } cases[] = {
+        {"nothing", "nothing is there"},
+        {"fifo", "it is a FIFO"},
+        {"folder", "it is a folder"},
+        {"link:/dev/null", "it is a link to a device"},
+        {"link:" + folder.string(), "it is a link to a folder"},
+        {"link:" + (dir.path() / "gone").string(), "it is a link to nothing"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& target : {space("?full"), "file://" + (work / "pushed.xml").string()}) {
+            const ProgramResult result =
+                run({"--output", copy.string(), "--push", target, schemaUrl()}, {"STANDIN_LEAVE=" + c.leave});
+            EXPECT_EQ(result.status, 2) << c.leave;
+            ASSERT_FALSE(runnerArguments().empty()) << c.leave;
+            const std::string resultFile = runnerArguments().back();
+            EXPECT_EQ(result.err, failure("The test runner 'gavrel' ended with exit status 0 but left no regular file at "
+                                          "its result path \"" + resultFile + "\" (" + c.found + "); nothing was pushed."))
+                << c.leave;
+            EXPECT_FALSE(fs::exists(copy)) << c.leave;
+            EXPECT_FALSE(fs::exists(work / "pushed.xml")) << c.leave;
+            EXPECT_TRUE(resultFilesLeft().empty()) << c.leave;
+        }
+    }
+    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A dry run keeps what the runner wrote and says where; an empty result file is not kept.
+TEST_F(RunCommand, DryRunSaysWhereTheResultStays) {
+    ProgramResult result = run({"--dry", schemaUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    ASSERT_EQ(resultFilesLeft().size(), 1u);
+    EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"), std::string::npos)
+        << result.out;
+    fs::remove(resultFilesLeft().front());
+
+    result = run({"--dry", schemaUrl()}, {"STANDIN_RESULT=/dev/null"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("stays"), std::string::npos) << result.out;
+    EXPECT_TRUE(resultFilesLeft().empty());
+}
+
+// A push that fails keeps the result file and says so once, the failure itself plainly.
+TEST_F(RunCommand, PushIntoAMissingFolderKeepsTheResult) {
+    const fs::path target = work / "missing" / "pushed.xml";
+    const ProgramResult result = run({"--push", "file://" + target.string(), schemaUrl()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, failure("The report could not be written to \"" + target.string() + "\" because the folder \"" +
+                                  target.parent_path().string() + "\" does not exist."));
+    ASSERT_EQ(resultFilesLeft().size(), 1u);
+    const std::string stays = "The result file stays in " + resultFilesLeft().front().string() + "\n";
+    const std::size_t said = result.out.find(stays);
+    EXPECT_NE(said, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(stays, said + 1), std::string::npos) << result.out;
+    EXPECT_EQ(vxtest::readFile(resultFilesLeft().front()), vxtest::readFile(kRunnerDir + "/result.xml"));
 }
 
 TEST_F(RunCommand, OutputCopy) {

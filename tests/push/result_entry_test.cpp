@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -177,6 +178,37 @@ TEST_F(Wildcards, PlainPathsAndRelativePatterns) {
     fs::current_path(cwd);
     EXPECT_EQ(found, (std::vector<std::string>{(dir.path() / "out/sub/c.xml").string(),
                                                (dir.path() / "out/sub/report.xml").string()}));
+}
+
+// "**" enters a linked folder as a plain path does; each real folder is entered once, by its
+// own path where the walk reaches it without a link, else by the first link in name order.
+TEST_F(Wildcards, DoubleStarFollowsLinkedFolders) {
+    dir.write("real/r.xml", "<x/>");
+    dir.write("real/deeper/s.xml", "<x/>");
+    using Links = std::vector<std::pair<std::string, std::string>>;  // link, its target
+    struct {
+        const char* name;
+        Links links;
+        std::string pattern;
+        Names expected;
+    } cases[] = {
+        {"a link out of the tree", {{"out/latest", "../real"}}, "out/**/r.xml", {"out/latest/r.xml"}},
+        {"below a linked folder", {{"out/latest", "../real"}}, "out/**/s.xml", {"out/latest/deeper/s.xml"}},
+        {"the linked folder named", {{"out/latest", "../real"}}, "out/latest/*.xml", {"out/latest/r.xml"}},
+        {"a link under a link", {{"out/latest", "../real"}, {"real/deeper/up", "../../out/sub"}}, "out/**/c.xml",
+         {"out/sub/c.xml"}},
+        {"a link into the tree", {{"out/alias", "sub"}}, "out/**/c.xml", {"out/sub/c.xml"}},
+        {"two links to one folder", {{"out/l2", "../real"}, {"out/l1", "../real"}}, "out/**/r.xml", {"out/l1/r.xml"}},
+        {"links to each other", {{"out/latest", "../real"}, {"real/back", "../out"}}, "out/**/r.xml",
+         {"out/latest/r.xml"}},
+        {"a link to its own folder", {{"out/sub/self", "."}}, "out/**/**/c.xml", {"out/sub/c.xml"}},
+        {"a dangling link", {{"out/gone", "../nowhere"}}, "out/**/c.xml", {"out/sub/c.xml"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [link, target] : c.links) fs::create_symlink(target, dir.path() / link);
+        EXPECT_EQ(expand(c.pattern), c.expected) << c.name;
+        for (const auto& [link, target] : c.links) fs::remove(dir.path() / link);
+    }
 }
 
 TEST_F(Wildcards, LinkLoopEndsAndFilesComeOnce) {

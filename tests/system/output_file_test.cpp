@@ -7,7 +7,11 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <csignal>
+#include <functional>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = boost::filesystem;
@@ -99,6 +103,46 @@ TEST(OutputFile, AFullDiskIsAnError) {
         FAIL() << "a write to a full disk passed as success";
     } catch (const zol::ErrorBase& error) {
         EXPECT_NE(std::string::npos, std::string(error.what()).find("/dev/full")) << error.what();
+    }
+}
+
+// A file that was never finished is not left behind to be taken for a whole one.
+TEST(OutputFile, AnUnfinishedFileIsRemoved) {
+    struct {
+        const char* name;
+        std::function<void(zol::OutputFile&)> end;
+    } cases[] = {
+        {"never closed", [](zol::OutputFile& out) { out.write("<reporter>"); }},
+        {"a write fails", [](zol::OutputFile& out) {
+             // A file size limit makes the flush fail part way, as a full disk does.
+             rlimit saved {};
+             ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+             const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+             rlimit small = saved;
+             small.rlim_cur = 4096;
+             ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+             bool failed = false;
+             try {
+                 out.write(std::string(1024 * 1024, 'x'));
+                 out.close();
+             } catch (const zol::ErrorBase&) {
+                 failed = true;
+             }
+             ::setrlimit(RLIMIT_FSIZE, &saved);
+             std::signal(SIGXFSZ, handler);
+             EXPECT_TRUE(failed);
+         }},
+    };
+    for (const auto& c : cases) {
+        vxtest::TempDir dir;
+        const fs::path path = dir.path() / "report.xml";
+        {
+            zol::OutputFile out = zol::OutputFile::create(path.string());
+            zol::OutputFile moved(std::move(out));  // only the last owner decides
+            c.end(moved);
+            EXPECT_TRUE(fs::exists(path)) << c.name;
+        }
+        EXPECT_FALSE(fs::exists(path)) << c.name;
     }
 }
 
