@@ -75,7 +75,7 @@ bool Config::set(const std::string& name, const std::string& value) {
             return true;
         }
         const Url url(value, std::string());
-        if (!url.isHttp() || url.host.empty() || !url.query.empty() || !url.fragment.empty()) return false;
+        if (!url.namesServer() || !url.query.empty() || !url.fragment.empty()) return false;
         values["remote.domain"] = url.base(true);
         const std::string project = url.segments.empty() ? std::string() : url.segments.front();
         values["remote.project"] = project;

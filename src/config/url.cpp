@@ -104,7 +104,7 @@ Url::Url(const std::string& text, const std::string& baseText) {
         if (scheme.empty()) {
             scheme = UrlStatus::partial;
             const Url base(baseText, std::string());
-            if (base.isHttp() && !base.host.empty()) {
+            if (base.namesServer()) {
                 scheme = base.scheme;
                 user = base.user;
                 password = base.password;

@@ -30,6 +30,8 @@ struct Url {
     std::string fragment;
 
     bool isHttp() const;
+    // http or https with a host: a server a request can go to.
+    bool namesServer() const { return isHttp() && !host.empty(); }
     // scheme://[user:password@]host
     std::string base(bool withCredentials) const;
     // base/path[?query][#fragment]

@@ -45,6 +45,7 @@ std::string pushMode(const Config& config, const RunRequest& request) {
     if (target.query == "no") return {};
     if ((!target.query.empty() || target.scheme != "file") && !isUploadMode(target.query))
         throw std::runtime_error("Unknown upload mode.");
+    if (!request.dry && target.scheme != "file") SpaceSession::requireServer(target);
     return target.query.empty() ? "full" : target.query;
 }
 

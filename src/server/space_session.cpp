@@ -22,10 +22,13 @@ SpaceSession::~SpaceSession() = default;
 
 std::string SpaceSession::project() const { return url.segments.empty() ? std::string() : url.segments.front(); }
 
+void SpaceSession::requireServer(const Url& url) {
+    if (!url.namesServer()) throw std::runtime_error("Invalid URL specified. See 'vorlandix help'.");
+}
+
 void SpaceSession::connect() {
     if (isFile()) return;
-    // Without a host the transport would read the path as one and send the credentials there.
-    if (!url.isHttp() || url.host.empty()) throw std::runtime_error("Invalid URL specified. See 'vorlandix help'.");
+    requireServer(url);
     // A dry run sends no request at all, the space lookup included.
     if (dry) return;
 

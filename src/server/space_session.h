@@ -25,6 +25,10 @@ public:
     // Checks the URL, finds the credentials, makes the Server and looks the space up.
     void connect();
 
+    // Refuses an http(s) URL without a host, or any other non-file URL, before anything is sent:
+    // without a host the transport would read the path as one and send the credentials there.
+    static void requireServer(const Url& url);
+
     // The URL's first segment, and the segments after it.
     std::string project() const;
     std::string space() const { return url.spacePath(); }

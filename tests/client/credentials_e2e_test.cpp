@@ -89,15 +89,18 @@ TEST_F(CredentialsStayHome, UrlWithoutAUsableHostIsRefusedBeforeAnyRequest) {
             fake.clearRequests();
             std::vector<std::string> env = throughProxy();
             env.push_back("GAVREL_DIR=" + kRunnerDir);
+            const fs::path runnerRecord = dir.path() / "runner-arguments";
+            env.push_back("STANDIN_RECORD=" + runnerRecord.string());
             const ProgramResult result = run(command, env);
             EXPECT_EQ(result.status, 2) << result.out << result.err;
-            // run settles the mode of its push target before the runner starts: a text that reads
-            // as no URL has none
+            // run settles its push target before the runner starts, so the runner never runs; a
+            // text that reads as no URL has no mode
             const bool noMode = command.front() == "run" && refused.host[0] == '\0';
             EXPECT_NE(result.err.find(noMode ? "Unable to proceed. Unknown upload mode."
-                                                : "Unable to proceed. Invalid URL specified."),
+                                             : "Unable to proceed. Invalid URL specified."),
                       std::string::npos)
                 << result.err;
+            EXPECT_FALSE(fs::exists(runnerRecord));
             EXPECT_EQ(fake.requestLines(), std::vector<std::string>());
             expectSecretNowhere(kSecret, result);
         }
