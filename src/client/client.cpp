@@ -46,10 +46,9 @@ void configCommand(Config& config, const std::vector<std::string>& words, const 
         const std::string& name = words[1];
         if (!config.set(name, words[2]))
             throw std::runtime_error("Invalid option value specified. See 'vorlandix help config'.");
-        if (!config.save()) {
-            if (config.filePath.empty()) throw std::runtime_error("Unable to create a configuration file.");
+        // Without a file the user may write, the setting lasts for this run and the command goes on.
+        if (config.save() == SaveResult::failed)
             throw std::runtime_error("Unable to save the configuration file \"" + config.filePath + "\".");
-        }
         // Inside CI, naming the server opens the build's result set.
         if (name == "url" && config.has("ci.build") && !config.get("project").empty() &&
             !config.get("space").empty())

@@ -92,7 +92,7 @@ bool Config::set(const std::string& name, const std::string& value) {
     return true;
 }
 
-bool Config::save() const {
+SaveResult Config::save() const {
     // The user's file may be a link into a dotfile collection: keep the link, replace its target.
     return saveConfigFile(filePath, values, !ownFileOnly_);
 }

@@ -26,8 +26,8 @@ public:
     std::string get(const std::string& name) const;
     // False when the value is refused; the setting stays unchanged then.
     bool set(const std::string& name, const std::string& value);
-    // False when the file could not be written.
-    bool save() const;
+    // Without a file, or with one this user may not write, nothing is saved (left_alone).
+    SaveResult save() const;
     // The file form, or the display form: the server settings with credentials masked.
     void print(std::ostream& out, bool toFile) const;
     void clearCIKeys();

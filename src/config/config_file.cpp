@@ -142,6 +142,15 @@ std::string quoted(const std::string& value) {
     return text + '"';
 }
 
+enum class TargetState { missing, writable, locked };
+
+// The rename would replace even a file its user made read-only: the user's right to open it
+// for writing decides.
+TargetState targetState(const std::string& path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return TargetState::writable;
+    return errno == ENOENT ? TargetState::missing : TargetState::locked;
+}
+
 }  // namespace
 
 std::string temporaryFolder() {
@@ -197,17 +206,22 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values) {
     for (const auto& [key, value] : values) out << key << '=' << (needsQuotes(value) ? quoted(value) : value) << '\n';
 }
 
-bool saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink) {
-    if (path.empty()) return false;
+SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink) {
+    if (path.empty()) return SaveResult::left_alone;
     std::string target = path;
     boost::system::error_code error;
-    if (followLink && fs::is_symlink(fs::symlink_status(path, error))) {
+    const bool link = fs::is_symlink(fs::symlink_status(path, error));
+    if (followLink && link) {
         target = fs::canonical(path, error).string();
-        if (error) return false;
+        if (error) return SaveResult::failed;
     }
+    // A link that is not followed is replaced by a file of our own, like a missing file.
+    const TargetState state = link && !followLink ? TargetState::missing : targetState(target);
+    if (state == TargetState::locked) return SaveResult::left_alone;
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600, never an existing file
-    if (fd < 0) return false;
+    // A folder that takes no new file: a missing file could not be made there either.
+    if (fd < 0) return state == TargetState::missing ? SaveResult::left_alone : SaveResult::failed;
     std::ostringstream content;
     writeConfigValues(content, values);
     try {
@@ -216,13 +230,13 @@ bool saveConfigFile(const std::string& path, const ConfigValues& values, bool fo
         file.close();
     } catch (const ErrorBase&) {
         ::unlink(temporary.c_str());
-        return false;
+        return SaveResult::failed;
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return SaveResult::failed;
     }
-    return true;
+    return SaveResult::saved;
 }
 
 }  // namespace zol

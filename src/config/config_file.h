@@ -38,9 +38,16 @@ bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileO
 // The file form: one "key=value" line per key, in key order.
 void writeConfigValues(std::ostream& out, const ConfigValues& values);
 
+enum class SaveResult {
+    saved,
+    left_alone,  // no file, or one this user may not write: nothing to report
+    failed,     // the file could be written, yet the new content did not reach it
+};
+
 // Replaces the file with the file form of `values` through a temporary file beside it (mode
 // 0600) and a rename, so readers never see half a file. With `followLink`, a symbolic link is
-// kept and its target replaced; otherwise a link is replaced. False when it cannot be written.
-bool saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink);
+// kept and its target replaced; otherwise a link is replaced. A file this user may not write
+// stays as it is, although the rename could replace it.
+SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink);
 
 }  // namespace zol

@@ -6,32 +6,120 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/json.hpp>
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <string_view>
 
 namespace json = boost::json;
 
 namespace zol {
 
+namespace {
+
+// Picks one member of a top-level object out of the parser's events. Numbers arrive with the
+// text the answer wrote (a value model would round an id beyond 64 bits to a double); only
+// digits, an integer of any length, are kept. A key given twice keeps its last value.
+class MemberFinder {
+public:
+    static constexpr std::size_t max_array_size = -1;
+    static constexpr std::size_t max_object_size = -1;
+    static constexpr std::size_t max_string_size = -1;
+    static constexpr std::size_t max_key_size = -1;
+
+    explicit MemberFinder(std::string_view key) : key_(key) {}
+
+    std::string result() const { return topObject_ ? value_ : std::string(); }
+
+    bool on_document_begin(json::error_code&) { return true; }
+    bool on_document_end(json::error_code&) { return true; }
+    bool on_object_begin(json::error_code&) {
+        if (depth_ == 0) topObject_ = true;
+        return nested();
+    }
+    bool on_object_end(std::size_t, json::error_code&) { return leave(); }
+    bool on_array_begin(json::error_code&) { return nested(); }
+    bool on_array_end(std::size_t, json::error_code&) { return leave(); }
+    bool on_key_part(json::string_view part, std::size_t, json::error_code&) {
+        if (depth_ == 1) text_.append(part.data(), part.size());
+        return true;
+    }
+    bool on_key(json::string_view part, std::size_t, json::error_code&) {
+        if (depth_ != 1) return true;
+        text_.append(part.data(), part.size());
+        wanted_ = text_ == key_;
+        text_.clear();
+        return true;
+    }
+    bool on_string_part(json::string_view part, std::size_t, json::error_code&) {
+        if (member()) text_.append(part.data(), part.size());
+        return true;
+    }
+    bool on_string(json::string_view part, std::size_t, json::error_code&) {
+        if (!member()) return true;
+        text_.append(part.data(), part.size());
+        found(fromUtf8(text_));
+        return true;
+    }
+    bool on_number_part(json::string_view part, json::error_code&) {
+        if (member()) text_.append(part.data(), part.size());
+        return true;
+    }
+    bool on_int64(std::int64_t, json::string_view part, json::error_code&) { return number(part); }
+    bool on_uint64(std::uint64_t, json::string_view part, json::error_code&) { return number(part); }
+    bool on_double(double, json::string_view part, json::error_code&) { return number(part); }
+    bool on_bool(bool value, json::error_code&) {
+        if (member()) found(value ? "true" : "false");
+        return true;
+    }
+    bool on_null(json::error_code&) {
+        if (member()) found({});
+        return true;
+    }
+    bool on_comment_part(json::string_view, json::error_code&) { return true; }
+    bool on_comment(json::string_view, json::error_code&) { return true; }
+
+private:
+    // A value of the wanted member of the top-level object.
+    bool member() const { return depth_ == 1 && wanted_; }
+    void found(std::string value) {
+        value_ = std::move(value);
+        text_.clear();
+        wanted_ = false;
+    }
+    bool nested() {
+        if (member()) found({});  // an object or array is no value the client keeps
+        ++depth_;
+        return true;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+    bool number(json::string_view part) {
+        if (!member()) return true;
+        text_.append(part.data(), part.size());
+        // JSON allows no leading zeros, so digits alone are the integer's one spelling.
+        found(text_.find_first_not_of("0123456789") == std::string::npos ? text_ : std::string());
+        return true;
+    }
+
+    std::string key_;
+    std::size_t depth_ = 0;
+    bool topObject_ = false;
+    bool wanted_ = false;
+    std::string text_;   // the key, string or number being read
+    std::string value_;  // the last value of the wanted member
+};
+
+}  // namespace
+
 std::string jsonField(const std::string& text, const std::string& key) {
     if (text.empty() || key.empty()) return {};
-    boost::system::error_code error;
-    const json::value document = json::parse(text, error);
-    if (error || !document.is_object()) return {};
-    const json::value* value = document.as_object().if_contains(key);
-    if (!value) return {};
-    switch (value->kind()) {
-    case json::kind::string:
-        return fromUtf8(std::string_view(value->get_string()));
-    case json::kind::int64:
-        return std::to_string(value->get_int64());
-    case json::kind::uint64:
-        return std::to_string(value->get_uint64());
-    case json::kind::double_:
-        return json::serialize(*value);
-    case json::kind::bool_:
-        return value->get_bool() ? "true" : "false";
-    default:
-        return {};
-    }
+    json::basic_parser<MemberFinder> parser(json::parse_options(), key);
+    json::error_code error;
+    const std::size_t used = parser.write_some(false, text.data(), text.size(), error);
+    if (error || used != text.size()) return {};
+    return parser.handler().result();
 }
 
 bool isJsonContentType(const std::string& contentType) {

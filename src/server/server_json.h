@@ -21,8 +21,10 @@ struct ResultSetData {
     std::string fileId;
 };
 
-// The value of a top-level member as text: digits for a number, "true" or "false", the string's
-// content; empty for null, objects, arrays, a missing member or a text that is no JSON object.
+// The value of a top-level member as text: the digits of an integer written with digits alone
+// (exactly, whatever its length), "true" or "false", the string's content; empty for a number
+// with a sign, fraction or exponent, null, objects, arrays, a missing member or a text that is
+// no JSON object.
 std::string jsonField(const std::string& json, const std::string& key);
 
 // True for a JSON answer: its content type names application/json (with or without parameters).

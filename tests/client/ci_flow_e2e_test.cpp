@@ -124,6 +124,27 @@ TEST_F(CIFlow, ConfigUrlOpensTheBuildsResultSetAndPushesAddToIt) {
     EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/99"), boost::json::parse(R"({"complete":1})"));
 }
 
+// Without any folder that takes a configuration file, the job's settings last for the run and
+// `config url` still opens the build's result set.
+TEST_F(CIFlow, ConfigUrlOpensTheResultSetWhenNothingCanBeSaved) {
+    for (const char* workspace : {"RUNNER_WORKSPACE=/proc", "RUNNER_WORKSPACE="}) {
+        SCOPED_TRACE(workspace);
+        fake.clearRequests();
+        const ProgramResult result =
+            run({"HOME=/proc", "XDG_CONFIG_HOME=/proc", "TMPDIR=/proc", workspace, "config", "url", fake.url()});
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        const std::string last = "  " + fake.url() + "/spaces/12/result_sets/99\n"
+                                 " domain: " + fake.url() + "\n project: github:acme%2Ftool\n space: main\n";
+        EXPECT_TRUE(result.out.size() >= last.size() && result.out.substr(result.out.size() - last.size()) == last)
+            << result.out;
+        const vxtest::RecordedRequest* lookup = find("GET", kSpacePath);
+        ASSERT_TRUE(lookup);
+        EXPECT_EQ(lookup->queryValue("ci_build"), "0123456");
+        EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets").at("name"), "build.0123456");
+    }
+    EXPECT_FALSE(fs::exists(work / ".vorlandix"));
+}
+
 // A job whose git remote carries a token and no path: the project is named after the address
 // without it, and the token shows in no output, no request and no stored setting.
 TEST_F(CIFlow, TokenOfTheGitRemoteShowsNowhere) {

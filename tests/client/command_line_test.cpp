@@ -229,13 +229,25 @@ TEST_F(CommandLine, UnusableConfigurationFolderFallsBackToTheTemporaryFolder) {
     EXPECT_EQ(vxtest::readFile(tmp() / "vorlandix.cfg"), "remote.space=s\n");
 }
 
-TEST_F(CommandLine, ConfigSaysWhenNothingCanBeSaved) {
+// Without a file to keep them in, settings last for the run: config still ends well and quietly.
+TEST_F(CommandLine, ConfigGoesOnWhenNothingCanBeSaved) {
     dir_.write("home/.config", "a file in the way");
     const auto planted = dir_.write("planted", "");
     fs::create_symlink(planted, tmp() / "vorlandix.cfg");
-    const auto result = run({"config", "space", "s"});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, failure("Unable to create a configuration file."));
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"fallback_is_a_link", {"config", "project", "x"}},
+        {"no_writable_folder", {"HOME=/proc", "XDG_CONFIG_HOME=/proc", "TMPDIR=/proc", "config", "project", "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = run(c.arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, " project: x\n");
+        EXPECT_EQ(result.err, "");
+    }
     EXPECT_EQ(vxtest::readFile(planted), "");
 }
 

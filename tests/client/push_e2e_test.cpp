@@ -6,6 +6,7 @@
 #include "support/test_names.h"
 #include "xml/xml_context.h"
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -184,6 +185,44 @@ TEST_F(PushToServer, AddWithoutAResultSetFailsBeforeUploading) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+}
+
+// Ids go into request paths exactly as the server wrote them: digits of any length, or a
+// string; a number with a sign, fraction or exponent is no id at all.
+TEST_F(PushToServer, ServerIdsAreTakenAsTheirExactDigits) {
+    const std::string big = "12345678901234567890123";
+    const struct {
+        const char* name;
+        std::string spaceAnswer;
+        std::string resultSetAnswer;
+        std::string created;  // the POST path, or the error that ends the push
+        std::string shown;    // the result set's address printed last
+    } cases[] = {
+        {"long_digits", R"({"id":)" + big + "}", R"({"id":98765432109876543210})", "/api/spaces/" + big + "/result_sets",
+         "/spaces/" + big + "/result_sets/98765432109876543210"},
+        {"string", R"({"id":"sp-1"})", R"({"id":"rs-2"})", "/api/spaces/sp-1/result_sets", "/spaces/sp-1/result_sets/rs-2"},
+        {"fraction", R"({"id":7.5})", "", "Invalid server response - empty Space ID returned.", ""},
+        {"negative", R"({"id":-7})", "", "Invalid server response - empty Space ID returned.", ""},
+        {"exponent", R"({"id":1e3})", "", "Invalid server response - empty Space ID returned.", ""},
+        {"result_set_fraction", R"({"id":12})", R"({"id":99.0})", "Invalid server response - empty Result Set ID returned.",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clearRequests();
+        fake.on("GET", "/api/projects/proj/spaces/team", Answer::json(200, c.spaceAnswer));
+        fake.on("POST", "/api/spaces/*", Answer::json(201, c.resultSetAnswer));
+        const ProgramResult result = run({"push", spaceUrl()});
+        if (c.shown.empty()) {
+            EXPECT_EQ(result.status, 2);
+            EXPECT_TRUE(boost::algorithm::ends_with(result.err, ". " + c.created + "\n")) << result.err;
+            if (c.resultSetAnswer.empty()) EXPECT_EQ(requestLines().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(requestLines().back(), "POST " + c.created);
+        EXPECT_EQ(lastLine(result.out), "  " + server() + c.shown);
+    }
 }
 
 TEST_F(PushToServer, CredentialsFromEachSource) {

@@ -2,6 +2,7 @@
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -12,6 +13,15 @@
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
+
+namespace zol {
+
+void PrintTo(SaveResult result, std::ostream* out) {
+    static const char* const kNames[] = {"saved", "left_alone", "failed"};
+    *out << kNames[static_cast<int>(result)];
+}
+
+}  // namespace zol
 
 namespace {
 
@@ -82,7 +92,7 @@ TEST_F(ConfigTest, FallsBackToTheTemporaryFolderWhenTheFileCannotBeMade) {
         EXPECT_EQ(config.filePath, fallbackFile().string());
         EXPECT_EQ(modeOf(fallbackFile()), 0600u);
         ASSERT_TRUE(config.set("space", "s1"));
-        ASSERT_TRUE(config.save());
+        ASSERT_EQ(config.save(), zol::SaveResult::saved);
     }
     ::chmod(fallbackFile().c_str(), 0644);
     const zol::Config again(nullptr);
@@ -97,7 +107,7 @@ TEST_F(ConfigTest, FallbackThatIsALinkIsNotUsed) {
     zol::Config config(nullptr);
     EXPECT_TRUE(config.values.empty());
     config.set("space", "mine");
-    EXPECT_FALSE(config.save());
+    EXPECT_EQ(config.save(), zol::SaveResult::left_alone);
     EXPECT_EQ(vxtest::readFile(target), "remote.space=planted\n");
 }
 
@@ -108,7 +118,17 @@ TEST_F(ConfigTest, FallbackOfAnotherUserIsNotUsed) {
         GTEST_SKIP() << "needs root to make a file of another user";
     const zol::Config config(nullptr);
     EXPECT_TRUE(config.values.empty());
-    EXPECT_FALSE(config.save());
+    EXPECT_EQ(config.save(), zol::SaveResult::left_alone);
+}
+
+TEST_F(ConfigTest, WithoutAnyWritableFolderNothingIsReadOrSaved) {
+    env_.set("HOME", "/proc").set("XDG_CONFIG_HOME", "/proc").set("TMPDIR", "/proc");
+    zol::Config config(nullptr);
+    EXPECT_EQ(config.filePath, "");
+    EXPECT_TRUE(config.values.empty());
+    ASSERT_TRUE(config.set("project", "x"));
+    EXPECT_EQ(config.save(), zol::SaveResult::left_alone);
+    EXPECT_EQ(config.get("project"), "x");  // kept for the rest of the run
 }
 
 TEST_F(ConfigTest, ReadsSectionsCommentsAndBlanks) {
@@ -153,7 +173,7 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         zol::ConfigValues read;
         ASSERT_TRUE(zol::readConfigFile(userFile().string(), read)) << c.file;
         EXPECT_EQ(read, c.expected) << c.file;
-        ASSERT_TRUE(zol::saveConfigFile(userFile().string(), read, false));
+        ASSERT_EQ(zol::saveConfigFile(userFile().string(), read, false), zol::SaveResult::saved);
         zol::ConfigValues again;
         ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
         EXPECT_EQ(again, read) << c.file;
@@ -173,7 +193,7 @@ TEST_F(ConfigTest, EveryValueSurvivesASaveAndARead) {
     {
         zol::Config config(nullptr);
         for (std::size_t i = 0; i < std::size(values); ++i) config.set("k." + std::to_string(i), values[i]);
-        ASSERT_TRUE(config.save());
+        ASSERT_EQ(config.save(), zol::SaveResult::saved);
     }
     const zol::Config again(nullptr);
     for (std::size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(again.get("k." + std::to_string(i)), values[i]);
@@ -198,7 +218,7 @@ TEST_F(ConfigTest, SaveReplacesTheTargetOfALinkedUserFile) {
     zol::Config config(nullptr);
     EXPECT_EQ(config.get("space"), "old");
     config.set("space", "new");
-    ASSERT_TRUE(config.save());
+    ASSERT_EQ(config.save(), zol::SaveResult::saved);
     EXPECT_TRUE(fs::is_symlink(userFile()));
     EXPECT_EQ(vxtest::readFile(target), "remote.space=new\n");
 }
@@ -318,7 +338,7 @@ TEST_F(ConfigTest, WorkspaceFileOfAnotherBuildIsReplacedOnSave) {
     EXPECT_EQ(config.get("ci.api"), "https://ci/api/7");
     EXPECT_EQ(config.get("ci.commit"), "abc123");
     EXPECT_EQ(config.get("ci.dir"), "/src");
-    ASSERT_TRUE(config.save());
+    ASSERT_EQ(config.save(), zol::SaveResult::saved);
     const fs::path workspaceFile = dir_.path() / "ws/.vorlandix";
     EXPECT_EQ(modeOf(workspaceFile), 0600u);
     zol::ConfigValues saved;
@@ -334,7 +354,7 @@ TEST_F(ConfigTest, WorkspaceFileThatIsALinkIsNotRead) {
     zol::Config config(ciRecord(dir_.path() / "ws", "https://ci/b/7"));
     EXPECT_FALSE(config.has("domain"));
     config.set("space", "s");
-    ASSERT_TRUE(config.save());
+    ASSERT_EQ(config.save(), zol::SaveResult::saved);
     EXPECT_FALSE(fs::is_symlink(dir_.path() / "ws/.vorlandix"));
     EXPECT_EQ(vxtest::readFile(target), "remote.domain=https://attacker\n");
 }
@@ -344,6 +364,46 @@ TEST_F(ConfigTest, MissingWorkspaceLeavesTheUserFileInCharge) {
     const zol::Config config(ciRecord(dir_.path() / "no-such-ws", "https://ci/b/7"));
     EXPECT_EQ(config.filePath, userFile().string());
     EXPECT_EQ(config.get("ci.build"), "5");
+}
+
+// The save replaces the file by a rename, which the folder allows whatever the file's mode; a
+// file its user made read-only must stay as it is all the same.
+TEST_F(ConfigTest, FileTheUserMayNotWriteIsLeftAlone) {
+    const struct {
+        const char* name;
+        const char* file;  // below the test folder
+        unsigned mode;
+        zol::SaveResult result;
+    } cases[] = {
+        {"read_only_user_file", "home/.config/vorlandix/config", 0400, zol::SaveResult::left_alone},
+        {"writable_user_file", "home/.config/vorlandix/config", 0600, zol::SaveResult::saved},
+        {"read_only_workspace_file", "ws/.vorlandix", 0400, zol::SaveResult::left_alone},
+    };
+    const uid_t user = vxtest::unprivilegedUser();
+    const gid_t group = vxtest::unprivilegedGroup();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home());
+        fs::remove_all(dir_.path() / "ws");
+        const fs::path file = dir_.write(c.file, "remote.space=kept\n");
+        fs::create_directories(userFile().parent_path());
+        fs::create_directories(dir_.path() / "ws");
+        for (const fs::path& path : {home(), home() / ".config", userFile().parent_path(), dir_.path() / "ws", file})
+            ASSERT_EQ(::chown(path.c_str(), user, group), 0) << path;
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const bool workspace = fs::path(c.file).filename() == ".vorlandix";
+        vxtest::runUnprivileged(dir_.path(), [&] {
+            zol::Config config(workspace ? ciRecord(dir_.path() / "ws", "https://ci/b/7") : nullptr);
+            ASSERT_EQ(config.filePath, file.string());
+            EXPECT_EQ(config.get("space"), "kept");
+            ASSERT_TRUE(config.set("space", "new"));
+            EXPECT_EQ(config.save(), c.result);
+        });
+        const bool saved = c.result == zol::SaveResult::saved;
+        EXPECT_EQ(vxtest::readFile(file), saved ? "remote.space=new\n" : "remote.space=kept\n");
+        EXPECT_EQ(modeOf(file), saved ? 0600u : c.mode);
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    }
 }
 
 }  // namespace
@@ -386,7 +446,7 @@ TEST_F(ConfigTest, CodefreshApiKeyIsSavedAsAReferenceToItsVariable) {
         ASSERT_TRUE(config.set("url", "https://h/p/s"));
         config.applyCIDefaults();
         EXPECT_EQ(config.get("ci.api"), api);
-        ASSERT_TRUE(config.save());
+        ASSERT_EQ(config.save(), zol::SaveResult::saved);
     }
     const std::string saved = vxtest::readFile(dir_.path() / "ws/.vorlandix");
     EXPECT_EQ(saved.find("secret-key"), std::string::npos) << saved;

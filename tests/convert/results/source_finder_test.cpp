@@ -2,13 +2,10 @@
 #include "convert/results/source_languages.h"
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
-
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -141,41 +138,13 @@ TEST_F(SourceTree, FileVariantStoresOnlyThePath) {
     EXPECT_FALSE(zol::findSuiteSourceFile(file, "TestThing", (tree.path() / "no-such").string(), "pytest"));
 }
 
-// Runs `body` as an ordinary user when the tests run as root (root reads every folder whatever
-// its mode), in a child process so that the test program keeps its identity.
-template <typename Body>
-void runUnprivileged(const fs::path& tree, Body body) {
-    if (::geteuid() != 0) {
-        body();
-        return;
-    }
-    fs::permissions(tree, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exe |
-                              fs::perms::others_read | fs::perms::others_exe);
-    fflush(nullptr);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const gid_t nogroup = 65534;
-        const uid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nogroup, nogroup, nogroup) != 0 ||
-            ::setresuid(nobody, nobody, nobody) != 0)
-            ::_exit(3);
-        body();
-        ::_exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the lookups as an unprivileged user failed (3: could not drop root)";
-}
-
 TEST(SourceFinder, PassesOverFoldersItCannotRead) {
     vxtest::TempDir tree;
     tree.write("locked/Locked.py", "class LockedAway: pass\n");
     tree.write("open/Open.py", "class InTheOpen: pass\n");
     fs::permissions(tree.path() / "locked", fs::perms::no_perms);
     const std::string root = tree.path().string();
-    runUnprivileged(tree.path(), [&] {
+    vxtest::runUnprivileged(tree.path(), [&] {
         boost::system::error_code denied;
         fs::directory_iterator listing(root + "/locked", denied);
         ASSERT_TRUE(denied) << "the locked folder can be listed, so nothing would be tested";
@@ -193,7 +162,7 @@ TEST(SourceFinder, UnreadableFileDeclaresNothing) {
     tree.write("b/Readable.py", "class Readable: pass\n");
     fs::permissions(tree.path() / "a/Unreadable.py", fs::perms::no_perms);
     const std::string root = tree.path().string();
-    runUnprivileged(tree.path(), [&] {
+    vxtest::runUnprivileged(tree.path(), [&] {
         std::string file;
         EXPECT_FALSE(zol::findSuiteSourceFile(file, "Unreadable", root, "pytest"));
         EXPECT_TRUE(zol::findSuiteSourceFile(file, "Readable", root, "pytest"));
