@@ -5,7 +5,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace fs = boost::filesystem;
 
@@ -25,6 +27,38 @@ bool existsOrFails(const fs::path& path) {
     if (error && error.value() != ENOENT && error.value() != ENOTDIR && error.value() != ENAMETOOLONG)
         throw fs::filesystem_error("boost::filesystem::status", path, error);
     return fs::exists(status);
+}
+
+// The length of the root that no parent step goes above: a network name ("//host") and the
+// separator after it, or the leading separator alone.
+std::size_t rootLength(std::string_view path) {
+    if (path.size() > 2 && path[0] == '/' && path[1] == '/' && path[2] != '/') {
+        const std::size_t separator = path.find('/', 2);
+        return separator == std::string_view::npos ? path.size() : separator + 1;
+    }
+    return path.starts_with('/') ? 1 : 0;
+}
+
+// `path` less its trailing "." elements (a trailing separator names one too), as long as a
+// parent is left: what taking the parent path while the file name is "." gives, in one pass
+// instead of one copy of the path per element.
+std::string_view withoutTrailingDots(std::string_view path) {
+    const std::size_t root = rootLength(path);
+    while (path.find_first_not_of('/', root) != std::string_view::npos) {
+        std::size_t cut;  // where the last element starts, less the separators before it
+        if (path.back() == '/') {
+            cut = path.find_last_not_of('/') + 1;
+        } else {
+            const std::size_t separator = path.rfind('/');
+            if (separator == std::string_view::npos || path.substr(separator + 1) != ".") break;
+            cut = separator;
+        }
+        const std::size_t kept = cut == 0 ? std::string_view::npos : path.find_last_not_of('/', cut - 1);
+        const std::size_t end = std::max(root, kept == std::string_view::npos ? 0 : kept + 1);
+        if (end == 0) break;
+        path = path.substr(0, end);
+    }
+    return path;
 }
 
 }  // namespace
@@ -49,8 +83,7 @@ std::string makeRelativePath(const std::string& base, const std::string& path) {
 }
 
 std::string normalizeSourcePath(const std::string& base, const std::string& path) {
-    fs::path result(path);
-    while (result.filename() == "." && !result.parent_path().empty()) result = result.parent_path();
+    fs::path result(std::string(withoutTrailingDots(path)));
     if (base.empty()) return result.string();
 
     if (!result.empty() && !result.has_root_directory() && existsOrFails(result))

@@ -121,7 +121,11 @@ std::string XmlContext::currentTagName() const { return std::string(current().na
 std::string XmlContext::attributeValue(std::string_view name, bool escape) const {
     const XmlAttribute* attribute = current().findAttribute(name);
     if (attribute == nullptr) return {};
-    return escapeAndTrim(attribute->value(), false, escape);
+    return attributeValue(*attribute, escape);
+}
+
+std::string XmlContext::attributeValue(const XmlAttribute& attribute, bool escape) const {
+    return escapeAndTrim(attribute.value(), false, escape);
 }
 
 bool XmlContext::hasAttribute(std::string_view name) const {

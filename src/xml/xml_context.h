@@ -71,6 +71,9 @@ public:
     // The attribute's value, trailing white space removed; a missing attribute gives the empty
     // text. With `escape`, "&" becomes "&amp;" and "<" becomes "&lt;".
     std::string attributeValue(std::string_view name, bool escape = false) const;
+    // The same for an attribute already at hand, such as one of `current().attributes()`, so
+    // a reader going over every attribute never looks each up by its name.
+    std::string attributeValue(const XmlAttribute& attribute, bool escape = false) const;
     // True when the attribute is present, also with an empty value.
     bool hasAttribute(std::string_view name) const;
     // The text of all descendant text and CDATA sections, trailing white space removed, and

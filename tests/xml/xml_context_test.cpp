@@ -58,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const zol::XmlContext& c) { return c.attributeValue("a"); }, ""},
         ElementCase{"attribute_name_is_exact", "<r Name='x'/>",
                     [](const zol::XmlContext& c) { return c.attributeValue("name"); }, ""},
+        ElementCase{"attribute_at_hand_as_by_name", "<r a='1' b='  x &lt; y &#9; '/>",
+                    [](const zol::XmlContext& c) {
+                        const zol::XmlAttribute& b = c.current().attributes()[1];
+                        return c.attributeValue(b) + "|" + c.attributeValue(b, true) + "|" + c.attributeValue("b", true);
+                    },
+                    "  x < y|  x &lt; y|  x &lt; y"},
         ElementCase{"escape_less_than_then_ampersand", "<r a='1 &lt;&amp; 2'/>",
                     [](const zol::XmlContext& c) { return c.attributeValue("a", true); }, "1 &lt;&amp; 2"},
         ElementCase{"no_escape_by_default", "<r a='&lt;&amp;&gt;&quot;'/>",

@@ -165,6 +165,7 @@ TEST(HostileXml, BrokenDocumentsFailWithTheParsersMessageAndLine) {
         {"text", "just some words\n", "XML error at line 1"},
         {"two_roots", "<a/>\n<b/>", "XML error at line 2"},
         {"undeclared_prefix", "<r>\n<p:x/></r>", "XML error at line 2"},
+        {"attribute_twice", "<testsuite>\n<testcase name='a' time='1'\n name='b'/></testsuite>", "XML error at line 3"},
     };
     for (const auto& c : cases) {
         const std::string error = loadFileError(c.content);

@@ -10,6 +10,8 @@
 #include <boost/filesystem/path.hpp>
 
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace zol {
@@ -74,16 +76,42 @@ void addMethods(const XmlElement& element, CoverageMetrics& sums) {
 // The stem of a source file's name ("Text" for "Text.java").
 std::string_view stemOf(std::string_view file) { return file.substr(0, file.rfind('.')); }
 
+// The names of a package's "sourcefile" elements by their stems, the first of each stem. Made
+// on the first class without "sourcefilename", so reports of JaCoCo 0.8 and later never pay
+// for it; it points into the package, which stays whole while its classes are read.
+class SourceFilesByStem {
+public:
+    explicit SourceFilesByStem(const XmlElement& package) : package_(package) {}
+
+    std::optional<std::string_view> find(std::string_view stem) {
+        if (!built_) {
+            for (const XmlElement& file : package_.children())
+                if (file.name() == "sourcefile") {
+                    const std::string_view name = attributeText(file, "name");
+                    byStem_.try_emplace(stemOf(name), name);
+                }
+            built_ = true;
+        }
+        const auto found = byStem_.find(stem);
+        if (found == byStem_.end()) return std::nullopt;
+        return found->second;
+    }
+
+private:
+    const XmlElement& package_;
+    std::unordered_map<std::string_view, std::string_view> byStem_;
+    bool built_ = false;
+};
+
 // The source file of a class. JaCoCo before 0.8 writes no "sourcefilename": then the package's
 // "sourcefile" named after the class's outermost simple name ("Text" for "a/Text$1"), else the
 // "sourcefile" element that follows the class.
-std::string_view sourceFileOf(const XmlElement& element, std::string_view name, const XmlElement& package) {
+std::string_view sourceFileOf(const XmlElement& element, std::string_view name, SourceFilesByStem& files) {
     const std::string_view given = attributeText(element, "sourcefilename");
     if (!given.empty()) return given;
     std::string_view simple = name.substr(name.rfind('/') + 1);
     simple = simple.substr(0, simple.find('$'));
-    for (const XmlElement& file : package.children())
-        if (file.name() == "sourcefile" && stemOf(attributeText(file, "name")) == simple) return attributeText(file, "name");
+    if (const std::optional<std::string_view> file = files.find(simple)) return *file;
     const XmlElement* next = element.nextSibling();
     if (next != nullptr && next->name() == "sourcefile") return attributeText(*next, "name");
     return {};
@@ -95,13 +123,14 @@ void readJaCoCoClasses(XmlContext& context, Case& packageCase) {
     const XmlElement& package = context.current();
     std::vector<std::pair<Annotation*, CoverageMetrics>> files;
     std::map<Annotation*, std::size_t> fileIndex;
+    SourceFilesByStem sourceFiles(package);
     for (const XmlElement& element : package.children()) {
         if (element.name() != "class") continue;
         const std::string_view name = attributeText(element, "name");
         if (name.empty()) throw ErrorBase("Class element does not have a name");
         const std::string folder =
             boost::filesystem::path(normalizeSourcePath(context.base_path, std::string(name))).parent_path().string();
-        const std::string_view sourceFile = sourceFileOf(element, name, package);
+        const std::string_view sourceFile = sourceFileOf(element, name, sourceFiles);
         if (sourceFile.empty()) throw ErrorBase("File element does not have a name");
 
         Annotation* annotation = packageCase.annotations.add(joinCoveragePath(folder, sourceFile), true);

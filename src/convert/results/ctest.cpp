@@ -226,7 +226,7 @@ void readCTestSite(XmlContext& context, Suite& report) {
     SiteReading site;
     site.buildFolder = buildFolderOf(context.path);
     for (const XmlAttribute& attribute : context.current().attributes())
-        site.attributes[std::string(attribute.name())] = context.attributeValue(attribute.name());
+        site.attributes[std::string(attribute.name())] = context.attributeValue(attribute);
 
     forEachChild(context, [&](std::string_view) {
         // A dashboard of many tests is read once, front to back: read tests give back their text.

@@ -331,7 +331,7 @@ void readJUnitCase(XmlContext& context, Case& testCase) {
                                                 "assertions", "name", "description", "time", "classname"};
     for (const XmlAttribute& attribute : context.current().attributes()) {
         const std::string name(attribute.name());
-        const std::string value = context.attributeValue(name);
+        const std::string value = context.attributeValue(attribute);
         if (name == "status") {
             // "notrun" (GoogleTest, CTest) and "disabled" (CTest) tests never ran.
             if (value == "notrun" || value == "disabled") testCase.setStatus(CaseStatus::not_applicable);

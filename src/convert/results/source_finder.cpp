@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,7 +59,7 @@ struct IndexedFile {
 // Everything known about one source root.
 struct SourceIndex {
     std::vector<IndexedFile> files;                          // in sorted walk order
-    std::map<std::string, std::vector<std::size_t>> names;  // declared name -> files, in reading order
+    std::map<std::string, std::vector<std::size_t>, std::less<>> names;  // declared name -> files, in reading order
     std::set<std::set<std::string>> readFor;                // extension sets whose files are all read
 };
 
@@ -207,14 +209,23 @@ bool prefixQualifies(const IndexedFile& file, char next) {
     return file.extension == ".java" && next == '$';
 }
 
+// The declared names that begin the sought one are tried longest first. A name that does not
+// begin it shares a first part with it, and every shorter prefix sorts at or below that part:
+// one search passes over the names in between instead of a walk over each.
 bool findByPrefix(SourceMatch& match, const SourceIndex& index, const std::string& suiteName,
                   const LookupFilter& filter) {
-    auto entry = index.names.lower_bound(suiteName);
+    const std::string_view sought = suiteName;
+    auto entry = index.names.lower_bound(sought);
     while (entry != index.names.begin()) {
         --entry;
         const std::string& name = entry->first;
-        if (name.empty() || name[0] != suiteName[0]) break;
-        if (name.size() >= suiteName.size() || suiteName.compare(0, name.size(), name) != 0) continue;
+        const std::size_t shared =
+            std::mismatch(name.begin(), name.end(), sought.begin(), sought.end()).first - name.begin();
+        if (shared == 0) break;
+        if (shared < name.size()) {
+            entry = index.names.upper_bound(sought.substr(0, shared));
+            continue;
+        }
         const IndexedFile* file =
             firstDeclaring(index, entry->second, filter, {}, prefixQualifies, suiteName[name.size()]);
         if (!file) continue;

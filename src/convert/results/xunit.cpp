@@ -64,13 +64,16 @@ std::string assemblyFolder(const std::string& assembly) {
     const fs::path path(assembly);
     const fs::path folder = path.parent_path();
     const std::string extension = boost::algorithm::to_lower_copy(path.extension().string());
-    if (extension == ".dll" || extension == ".exe") {
-        for (fs::path up = folder; !up.empty(); up = up.parent_path()) {
-            if (up.filename() == "bin") return up.parent_path().string();
-            if (up == up.parent_path()) break;
-        }
+    if (extension != ".dll" && extension != ".exe") return folder.string();
+    // The deepest "bin" element, found by one pass back over the text: one copy of the path
+    // per folder climbed would make a deep path cost its square.
+    const std::string text = folder.string();
+    for (std::size_t at = text.size(); at != 0 && (at = text.rfind("bin", at - 1)) != std::string::npos;) {
+        const bool element = (at == 0 || text[at - 1] == '/') && (at + 3 == text.size() || text[at + 3] == '/');
+        const bool networkName = at == 2 && text.starts_with("//");  // "//bin" names a host
+        if (element && !networkName) return fs::path(text.substr(0, at + 3)).parent_path().string();
     }
-    return folder.string();
+    return text;
 }
 
 // Durations in seconds; some runners write them with the decimal comma of their locale

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,50 @@ TEST(JaCoCoDocuments, NestedGroupsAndNoSession) {
     EXPECT_TRUE(contextOf(*root).comments.empty());
 }
 
+TEST(JaCoCoDocuments, ClassesWithoutSourceFileNameTakeTheFileOfTheirStem) {
+    // The first "sourcefile" of the class's outermost name wins, wherever it stands in the
+    // package; else the one right after the class.
+    const std::string m = method("m", 1);
+    const struct {
+        const char* name;
+        std::string package;
+        Lines files;
+    } cases[] = {
+        {"stem, first of two",
+         "<class name='p/A'>" + m + "</class><class name='p/A$1'>" + m + "</class><class name='p/B'>" + m +
+             "</class><sourcefile name='B.java'/><sourcefile name='A.java'/><sourcefile name='A.kt'/>",
+         {"  p/A.java: lines=2, 2 methods=2, 0", "  p/B.java: lines=1, 1 methods=1, 0"}},
+        {"stem before the next one",
+         "<class name='p/A'>" + m + "</class><sourcefile name='B.java'/><sourcefile name='A.java'/>",
+         {"  p/A.java: lines=1, 1 methods=1, 0"}},
+        {"no stem, the next one", "<class name='p/Gen'>" + m + "</class><sourcefile name='Other.java'/>",
+         {"  p/Other.java: lines=1, 1 methods=1, 0"}},
+        {"name without extension", "<class name='p/Make'>" + m + "</class><sourcefile name='Make'/>",
+         {"  p/Make: lines=1, 1 methods=1, 0"}},
+        {"own name first", "<class name='p/A' sourcefilename='X.java'>" + m + "</class><sourcefile name='A.java'/>",
+         {"  p/X.java: lines=1, 1 methods=1, 0"}},
+    };
+    for (const auto& c : cases) {
+        const auto root = vxtest::convertCoverageText("<report name='r'><package name='p'>" + c.package + "</package></report>");
+        const Lines lines = coverageLines(*root);
+        EXPECT_EQ(Lines(lines.begin() + std::min<std::size_t>(2, lines.size()), lines.end()), c.files) << c.name;
+    }
+
+    // Many classes, then their files in the opposite order.
+    std::string package;
+    Lines files;
+    for (int i = 0; i < 200; ++i) {
+        package += "<class name='p/C" + std::to_string(i) + "'>" + method("m", i % 2) + "</class>";
+        files.push_back("  p/C" + std::to_string(i) + ".java: lines=" + std::to_string(i % 2) + ", 1 methods=" +
+                        (i % 2 ? "1, 0" : "0, 1"));
+    }
+    for (int i = 199; i >= 0; --i) package += "<sourcefile name='C" + std::to_string(i) + ".java'/>";
+    const Lines lines = coverageLines(*vxtest::convertCoverageText("<report name='r'><package name='p'>" + package +
+                                                                   "</package></report>"));
+    ASSERT_EQ(lines.size(), 202u);
+    EXPECT_EQ(Lines(lines.begin() + 2, lines.end()), files);
+}
+
 TEST(JaCoCoCorpus, Version077NamesNoSourceFileOnClasses) {
     // JaCoCo 0.7.7 writes no "sourcefilename": classes go to the package's source file named after
     // their outermost class. The root counters: LINE 26/12, BRANCH 1/3, METHOD 9/9.
@@ -127,6 +172,8 @@ TEST(JaCoCoDocuments, StructuralFaults) {
     } cases[] = {
         {"<report><package name='p'><class name=''/></package></report>", "Class element does not have a name"},
         {"<report><package name='p'><class name='p/A'/></package></report>", "File element does not have a name"},
+        {"<report><package name='p'><class name='p/$1'/><sourcefile name=''/><sourcefile name='A.java'/></package></report>",
+         "File element does not have a name"},
         {"<report><package name='p'><class name='p/A' sourcefilename='A.java'><method name=''/></class></package></report>",
          "Method element does not have a name"},
         {"<report><group name='g'><package name=''><class name='A'/><sourcefile name='A.java'/></package></group></report>",

@@ -209,6 +209,34 @@ TEST(CTestDocuments, SuitesSharedByFolderAndStartedAtTheTestTime) {
     EXPECT_TRUE(timed.duration_fixed);
 }
 
+// Each attribute of the site is one comment of every suite's Context, under its name and
+// with its own value, in the order of the names, however many the site has.
+TEST(CTestDocuments, EverySiteAttributeIsOneContextComment) {
+    std::string attributes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(1000 + i);
+        attributes += " A" + n + "=\" v" + n + "  \"";
+        expected.push_back("A" + n + "= v" + n);
+    }
+    attributes += " Hostname=\"runner\" BuildStamp=\"stamp\"";
+    expected.push_back("BuildStamp=stamp");
+    expected.push_back("Hostname=runner");
+    vxtest::TempDir dir;
+    const auto report =
+        vxtest::convertDocument(dir, site(attributes, test("passed", "t", "./a") + test("passed", "u", "./b")));
+    for (const char* folder : {"a", "b"}) {
+        const Suite& suite = vxtest::suiteAt(*report, {folder});
+        const auto& context = vxtest::annotationOf(suite, "Context");
+        std::vector<std::string> comments;
+        for (const zol::reporter::ReportObject* comment : context.children)
+            comments.push_back(comment->name + "=" + comment->description);
+        EXPECT_EQ(comments, expected) << folder;
+        EXPECT_EQ(context.description, "stamp");
+        EXPECT_EQ(suite.runner, "runner");
+    }
+}
+
 TEST(CTestDocuments, PathsOfAFileOutsideTestingAreTakenAgainstItsFolder) {
     vxtest::TempDir dir;
     const std::string xml = site("", test("passed", "t", "./sub"));

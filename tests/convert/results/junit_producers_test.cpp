@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,40 @@ TEST(JUnitCases, OutcomesAndAttributes) {
     const Case& properties = *suite.cases.first("properties");
     EXPECT_EQ(properties.description, "from a property");
     EXPECT_EQ(properties.custom_data, (std::map<std::string, std::string>{{"ticket", "VX-1"}}));
+}
+
+// Each attribute of a case the reader does not take itself is custom data under its name as
+// written, with its own value, however many the case carries and wherever the status words sit.
+TEST(JUnitCases, EveryOtherAttributeIsCustomDataWithItsOwnValue) {
+    using Data = std::map<std::string, std::string>;
+    std::string many;
+    Data manyData;
+    for (int i = 0; i < 500; ++i) {
+        const std::string n = std::to_string(i);
+        many += " k" + n + "='v" + n + " '";
+        manyData["k" + n] = "v" + n;
+    }
+    const struct {
+        const char* name;
+        std::string attributes;
+        Data data;
+        CaseStatus status;
+    } cases[] = {
+        {"many", many, manyData, CaseStatus::passed},
+        {"status among others", " a='1' status='notrun' z='  2  '", {{"a", "1"}, {"z", "  2"}}, CaseStatus::not_applicable},
+        {"result last", " owner='x' result='skipped'", {{"owner", "x"}}, CaseStatus::not_applicable},
+        {"prefixed names apart", " p:owner='x' q:owner='y' owner='z'", {{"p:owner", "x"}, {"q:owner", "y"}, {"owner", "z"}},
+         CaseStatus::passed},
+        {"taken ones left out", " classname='s' file='f.c' line='3' time='1' assertions='2' owner='o'", {{"owner", "o"}},
+         CaseStatus::passed},
+    };
+    for (const auto& c : cases) {
+        auto read = vxtest::readJUnitText("<testsuite name='s' xmlns:p='urn:p' xmlns:q='urn:q'><testcase name='t'" +
+                                          c.attributes + "/></testsuite>");
+        const Case& testCase = *vxtest::suiteAt(*read.suite, {"s"})->cases.first("t");
+        EXPECT_EQ(testCase.custom_data.view(), c.data) << c.name;
+        EXPECT_EQ(testCase.status, c.status) << c.name;
+    }
 }
 
 TEST(JUnitCases, SkippedDescriptions) {

@@ -138,6 +138,42 @@ TEST_F(SourceTree, FileVariantStoresOnlyThePath) {
     EXPECT_FALSE(zol::findSuiteSourceFile(file, "TestThing", (tree.path() / "no-such").string(), "pytest"));
 }
 
+// A suite name that no file declares is found by the longest declared name that begins it and
+// is followed by no letter, however many declared names sort in between.
+TEST(SourceFinder, PrefixLookupTakesTheLongestDeclaredPrefixThatQualifies) {
+    vxtest::TempDir tree;
+    std::string script;
+    for (const char* name : {"Na", "Nav", "Nav bar", "Nav bar x", "Nav bar!", "Nav barista", "Nav-", "Navigation", "Zed"})
+        script += "describe('" + std::string(name) + "', () => {});\n";
+    for (int i = 0; i < 300; ++i) script += "describe('Nav bar q" + std::to_string(i) + "', () => {});\n";
+    tree.write("js/nav.test.js", script);
+    const struct {
+        const char* name;
+        const char* expected;
+    } lookups[] = {
+        {"Nav bar x y", "Nav bar x"},
+        {"Nav bar xylophone", "Nav bar"},
+        {"Nav bar-x", "Nav bar"},
+        {"Nav barista shop", "Nav barista"},
+        {"Nav barometer", "Nav"},
+        {"Nav.x", "Nav"},
+        {"Nav bar q7 more", "Nav bar q7"},
+        {"Nav bar q7x", "Nav bar"},
+        {"Nav bar q700", "Nav bar q70"},
+        {"Navigations", "(none)"},
+        {"Nav", "Nav"},
+        {"N", "(none)"},
+        {"Zee", "(none)"},
+        {"Zed 1", "Zed"},
+        {"A", "(none)"},
+    };
+    for (const auto& lookup : lookups) {
+        zol::SourceMatch match;
+        const bool found = zol::findSuiteSource(match, lookup.name, tree.path().string(), "jest");
+        EXPECT_EQ(found ? match.qualifiedName : "(none)", lookup.expected) << lookup.name;
+    }
+}
+
 TEST(SourceFinder, PassesOverFoldersItCannotRead) {
     vxtest::TempDir tree;
     tree.write("locked/Locked.py", "class LockedAway: pass\n");

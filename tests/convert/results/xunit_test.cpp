@@ -237,4 +237,34 @@ TEST(XUnitDocuments, FoldersFromSourceFilesAndAssemblies) {
     EXPECT_EQ(report->custom_data.count("__VX_path"), 0u);
 }
 
+// A class that no source file declares goes to its assembly's project: the folder above the
+// deepest "bin" folder of a .dll or .exe, else the folder the assembly lies in.
+TEST(XUnitDocuments, AssemblyProjectIsAboveItsDeepestBinFolder) {
+    std::string deep;
+    for (int i = 0; i < 40; ++i) deep += "d/";
+    const struct {
+        std::string assembly;
+        std::string folder;
+    } rows[] = {
+        {"Proj1/bin/Debug/net8.0/P.dll", "Proj1/"},
+        {"A/bin/B/bin/Release/P.dll", "A/bin/B/"},
+        {"A/bin/P.EXE", "A/"},
+        {"A/bin/results.xml", "A/bin/"},
+        {"A/binary/sbin/bin2/P.dll", "A/binary/sbin/bin2/"},
+        {"A/./bin/./P.dll", "A/"},
+        {"bin/P.dll", ""},
+        {"P.dll", ""},
+        {deep + "bin/" + deep + "P.dll", deep},
+    };
+    vxtest::TempDir dir;
+    const fs::path root = dir.path() / "src";
+    fs::create_directories(root);
+    for (const auto& row : rows) {
+        const auto report = vxtest::convertDocument(
+            dir, "<assembly name='" + (root / row.assembly).string() + "'><class name='N.C'><test name='T' result='Pass'/></class></assembly>",
+            "report.xml", root.string());
+        EXPECT_EQ(vxtest::caseList(*report), Cases{row.folder + "N.C/T passed"}) << row.assembly;
+    }
+}
+
 }  // namespace
