@@ -76,6 +76,14 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+bool takeLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty()) return false;
+    const std::size_t feed = rest.find('\n');
+    line = rest.substr(0, feed);
+    rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+    return true;
+}
+
 std::string toUtf8(std::string_view text) { return repairUtf8(text); }
 std::string toUtf8(const char* text) { return text ? repairUtf8(text) : std::string(); }
 std::string fromUtf8(std::string_view text) { return repairUtf8(text); }
