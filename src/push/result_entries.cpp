@@ -9,6 +9,7 @@
 #include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "system/error.h"
+#include "system/text.h"
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -150,6 +151,7 @@ void EntryReader::processListFile(const std::string& listPath) {
     }
     if (!error) openLists.insert(identity);
     std::string line;
+    skipByteOrderMark(in);
     while (std::getline(in, line)) process(listFileEntry(line));
     if (!error) openLists.erase(identity);
 }

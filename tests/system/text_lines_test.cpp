@@ -1,10 +1,14 @@
-// Reading a text line by line: lines as views of the text.
+// Reading a text line by line: lines as views of the text, and the byte-order mark an editor
+// puts before the first line.
 #include "system/text.h"
 
+#include "support/temp_dir.h"
 #include "support/test_names.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +61,57 @@ TEST(TakeLine, AgreesWithGetlineOnALongText) {
     std::string_view rest = text;
     for (std::string_view line; zol::takeLine(rest, line);) lines.emplace_back(line);
     EXPECT_EQ(lines, expected);
+}
+
+struct MarkCase {
+    const char* name;
+    std::string text;
+    std::string after;  // what is read after the mark is skipped
+};
+
+void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.name; }
+
+class ByteOrderMark : public testing::TestWithParam<MarkCase> {};
+
+std::string rest(std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
+
+TEST_P(ByteOrderMark, IsSkippedAndNothingElse) {
+    std::istringstream in(GetParam().text);
+    zol::skipByteOrderMark(in);
+    EXPECT_EQ(rest(in), GetParam().after);
+}
+
+TEST_P(ByteOrderMark, IsSkippedInAFile) {
+    vxtest::TempDir dir;
+    std::ifstream in(dir.write("t.txt", GetParam().text).string(), std::ios::binary);
+    zol::skipByteOrderMark(in);
+    EXPECT_EQ(rest(in), GetParam().after);
+}
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ByteOrderMark,
+    testing::Values(MarkCase{"mark_before_a_line", kMark + "a.c:1: x\n", "a.c:1: x\n"},
+                    MarkCase{"mark_alone", kMark, ""},
+                    MarkCase{"empty", "", ""},
+                    MarkCase{"no_mark", "abc", "abc"},
+                    MarkCase{"only_the_first_mark", kMark + kMark + "x", kMark + "x"},
+                    MarkCase{"mark_after_a_blank_stays", " " + kMark + "x", " " + kMark + "x"},
+                    MarkCase{"two_bytes_of_a_mark_stay", "\xEF\xBBx", "\xEF\xBBx"},
+                    MarkCase{"first_byte_of_a_mark_stays", "\xEF", "\xEF"},
+                    MarkCase{"latin1_text_that_starts_alike_stays", "\xEF\xBB\xBE", "\xEF\xBB\xBE"},
+                    MarkCase{"longer_than_a_buffer", kMark + std::string(100000, 'y'), std::string(100000, 'y')},
+                    MarkCase{"no_mark_longer_than_a_buffer", "\xEF\xBB" + std::string(100000, 'y'),
+                             "\xEF\xBB" + std::string(100000, 'y')}),
+    vxtest::PrintedName());
+
+TEST(ByteOrderMark, AStreamThatFailedIsLeftAlone) {
+    std::istringstream in(kMark + "x");
+    in.setstate(std::ios::failbit);
+    zol::skipByteOrderMark(in);
+    in.clear();
+    EXPECT_EQ(rest(in), kMark + "x");
 }
 
 }  // namespace

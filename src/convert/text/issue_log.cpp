@@ -355,6 +355,7 @@ private:
 
 void readBuildLog(std::istream& in, IssuePlacement& placement, const std::string& path) {
     BuildLogReader reader(placement);
+    skipByteOrderMark(in);
     LogLines lines(in);
     std::string line;
     bool overlong = false;
