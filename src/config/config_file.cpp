@@ -4,6 +4,7 @@
 #include "system/error.h"
 #include "system/output_file.h"
 #include "system/paths.h"
+#include "system/text.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -98,6 +99,7 @@ bool readQuotedValue(const std::string& text, std::string& value) {
 
 bool parseConfigText(const std::string& content, std::vector<std::pair<std::string, std::string>>& settings) {
     std::istringstream lines(content);
+    skipByteOrderMark(lines);
     std::string line;
     std::string prefix;
     while (std::getline(lines, line)) {

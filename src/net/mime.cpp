@@ -1,6 +1,8 @@
 // MIME-type guessing: built-in table, the system's mime.types file, libmagic loaded at run time.
 #include "net/mime.h"
 
+#include "system/text.h"
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -50,6 +52,7 @@ using SystemTable = std::map<std::string, std::string>;
 SystemTable readSystemTable(const std::string& path) {
     SystemTable table;
     std::ifstream in(path);
+    skipByteOrderMark(in);
     std::string line;
     std::vector<std::string> words;
     while (std::getline(in, line)) {

@@ -1,6 +1,7 @@
 // Push summary text, build option checks and coverage link values.
 #include "push/push_summary.h"
 
+#include "system/text.h"
 #include "system/url_credentials.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -84,6 +85,7 @@ std::string codecovRange(const fs::path& folder) {
     boost::system::error_code error;
     if (!fs::exists(file, error)) file = folder / "codecov.yml";
     std::ifstream in(file.string());
+    skipByteOrderMark(in);
     std::string line;
     while (std::getline(in, line)) {
         boost::algorithm::trim(line);

@@ -9,6 +9,7 @@
 #include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "system/error.h"
+#include "system/text.h"
 #include "system/url_credentials.h"
 #include "xml/xml_context.h"
 
@@ -154,6 +155,7 @@ void EntryReader::processListFile(const std::string& listPath) {
     }
     if (!error) openLists.insert(identity);
     std::string line;
+    skipByteOrderMark(in);
     while (std::getline(in, line)) process(listFileEntry(line));
     if (!error) openLists.erase(identity);
 }

@@ -8,8 +8,11 @@
 
 namespace zol {
 
+// A name is one character that may start it and then any that may follow: written as one or
+// more of the first kind and then any of the second, a long name without its closing character
+// could be split between the two in quadratically many ways before the match gave up.
 const char* const kEnvironmentReferencePattern =
-    R"(%([_[:alnum:]]+[_[:alnum:]\.]*)%|\$([_[:alnum:]]+)|\$\(([_[:alnum:]]+[_[:alnum:]\.]*)\)|\$\{([_[:alnum:]]+[_[:alnum:]\.]*)\})";
+    R"(%([_[:alnum:]][_[:alnum:]\.]*)%|\$([_[:alnum:]]+)|\$\(([_[:alnum:]][_[:alnum:]\.]*)\)|\$\{([_[:alnum:]][_[:alnum:]\.]*)\})";
 
 std::optional<ResultEntry> parseResultEntry(const std::string& text) {
     // The text is trimmed first and the blanks after the folder are taken whole, so no run of

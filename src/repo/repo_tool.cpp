@@ -2,6 +2,7 @@
 #include "repo/repo_tool.h"
 
 #include "system/process.h"
+#include "system/text.h"
 
 #include <algorithm>
 #include <climits>
@@ -39,12 +40,7 @@ ToolOutput runTool(const std::string& program, const std::vector<std::string>& a
 
 std::vector<std::string_view> outputLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
+    for (std::string_view line; takeLine(text, line);) lines.push_back(line);
     return lines;
 }
 

@@ -4,6 +4,7 @@
 
 #include "net/mime.h"
 #include "report/attachment_fetch.h"
+#include "report/attachment_markup.h"
 #include "report/gzip.h"
 #include "system/error.h"
 #include "system/text.h"
@@ -12,7 +13,6 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
-#include <boost/regex.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -183,14 +183,10 @@ void Annotation::setContent(std::string_view text, const std::string& type)
 void Annotation::setTextWithAttachments(std::string_view text, Container& container)
 {
     setContent(text, "text/plain");
-    // Most output names no attachment; a plain search is far cheaper than the expression.
-    if (text.find("[[ATTACHMENT|") == std::string_view::npos)
-        return;
-    static const boost::regex markup(R"(\[\[ATTACHMENT\|([^]|]+)(\|([^]]*))?\]\])", boost::regex::perl);
-    using Iterator = boost::regex_iterator<std::string_view::const_iterator>;
-    for (Iterator it(text.begin(), text.end(), markup), end; it != end; ++it) {
-        const std::string path = (*it)[1].str();
-        const std::string title = (*it)[3].str();
+    AttachmentMarkups markups(text);
+    for (AttachmentMarkup markup; markups.next(markup);) {
+        const std::string path(markup.path);
+        const std::string title(markup.title);
         Annotation* attachment = container.add(lastElement(path), false);
         boost::system::error_code error;
         const auto status = boost::filesystem::status(path, error);

@@ -76,6 +76,7 @@ void Suite::setMetricsFromCsv(std::string_view instruction)
 
     std::vector<std::string> lines;
     std::ifstream file(path);
+    skipByteOrderMark(file);
     for (std::string line; std::getline(file, line);) {
         const std::string_view kept = trimmed(line);
         if (!kept.empty())

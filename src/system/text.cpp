@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <istream>
 #include <locale>
 #include <memory>
 
@@ -74,6 +75,29 @@ bool isValidUtf8(std::string_view text) {
         pos += length;
     }
     return true;
+}
+
+bool takeLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty()) return false;
+    const std::size_t feed = rest.find('\n');
+    line = rest.substr(0, feed);
+    rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+    return true;
+}
+
+void skipByteOrderMark(std::istream& in) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    std::streambuf* buffer = in.rdbuf();
+    if (!in.good() || buffer == nullptr || buffer->sgetc() != std::char_traits<char>::to_int_type(kMark[0])) return;
+    // Only bytes already in the stream's buffer are taken, so each one can be put back.
+    if (buffer->in_avail() < static_cast<std::streamsize>(kMark.size())) return;
+    std::size_t taken = 0;
+    while (taken < kMark.size() && buffer->sgetc() == std::char_traits<char>::to_int_type(kMark[taken])) {
+        buffer->sbumpc();
+        ++taken;
+    }
+    if (taken == kMark.size()) return;
+    while (taken > 0) buffer->sputbackc(kMark[--taken]);
 }
 
 std::string toUtf8(std::string_view text) { return repairUtf8(text); }

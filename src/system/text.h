@@ -5,6 +5,7 @@
 // and text that already is UTF-8 is never encoded twice.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ std::string fromUtf8(std::string_view text);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view text);
+
+// Takes the first line off `rest` into `line` (without its line feed); false when `rest` is
+// empty. So a final line feed ends the last line rather than starting one. The line is a view
+// into the text: a text of many lines is read without a copy of each.
+bool takeLine(std::string_view& rest, std::string_view& line);
+
+// Passes over a UTF-8 byte-order mark at the stream's read position: editors put one before
+// the first line, and it is no part of that line. Anything else stays to be read.
+void skipByteOrderMark(std::istream& in);
 
 // The text without the blanks, tabs, line breaks, vertical tabs and form feeds at both ends.
 inline std::string_view trimmed(std::string_view text) {

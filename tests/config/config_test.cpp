@@ -167,6 +167,8 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         {"[\tci.\t]\nbuild=7\n", {{"ci.build", "7"}}},
         {"[a=b]\n", {{"[a", "b]"}}},
         {"[x=y]\nk=v\n", {{"[x", "y]"}, {"k", "v"}}},
+        // A byte-order mark from a Windows editor is no part of the first line.
+        {"\xEF\xBB\xBF[remote]\r\ndomain=h\r\n", {{"remote.domain", "h"}}},
     };
     for (const auto& c : cases) {
         writeUserFile(c.file);

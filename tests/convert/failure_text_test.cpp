@@ -52,7 +52,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"bare_error_keeps_earlier_summary", "", "first line\nError:\n\nrest", "t", false,
                     "Assertion: first line", "t"},
         FailureCase{"first_plain_line", "", "\n  first\nsecond\n", "t", false, "Assertion: first", "t"},
-        FailureCase{"type_prefix_and_colons_removed", "Failure", "Failure:: : why", "", false, "Failure: why", ""}),
+        FailureCase{"type_prefix_and_colons_removed", "Failure", "Failure:: : why", "", false, "Failure: why", ""},
+        FailureCase{"summary_from_a_text_of_lines", "", "", "\n  \nValueError: bad\n  at f\n", false, "ValueError: bad",
+                    "\n  \nValueError: bad\n  at f\n"},
+        FailureCase{"test_failure_summary_from_the_text", "", "test failure", "log\nE   assert x\n", true,
+                    "Error: assert x", "log\nE   assert x\n"},
+        FailureCase{"carriage_returns_and_tabs_trimmed", "", "\r\n\tfirst line\t\r\nsecond\r\n", "", false,
+                    "Assertion: first line", "\r\n\tfirst line\t\r\nsecond\r\n"},
+        FailureCase{"expected_block_keeps_raw_lines", "", "Expected 1\r\n  to be 2\r\nto x\n x", "", false,
+                    "Assertion: Expected 1\n  to be 2\r\nto x\n x", "Expected 1\r\n  to be 2\r\nto x\n x"},
+        FailureCase{"expected_block_ends_at_the_text", "", "a\nExpected 1\n  to be 2", "", false,
+                    "Assertion: Expected 1\n  to be 2", "a\nExpected 1\n  to be 2"},
+        FailureCase{"exception_line_last", "", "a\nSomeException:", "", false, "SomeException: ", "a\nSomeException:"},
+        FailureCase{"bare_error_last_keeps_earlier_summary", "", "a\nError:", "", false, "Assertion: a", "a\nError:"},
+        FailureCase{"only_blank_lines", "", " \n \n", "t", false, "Assertion: ", "t"},
+        FailureCase{"single_line_with_blanks_around", "", "", "  \t only line  ", false, "Assertion: only line", ""}),
     vxtest::PrintedName());
+
+// A failure text of many short lines (far more than any read block) gives the same summary as a
+// short one, and the text is kept whole.
+TEST(FailureTextOfManyLines, SummaryAndContent) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += i % 3 ? "  at frame\n" : "\n";
+    const std::string withError = "first\n" + text + "KeyError:\n  'k'\n" + text;
+    const zol::FailureSummary fromText = zol::summarizeFailure("", "", withError, false);
+    EXPECT_EQ(fromText.description, "KeyError: 'k'");
+    EXPECT_EQ(fromText.content, withError);
+    const zol::FailureSummary fromMessage = zol::summarizeFailure("", text + "last words", "", true);
+    EXPECT_EQ(fromMessage.description, "Error: at frame");
+    EXPECT_EQ(fromMessage.content, text + "last words");
+}
 
 }  // namespace

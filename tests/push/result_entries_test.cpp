@@ -108,6 +108,15 @@ TEST_F(ResultEntries, ANulByteInAListedEntryMakesItInvalid) {
     EXPECT_EQ(log.str(), " " + path("r/a.xml") + "\n");
 }
 
+// A list file saved by a Windows editor begins with a byte-order mark: its first entry is still found.
+TEST_F(ResultEntries, AByteOrderMarkIsNoPartOfTheFirstListedEntry) {
+    dir.write("r/a.xml", "<testsuite name=\"s\"><testcase name=\"c\"/></testsuite>");
+    dir.write("marked.lst", "\xEF\xBB\xBFr/a.xml\r\n");
+    process("@marked.lst");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(log.str(), " " + path("r/a.xml") + "\n");
+}
+
 TEST_F(ResultEntries, AListThatIsAFolderIsReportedAndTheOtherEntriesGoOn) {
     fs::create_directories(dir.path() / "lists");
     dir.write("ok.lst", "");

@@ -104,6 +104,14 @@ TEST_F(EnvironmentReferences, UnsetVanishesAndValuesExpandInLaterPasses) {
     EXPECT_EQ(expand("100% sure, $ 5"), "100% sure, $ 5");
 }
 
+// A long name that never closes is text: the line is answered as it is, never refused.
+TEST_F(EnvironmentReferences, UnclosedLongNamesStayText) {
+    const std::string name(100000, 'a');
+    for (const std::string& text : {"%" + name, "$(" + name + ".b", "${" + name, "%" + name + "$(x"})
+        EXPECT_EQ(expand(text), text) << text.substr(0, 3);
+    EXPECT_EQ(expand("%" + name + "%/r.xml"), "/r.xml");
+}
+
 TEST_F(EnvironmentReferences, ListFileLines) {
     EXPECT_EQ(zol::listFileEntry("   "), "");
     EXPECT_EQ(zol::listFileEntry("  # $VX_ROOT"), "");

@@ -47,6 +47,14 @@ TEST_F(MetricFiles, LinesAndTheirNames)
     EXPECT_EQ(suite.description, "");
 }
 
+// Spreadsheet programs begin a CSV text with a byte-order mark; it is no part of the first name.
+TEST_F(MetricFiles, AByteOrderMarkIsNoPartOfTheFirstName)
+{
+    suite.setMetricsFromCsv(file("m.csv", "\xEF\xBB\xBF" "Build time,93\r\nTests,120\n"));
+    EXPECT_EQ(suite.custom_data, (std::map<std::string, std::string>{
+                                     {"Build time", "93"}, {"Tests", "120"}, {"metrics", "Build time, Tests, "}}));
+}
+
 TEST_F(MetricFiles, BlankLinesAreNotNumbered)
 {
     suite.setMetricsFromCsv(file("m.csv", "\n7\n"));

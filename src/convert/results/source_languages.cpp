@@ -129,6 +129,7 @@ std::vector<std::string> readSuiteDeclarations(const std::string& filePath, cons
     std::vector<std::string> names;
     std::ifstream in(filePath);
     if (!in) return names;
+    skipByteOrderMark(in);
 
     std::string line;
     std::string namespaces;

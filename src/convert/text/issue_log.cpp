@@ -80,9 +80,27 @@ bool isBuildToolFile(const std::string& file) {
            boost::algorithm::iends_with(file, ".targets") || boost::algorithm::icontains(file, "MSBuild");
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+// The text as a finding keeps it: typographic single quotes become "'", and "&" and "<" are
+// escaped. One pass into a new text, however many of them a line holds.
+std::string findingText(std::string_view text) {
+    constexpr std::string_view kLeftQuote = "\xE2\x80\x98", kRightQuote = "\xE2\x80\x99";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == kLeftQuote[0] &&
+                   (text.substr(at, kLeftQuote.size()) == kLeftQuote || text.substr(at, kRightQuote.size()) == kRightQuote)) {
+            out += '\'';
+            at += kLeftQuote.size() - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // One log line's finding, as the steps below fill it.
@@ -257,10 +275,7 @@ void BuildLogReader::readLine(const std::string& line) {
     f.category = upperCase(f.category);
     const std::optional<AnnotationLevel> level = levelOfWord(kCategoryLevels, f.category);
 
-    replaceAll(f.text, "\xE2\x80\x98", "'");
-    replaceAll(f.text, "\xE2\x80\x99", "'");
-    replaceAll(f.text, "&", "&amp;");
-    replaceAll(f.text, "<", "&lt;");
+    f.text = findingText(f.text);
     if (!level) return;
     place(f, Issue{*level, f.line, f.column, f.category, f.rule, f.text});
 }
@@ -340,6 +355,7 @@ private:
 
 void readBuildLog(std::istream& in, IssuePlacement& placement, const std::string& path) {
     BuildLogReader reader(placement);
+    skipByteOrderMark(in);
     LogLines lines(in);
     std::string line;
     bool overlong = false;

@@ -18,6 +18,7 @@ constexpr char kHashStandIn = '\x07';
 std::map<std::string, std::string> readIniFile(std::istream& in) {
     std::string rewritten;
     std::string raw;
+    skipByteOrderMark(in);
     while (std::getline(in, raw)) {
         std::string line(trimmed(raw));
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;

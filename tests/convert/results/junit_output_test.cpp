@@ -73,6 +73,23 @@ TEST(JUnitOutput, SuiteOutputAndItsAttachmentsGoWithTheClassSuites) {
     EXPECT_EQ(vxtest::gunzip(attachment.gzipContent()), "log text");
 }
 
+// Markup that never closes is text, however much of it there is: the file is read, never refused.
+TEST(JUnitOutput, ManyUnclosedMarkupsStayText) {
+    vxtest::TempDir files;
+    const fs::path log = files.write("run.log", "log text");
+    std::string unclosed;
+    for (int i = 0; i < 10000; ++i) unclosed += i % 2 ? "[[ATTACHMENT|" : "[[ATTACHMENT|a|";
+    const std::string output = markup(log, "Run log") + " " + unclosed;
+    auto read = vxtest::readJUnitText("<testsuite name=\"s\"><testcase name=\"t\"><system-out>" + output +
+                                      "</system-out></testcase></testsuite>");
+    const Suite* suite = vxtest::suiteAt(*read.suite, {"s"});
+    ASSERT_NE(suite, nullptr);
+    const Case& testCase = *suite->cases.first("t");
+    EXPECT_EQ(vxtest::gunzip(testCase.annotations.first("system-out")->gzipContent()), output);
+    EXPECT_EQ(testCase.annotations.first("run.log")->description, "Run log");
+    EXPECT_EQ(testCase.annotations.size(), 2u);
+}
+
 TEST(JUnitOutput, EmptyOutputAddsNothing) {
     auto read = vxtest::readJUnitText(R"(<testsuite name="s">
         <testcase name="t"><system-out>   </system-out><system-err/></testcase>

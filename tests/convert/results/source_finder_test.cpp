@@ -233,6 +233,17 @@ TEST(SourceLanguages, ScalaNamespacesAccumulateJavaTakesTheFirst) {
               (std::vector<std::string>{"first.Spec"}));
 }
 
+// Editors on Windows begin a source file with a byte-order mark; the first line's declaration counts.
+TEST(SourceLanguages, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    vxtest::TempDir tree;
+    auto java = tree.write("B.java", "\xEF\xBB\xBFpackage first;\nfinal class Spec {}\n");
+    auto cs = tree.write("B.cs", "\xEF\xBB\xBFpublic class Spec\n{\n}\n");
+    EXPECT_EQ(zol::readSuiteDeclarations(java.string(), *zol::sourceLanguageFor(".java")),
+              (std::vector<std::string>{"first.Spec"}));
+    EXPECT_EQ(zol::readSuiteDeclarations(cs.string(), *zol::sourceLanguageFor(".cs")),
+              (std::vector<std::string>{"Spec"}));
+}
+
 TEST(SourceLanguages, ModuleForFormsNameTheirSecondArgumentFirst) {
     vxtest::TempDir tree;
     auto js = tree.write("t.js",

@@ -112,6 +112,16 @@ TEST_F(TextFile, LintAndIssuesGoToTheLogParser) {
     }
 }
 
+// The mark is no part of the first line, so the first finding is kept.
+TEST_F(TextFile, ALogAfterAByteOrderMarkKeepsItsFirstFinding) {
+    Suite* analysis = read("lint.log", "\xEF\xBB\xBF" "a.c:1:1: error: first\nb.c:2:1: error: second\n", "lint");
+    ASSERT_TRUE(analysis);
+    const Case* folder = analysis->cases.first(".");
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->annotations.first("a.c"));
+    EXPECT_TRUE(folder->annotations.first("b.c"));
+}
+
 struct ShortcutCase {
     const char* what;
     std::string file;
@@ -146,6 +156,12 @@ TEST_F(TextFile, ShortcutsLinkWebAddressesOnly) {
         {"desktop link to a local file", "docs.desktop",
          "[Desktop Entry]\nType=Link\nName=Docs\nURL=file:///etc/passwd\n", "Docs", ""},
         {"desktop link without a URL", "docs.desktop", "[Desktop Entry]\nType=Link\nName=Docs\n", "Docs", ""},
+        // Windows editors begin a text with a byte-order mark.
+        {"url after a byte-order mark", "notepad.url", "\xEF\xBB\xBF[InternetShortcut]\r\nURL=https://example.com/n\r\n",
+         "notepad", "https://example.com/n"},
+        {"desktop link after a byte-order mark", "marked.desktop",
+         "\xEF\xBB\xBF[Desktop Entry]\nType=Link\nName=Marked\nURL=https://example.com/m\n", "Marked",
+         "https://example.com/m"},
     };
     for (const ShortcutCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,6 +74,15 @@ const std::vector<LogCase>& logCases() {
         {"empty message is skipped", "src/x.c:4:   ", {}},
         {"markup and typographic quotes", "a.c:1: warning: a < b && ‘c’ [-Wx]",
          {". | a.c | 1,,m,-Wx,[WARNING] a &lt; b &amp;&amp; 'c'"}},
+        {"markup characters and quotes side by side", "a.c:1: warning: <<&&\xE2\x80\x98\xE2\x80\x99&lt; x",
+         {". | a.c | 1,,m,,[WARNING] &lt;&lt;&amp;&amp;''&amp;lt; x"}},
+        {"other quotes and cut quotes stay as they are",
+         "a.c:1: warning: \xE2\x80 x \xE2\x80\x9C\xE2\x80\x9D \xE2\xE2\x80\x99 \xE2\x80\x98\xE2\x80",
+         {". | a.c | 1,,m,,[WARNING] \xE2\x80 x \xE2\x80\x9C\xE2\x80\x9D \xE2' '\xE2\x80"}},
+        {"byte-order mark before the first finding", "\xEF\xBB\xBF" "a.c:1:1: error: first\nb.c:2: error: second\n",
+         {". | a.c | 1,1,h,,[ERROR] first", ". | b.c | 2,,h,,[ERROR] second"}},
+        {"byte-order mark before a make line", "\xEF\xBB\xBFmake: Entering directory '/w'\na.c:1: error: x\n",
+         {"/w | a.c | 1,,h,,[ERROR] x"}},
         {"absolute project path keeps its leading slash",
          "/w/src/a.cpp(3): warning C4244: conversion [/w/src/app.vcxproj]",
          {"/w/src | a.cpp | 3,,m,C4244,[WARNING] conversion "}},
@@ -166,6 +175,17 @@ TEST(BuildLog, PathologicalLinesAreReadInOnePass) {
                   rows.end())
             << line.substr(0, 40);
     }
+}
+
+// A text of markup characters and quotes far longer than a read block is escaped whole, in order.
+TEST(BuildLog, LongTextsOfMarkupAreEscapedWhole) {
+    std::string text, escaped;
+    for (int i = 0; i < 40000; ++i) {
+        text += "&<\xE2\x80\x98x\xE2\x80\x99";
+        escaped += "&amp;&lt;'x'";
+    }
+    const Rows rows = vxtest::logRows("a.c:1: error: " + text + "\nb.c:2: error: &y\n");
+    EXPECT_EQ(rows, (Rows{". | a.c | 1,,h,,[ERROR] " + escaped, ". | b.c | 2,,h,,[ERROR] &amp;y"}));
 }
 
 TEST(BuildLog, OverlongLineIsPassedOverWithAWarning) {
