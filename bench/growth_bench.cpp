@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -53,7 +54,7 @@ struct Measurement {
     long peakKilobytes = 0;  // the largest of the runs
     bool timedOut = false;
     bool failed = false;
-    std::string failure;  // the client's last line when it failed
+    std::string failure;  // what the client said went wrong
 
     double peakMegabytes() const { return static_cast<double>(peakKilobytes) * 1024 / 1e6; }
 };
@@ -80,7 +81,9 @@ std::string firstError(const ChildRun& run) {
     if (at == std::string::npos) at = 0;
     if (output[at] == '\n') ++at;
     std::string line = output.substr(at, output.find('\n', at) - at);
-    if (line.size() > 100) line = line.substr(0, 100) + "...";
+    // The file's name is that of a scratch copy: what is wrong with it is what tells.
+    if (const auto reason = line.find(" specified! "); reason != std::string::npos) line = line.substr(reason + 12);
+    if (line.size() > 120) line = line.substr(0, 120) + "...";
     return line.empty() ? "exited with a failure" : line;
 }
 
@@ -207,8 +210,8 @@ int main(int argc, char** argv) {
         char peaks[2][16];
         std::snprintf(peaks[0], sizeof peaks[0], "%.0f MB", small.peakMegabytes());
         std::snprintf(peaks[1], sizeof peaks[1], "%.0f MB", large.peakMegabytes());
-        const std::string sizes[2] = {std::to_string(small.n) + (input.unit[0] == 'M' ? " MB" : ""),
-                                      std::to_string(large.n) + (input.unit[0] == 'M' ? " MB" : "")};
+        const std::string unit = std::string(input.unit) == "MB" ? " MB" : "";
+        const std::string sizes[2] = {std::to_string(small.n) + unit, std::to_string(large.n) + unit};
         const std::string said = verdict(input, small, large, ratio);
         std::printf("%-20s %9s %9s %10s %10s %7s %9s %9s  %s\n", input.name, sizes[0].c_str(), sizes[1].c_str(),
                     seconds(small, options.timeoutSeconds).c_str(), seconds(large, options.timeoutSeconds).c_str(),
