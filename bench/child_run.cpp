@@ -1,17 +1,46 @@
 // Benchmark measurements in child processes.
 #include "child_run.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace vxbench {
 
-ChildRun runChild(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+namespace {
+
+// Reads the child's output until it closes the pipe or, with a limit, until the deadline passes.
+// False when the deadline passed first.
+bool readUntil(int from, std::string& output, std::chrono::steady_clock::time_point start, double timeoutSeconds) {
+    const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(timeoutSeconds));
+    char buffer[4096];
+    for (;;) {
+        if (timeoutSeconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            struct pollfd ready {from, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1000))) <= 0) continue;
+        }
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR) return true;
+    }
+}
+
+}  // namespace
+
+ChildRun runChild(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                  const ChildLimits& limits) {
     ChildRun run;
     int out[2];
     if (command.empty() || ::pipe(out) != 0) return run;
@@ -24,7 +53,10 @@ ChildRun runChild(const std::vector<std::string>& command, const std::vector<std
             if (value.empty()) ::unsetenv(name.c_str());
             else ::setenv(name.c_str(), value.c_str(), 1);
         }
+        // A group of its own, so that a run past its limit is ended with every process it started.
+        if (limits.timeoutSeconds > 0) ::setpgid(0, 0);
         ::dup2(out[1], STDOUT_FILENO);
+        if (limits.captureErrors) ::dup2(out[1], STDERR_FILENO);
         ::close(out[0]);
         ::close(out[1]);
         std::vector<char*> argv;
@@ -39,8 +71,11 @@ ChildRun runChild(const std::vector<std::string>& command, const std::vector<std
         ::close(out[0]);
         return run;
     }
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(n));
+    if (limits.timeoutSeconds > 0) ::setpgid(child, child);  // whichever of the two runs first
+    if (!readUntil(out[0], run.output, start, limits.timeoutSeconds)) {
+        run.timedOut = true;
+        ::kill(-child, SIGKILL);
+    }
     ::close(out[0]);
     int status = 0;
     struct rusage usage {};
@@ -49,7 +84,7 @@ ChildRun runChild(const std::vector<std::string>& command, const std::vector<std
     run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakKilobytes = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.ok = !run.timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
 

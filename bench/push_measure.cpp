@@ -69,6 +69,35 @@ int convertOnce(const char* file) {
 
 }  // namespace
 
+ClientScratch::ClientScratch() {
+    char scratch[] = "/tmp/vx-bench-XXXXXX";
+    if (::mkdtemp(scratch)) folder_ = scratch;
+    else std::perror("mkdtemp");
+}
+
+ClientScratch::~ClientScratch() {
+    if (folder_.empty()) return;
+    boost::system::error_code error;
+    boost::filesystem::remove_all(folder_, error);
+    if (error) std::fprintf(stderr, "could not remove %s\n", folder_.c_str());
+}
+
+std::vector<std::string> ClientScratch::environment() const {
+    return {"HOME=" + folder_, "TMPDIR=" + folder_, "XDG_CONFIG_HOME=" + folder_, "CI=", "JENKINS_URL=",
+            "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="};
+}
+
+std::vector<std::string> dryPushCommand(const std::vector<std::string>& entries) {
+    const char* other = std::getenv("VX_BENCH_CLIENT");
+    const std::string client = other != nullptr && *other != '\0' ? other : VX_CLIENT_BINARY;
+    if (client.empty()) return {};
+    std::vector<std::string> command{client, "push", "--dry"};
+    command.insert(command.end(), entries.begin(), entries.end());
+    // The server address is needed by the command line; a dry run never contacts it.
+    command.push_back("https://127.0.0.1/bench/space");
+    return command;
+}
+
 int pushBenchMain(int argc, char** argv, const PushTargets& targets) {
     if (argc >= 3 && std::string(argv[1]) == "--convert-once") return convertOnce(argv[2]);
     const bool convert = argc >= 2 && std::string(argv[1]) == "--convert";
@@ -93,24 +122,9 @@ int pushBenchMain(int argc, char** argv, const PushTargets& targets) {
         pairs = pairedRuns(runs, floorCommand, {argv[0], "--convert-once", file});
     } else {
         what = "vorlandix push --dry";
-        // A scratch home and temporary folder: no configuration of the user is read or written,
-        // and the reporter file that a dry run keeps is removed with the folder.
-        char scratch[] = "/tmp/vx-bench-XXXXXX";
-        if (!::mkdtemp(scratch)) {
-            std::perror("mkdtemp");
-            return 1;
-        }
-        const std::string folder = scratch;
-        // VX_BENCH_CLIENT times another build of the client (an earlier one, say) in its place.
-        const char* other = std::getenv("VX_BENCH_CLIENT");
-        const std::string client = other != nullptr && *other != '\0' ? other : VX_CLIENT_BINARY;
-        // The server address is needed by the command line; a dry run never contacts it.
-        pairs = pairedRuns(runs, floorCommand, {client, "push", "--dry", file, "https://127.0.0.1/bench/space"},
-                           {"HOME=" + folder, "TMPDIR=" + folder, "XDG_CONFIG_HOME=" + folder, "CI=", "JENKINS_URL=",
-                            "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="});
-        boost::system::error_code error;
-        boost::filesystem::remove_all(folder, error);
-        if (error) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+        const ClientScratch scratch;
+        if (!scratch.ok()) return 1;
+        pairs = pairedRuns(runs, floorCommand, dryPushCommand({file}), scratch.environment());
     }
     if (!pairs.ok) {
         std::fprintf(stderr, "a measured run failed (%s or the SAX2 pass)%s\n", what,

@@ -3,7 +3,32 @@
 // and the peak memory printed against the benchmark's targets.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vxbench {
+
+// A scratch home and temporary folder for runs of the client: no configuration of the user is
+// read or written, no CI service is seen, and the reporter file that a dry run keeps is removed
+// with the folder when this goes.
+class ClientScratch {
+public:
+    ClientScratch();
+    ~ClientScratch();
+    ClientScratch(const ClientScratch&) = delete;
+    ClientScratch& operator=(const ClientScratch&) = delete;
+
+    bool ok() const { return !folder_.empty(); }
+    const std::string& folder() const { return folder_; }
+    std::vector<std::string> environment() const;  // for runChild
+
+private:
+    std::string folder_;
+};
+
+// `vorlandix push --dry ENTRY...` of the client built with the benchmarks, or of the one
+// VX_BENCH_CLIENT names (an earlier build, say). Empty when there is none.
+std::vector<std::string> dryPushCommand(const std::vector<std::string>& entries);
 
 struct PushTargets {
     double ratio;   // the push may take at most this many times the bare pass

@@ -1,0 +1,262 @@
+// The growing inputs: each is as plain as it can be while still reaching the path it grows.
+#include "growth_inputs.h"
+
+#include "generated_file.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace vxbench {
+namespace {
+
+using Body = std::function<void(ChunkedFile&)>;
+
+// Writes one file of the folder; `body` adds to `file.out` and flushes now and then.
+std::string writeFile(const std::string& folder, const std::string& name, const Body& body) {
+    const std::string path = folder + "/" + name;
+    ChunkedFile file(path.c_str());
+    body(file);
+    file.close();
+    return path;
+}
+
+std::string number(std::size_t i) { return std::to_string(i); }
+
+const char* const kJUnitHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"growth\">\n";
+
+// A JUnit report of one suite of one passing case, with `extra` written inside the suite.
+std::string oneSuite(const std::string& folder, const Body& extra, const std::string& caseAttributes = "") {
+    return writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        file.out += "  <testsuite name=\"Growth\">\n";
+        extra(file);
+        file.out += "    <testcase name=\"runs\" classname=\"Growth\"" + caseAttributes + "/>\n";
+        file.out += "  </testsuite>\n</testsuites>\n";
+    });
+}
+
+// Suites of one name, each followed by an empty suite: each is given the next free name of the
+// form "Same (02)", "Same (03)", ..., and each empty one is removed again.
+std::vector<std::string> sameNamedSuites(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "  <testsuite name=\"Same\"><testcase name=\"case" + number(i) +
+                        "\"/></testsuite>\n  <testsuite name=\"Empty\"/>\n";
+            file.flushIfLarge();
+        }
+        file.out += "</testsuites>\n";
+    })};
+}
+
+// An empty suite beside each non-empty one: the empty ones are removed from a long list.
+std::vector<std::string> emptySuites(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "  <testsuite name=\"Full" + number(i) + "\"><testcase name=\"runs\" classname=\"Full" +
+                        number(i) + "\"/></testsuite>\n  <testsuite name=\"Empty" + number(i) + "\"/>\n";
+            file.flushIfLarge();
+        }
+        file.out += "</testsuites>\n";
+    })};
+}
+
+// The same in a Result/Module/TestCase file: a TestCase without tests beside each one with a test.
+std::vector<std::string> emptyResultCases(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "test_result.xml", [&](ChunkedFile& file) {
+        file.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<Result start=\"1494359009542\" suite_name=\"CTS\" report_version=\"5.0\">\n"
+                    "  <Module name=\"Growth\" abi=\"arm64-v8a\" runtime=\"1000\" total_tests=\"" +
+                    number(n) + "\">\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "    <TestCase name=\"Full" + number(i) + "\"><Test result=\"pass\" name=\"runs\"/></TestCase>\n"
+                        "    <TestCase name=\"Empty" + number(i) + "\"/>\n";
+            file.flushIfLarge();
+        }
+        file.out += "  </Module>\n</Result>\n";
+    })};
+}
+
+std::string manyAttributes(std::size_t n) {
+    std::string attributes;
+    for (std::size_t i = 0; i < n; ++i) attributes += " attribute" + number(i) + "=\"value" + number(i) + "\"";
+    return attributes;
+}
+
+std::vector<std::string> caseAttributes(const std::string& folder, std::size_t n) {
+    return {oneSuite(folder, [](ChunkedFile&) {}, manyAttributes(n))};
+}
+
+std::vector<std::string> siteAttributes(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "Test.xml", [&](ChunkedFile& file) {
+        file.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Site BuildName=\"Linux\" BuildStamp=\"20240501-1000-Experimental\" "
+                    "Name=\"runner\" Generator=\"ctest-3.25.1\"" + manyAttributes(n) + ">\n"
+                    "  <Testing>\n    <StartTestTime>1714557600</StartTestTime>\n"
+                    "    <Test Status=\"passed\"><Name>runs</Name><Path>./tests</Path><FullName>./tests/runs</FullName>"
+                    "<FullCommandLine>/build/tests/runs</FullCommandLine><Results>"
+                    "<NamedMeasurement type=\"numeric/double\" name=\"Execution Time\"><Value>0.01</Value></NamedMeasurement>"
+                    "<Measurement><Value>ok</Value></Measurement></Results></Test>\n"
+                    "  </Testing>\n</Site>\n";
+    })};
+}
+
+// JaCoCo before 0.8 names no source file on a class: every class is followed, at the end of the
+// package, by the source file of its name.
+std::vector<std::string> jacocoWithoutSourceFileNames(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "jacoco.xml", [&](ChunkedFile& file) {
+        const char* counters = "<counter type=\"INSTRUCTION\" missed=\"3\" covered=\"5\"/>"
+                               "<counter type=\"LINE\" missed=\"1\" covered=\"2\"/>";
+        file.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report name=\"growth\">\n  <package name=\"org/growth\">\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "    <class name=\"org/growth/Class" + number(i) +
+                        "\"><method name=\"run\" desc=\"()V\" line=\"3\">" + counters + "</method>" + counters +
+                        "</class>\n";
+            file.flushIfLarge();
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "    <sourcefile name=\"Class" + number(i) +
+                        ".java\"><line nr=\"3\" mi=\"1\" ci=\"2\" mb=\"0\" cb=\"0\"/>" + counters + "</sourcefile>\n";
+            file.flushIfLarge();
+        }
+        file.out += std::string("    ") + counters + "\n  </package>\n  " + counters + "\n</report>\n";
+    })};
+}
+
+// A suite's source file given as a path that ends in n "/." parts.
+std::vector<std::string> dotPartsPath(const std::string& folder, std::size_t n) {
+    return {oneSuite(folder, [&](ChunkedFile& file) {
+        file.out += "    <properties><property name=\"file\" value=\"src/growth/GrowthTest.java";
+        for (std::size_t i = 0; i < n; ++i) file.out += "/.";
+        file.out += "\"/></properties>\n";
+    })};
+}
+
+// One lint finding whose text is n characters of what the log reader escapes or straightens.
+std::vector<std::string> escapedLogLine(const std::string& folder, std::size_t n) {
+    const std::string path = writeFile(folder, "build.log", [&](ChunkedFile& file) {
+        file.out += "src/growth.c:12:5: warning: ";
+        // '&', '<', and the typographic quotes (three bytes each) in turn.
+        const char* const pieces[] = {"&", "<", "\xE2\x80\x98", "\xE2\x80\x99"};
+        for (std::size_t i = 0, length = 0; length < n; ++i) {
+            file.out += pieces[i % 4];
+            length += i % 4 < 2 ? 1 : 3;
+        }
+        file.out += " [-Wgrowth]\n";
+    });
+    return {path + " {lint}"};
+}
+
+// A source root that declares n classes, and a report of n classes of which none is declared.
+std::vector<std::string> undeclaredClasses(const std::string& folder, std::size_t n) {
+    const std::string root = folder + "/src";
+    ::mkdir(root.c_str(), 0755);
+    ::mkdir((root + "/org").c_str(), 0755);
+    writeFile(root + "/org", "Declared.java", [&](ChunkedFile& file) {
+        file.out += "package org.growth;\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "class Declared" + number(i) + " {}\n";
+            file.flushIfLarge();
+        }
+    });
+    const std::string report = writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        file.out += "  <testsuite name=\"Growth\">\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "    <testcase name=\"runs\" classname=\"org.growth.Missing" + number(i) + "\"/>\n";
+            file.flushIfLarge();
+        }
+        file.out += "  </testsuite>\n</testsuites>\n";
+    });
+    return {report + " {" + root + "}"};
+}
+
+std::string checkstyleFindings(const std::string& folder, const std::string& name, std::size_t n) {
+    return writeFile(folder, name, [&](ChunkedFile& file) {
+        file.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"8.36.1\">\n"
+                    "<file name=\"src/org/growth/Growth.java\">\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "<error line=\"1\" severity=\"warning\" message=\"Finding " + number(i) +
+                        " on the first line.\" source=\"com.puppycrawl.tools.checkstyle.checks.GrowthCheck\"/>\n";
+            file.flushIfLarge();
+        }
+        file.out += "</file>\n</checkstyle>\n";
+    });
+}
+
+// n findings on one line of one file.
+std::vector<std::string> findingsOnOneLine(const std::string& folder, std::size_t n) {
+    return {checkstyleFindings(folder, "checkstyle.xml", n)};
+}
+
+// The same findings in a second report, merged into the first.
+std::vector<std::string> mergedFindings(const std::string& folder, std::size_t n) {
+    return {checkstyleFindings(folder, "checkstyle.xml", n), checkstyleFindings(folder, "checkstyle-again.xml", n)};
+}
+
+// A suite output of n attachment markups that never close.
+std::vector<std::string> unclosedAttachments(const std::string& folder, std::size_t n) {
+    return {oneSuite(folder, [&](ChunkedFile& file) {
+        file.out += "    <system-out><![CDATA[";
+        for (std::size_t i = 0; i < n; ++i) file.out += "[[ATTACHMENT|logs/out" + number(i) + ".txt|output " + number(i) + "\n";
+        file.out += "]]></system-out>\n";
+    })};
+}
+
+// A failure text of n megabytes of short lines, with neither a type nor a message: its summary
+// is looked for in the text itself.
+std::vector<std::string> largeFailureText(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        file.out += "  <testsuite name=\"Growth\">\n    <testcase name=\"fails\" classname=\"Growth\">\n"
+                    "      <failure>";
+        const std::uint64_t end = file.written() + file.out.size() + n * 1000 * 1000;
+        for (std::size_t i = 0; file.written() + file.out.size() < end; ++i) {
+            file.out += "line " + number(i) + "\n";
+            file.flushIfLarge();
+        }
+        file.out += "</failure>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
+    })};
+}
+
+// n properties of a suite whose cases go to n class suites, each of which is given the context.
+std::vector<std::string> contextCopies(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        file.out += "  <testsuite name=\"Growth\">\n    <properties>\n";
+        for (std::size_t i = 0; i < n; ++i)
+            file.out += "      <property name=\"growth.property" + number(i) + "\" value=\"/home/ci/workspace/value" +
+                        number(i) + "\"/>\n";
+        file.out += "    </properties>\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "    <testcase name=\"runs\" classname=\"org.growth.Class" + number(i) + "\"/>\n";
+            file.flushIfLarge();
+        }
+        file.out += "  </testsuite>\n</testsuites>\n";
+    })};
+}
+
+}  // namespace
+
+const std::vector<GrowthInput>& growthInputs() {
+    static const std::vector<GrowthInput> inputs{
+        {"same-named", "same-named JUnit suites, an empty one after each", 2000, "suites", Memory::free, sameNamedSuites},
+        {"empty-suites", "empty JUnit suites beside non-empty ones", 60000, "suites", Memory::free, emptySuites},
+        {"empty-testcases", "empty Result TestCases beside non-empty ones", 60000, "TestCases", Memory::free, emptyResultCases},
+        {"case-attributes", "attributes on one JUnit testcase", 10000, "attributes", Memory::free, caseAttributes},
+        {"site-attributes", "attributes on the CTest Site", 10000, "attributes", Memory::free, siteAttributes},
+        {"jacoco-classes", "JaCoCo classes without sourcefilename", 5000, "classes", Memory::free, jacocoWithoutSourceFileNames},
+        {"dot-parts", "\"/.\" parts of a source path", 50000, "parts", Memory::free, dotPartsPath},
+        {"escaped-log-line", "'&', '<' and quotes in one {lint} log line", 200000, "bytes", Memory::free, escapedLogLine},
+        {"undeclared-classes", "class names not declared in the source root", 5000, "classes", Memory::free, undeclaredClasses},
+        {"findings-one-line", "checkstyle findings on one line of one file", 10000, "findings", Memory::free, findingsOnOneLine},
+        {"merged-findings", "the same, in two reports merged", 6000, "findings", Memory::free, mergedFindings},
+        {"unclosed-attachments", "unclosed [[ATTACHMENT| markups in system-out", 2500, "markups", Memory::free, unclosedAttachments},
+        {"failure-text", "a failure text of short lines", 25, "MB", Memory::perInputByte, largeFailureText},
+        {"context-copies", "properties x class names given the suite context", 250, "each", Memory::growth, contextCopies},
+    };
+    return inputs;
+}
+
+}  // namespace vxbench
