@@ -10,8 +10,9 @@
 namespace zol::reporter {
 
 struct Annotation::CommentIndex {
-    // Keyed by labelAndTextHash; a hit is confirmed on the comment itself.
-    std::unordered_multimap<std::uint64_t, const Comment*> comments;
+    // Positions among the children, keyed by labelAndTextHash; a hit is confirmed on the
+    // child at that position, so the index never points at a deleted comment.
+    std::unordered_multimap<std::uint64_t, std::size_t> positions;
     // How many of the annotation's children are in `comments`, from the first.
     std::size_t indexed = 0;
 };
@@ -93,10 +94,11 @@ bool Annotation::hasComment(std::string_view label, std::string_view text) const
     CommentIndex& index = *comment_index_;
     for (; index.indexed < children.size(); ++index.indexed)
         if (const auto* comment = dynamic_cast<const Comment*>(children[index.indexed]))
-            index.comments.emplace(labelAndTextHash(comment->name, comment->description), comment);
-    const auto [first, last] = index.comments.equal_range(labelAndTextHash(label, text));
+            index.positions.emplace(labelAndTextHash(comment->name, comment->description), index.indexed);
+    const auto [first, last] = index.positions.equal_range(labelAndTextHash(label, text));
     return std::any_of(first, last, [&](const auto& entry) {
-        return entry.second->description == text && iequals(entry.second->name, label);
+        const ReportObject* comment = children[entry.second];
+        return comment->description == text && iequals(comment->name, label);
     });
 }
 
