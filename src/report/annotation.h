@@ -9,6 +9,7 @@
 #include "report/report_objects.h"
 #include "report/words.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,7 @@ public:
     // The comments of that label (letter case not counting), or null.
     const ReportObjects<Comment, true>::Entry* findComments(std::string_view label) const;
     // True when a comment of that label (letter case not counting) has exactly that text.
+    // Looked up in an index of the comments, so checking every new issue stays linear.
     bool hasComment(std::string_view label, std::string_view text) const;
     // Turns the issue comments into "text/csv" content, deletes them and returns their counts.
     IssueCounts issuesToCsv();
@@ -70,6 +72,10 @@ private:
     // The text given to setContent while a worker compresses it; moved into `content_` when
     // first read.
     mutable std::shared_ptr<PendingContent> pending_content_;
+    // The comments by label and text, made on the first hasComment and brought up to date by
+    // each later one; dropped when the comments are cleared.
+    struct CommentIndex;
+    mutable std::unique_ptr<CommentIndex> comment_index_;
 };
 
 }  // namespace zol::reporter

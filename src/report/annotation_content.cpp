@@ -244,7 +244,7 @@ IssueCounts Annotation::issuesToCsv()
         }
     }
     setContent(csv, "text/csv");
-    comments.clear();
+    clearComments();
     return counts;
 }
 

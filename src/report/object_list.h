@@ -85,6 +85,14 @@ public:
         word_ = nullptr;
         return end();
     }
+    // Erases every object the predicate holds for, keeping the others' order; one pass.
+    template <class Predicate>
+    void eraseIf(Predicate predicate) {
+        if (std::vector<T*>* list = many())
+            std::erase_if(*list, predicate);
+        else if (word_ && predicate(word_))
+            word_ = nullptr;
+    }
 
 private:
     std::vector<T*>* many() const {

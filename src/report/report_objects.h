@@ -8,6 +8,7 @@
 
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -79,12 +80,17 @@ private:
     }
     T* place(std::string_view name, bool reuse, std::unique_ptr<T> object);
     istring freeName(std::string_view name);
+    // Takes the wanted objects out of one entry's list, moving them from `wanted` to `found`.
+    static void takeWanted(List& list, std::unordered_set<const T*>& wanted, std::vector<T*>& found);
+    // Erases an entry whose list became empty; its key is free again.
+    void eraseEntry(typename Base::iterator entry);
     // Deletes objects already taken out of the map, and their places in the owner's children.
     void destroy(const std::vector<T*>& objects);
 
-    // Per clashing name, the lowest number that may still be free. Keys are only added between
-    // removals, so numbers below it stay taken until the next removal clears the hints. Made on
-    // the first clash: most containers never see one, and every case holds a container.
+    // Per clashing name, the lowest number that may still be free: every number from 2 below
+    // it is taken. Freeing a numbered key lowers its name's hint to that number, so a clash
+    // always gets the lowest free number without probing the taken ones again. Made on the
+    // first clash: most containers never see one, and every case holds a container.
     std::unique_ptr<std::map<istring, unsigned>> probe_hints_;
 };
 
@@ -135,7 +141,7 @@ T* ReportObjects<T, allowDuplicates>::place(std::string_view name, bool reuse, s
             object = std::make_unique<T>(std::move(objectName));
     } catch (...) {
         if (list.empty())
-            this->erase(it);
+            eraseEntry(it);
         throw;
     }
     object->parent = owner;
@@ -177,12 +183,40 @@ T* ReportObjects<T, allowDuplicates>::first(std::string_view name) const
 }
 
 template <class T, bool allowDuplicates>
+void ReportObjects<T, allowDuplicates>::eraseEntry(typename Base::iterator entry)
+{
+    if (probe_hints_) {
+        // A clash name is "<name> (NN)" with the number written as freeName writes it.
+        const istring& key = entry->first;
+        const auto open = key.rfind(" (");
+        if (open != istring::npos && key.size() > open + 3 && key.back() == ')') {
+            const char* digits = key.data() + open + 2;
+            const char* digitsEnd = key.data() + key.size() - 1;
+            unsigned number = 0;
+            const auto [end, error] = std::from_chars(digits, digitsEnd, number);
+            char canonical[32];
+            std::snprintf(canonical, sizeof canonical, "%02u", number);
+            if (error == std::errc() && end == digitsEnd &&
+                std::string_view(canonical) == std::string_view(digits, static_cast<std::size_t>(digitsEnd - digits))) {
+                auto hint = probe_hints_->find(key.substr(0, open));
+                if (hint != probe_hints_->end() && number < hint->second)
+                    hint->second = number;
+            }
+        }
+    }
+    this->erase(entry);
+}
+
+template <class T, bool allowDuplicates>
 void ReportObjects<T, allowDuplicates>::destroy(const std::vector<T*>& objects)
 {
-    probe_hints_.reset();
     std::vector<ReportObject*>& children = owner->children;
     if (objects.size() == 1) {
-        std::erase(children, static_cast<ReportObject*>(objects.front()));
+        // Searched from the back: an object is mostly removed soon after it was added, so only
+        // the siblings added since are passed, and those also move up by one.
+        const auto at = std::find(children.rbegin(), children.rend(), objects.front());
+        if (at != children.rend())
+            children.erase(std::next(at).base());
     } else if (objects.size() > 1 && !children.empty()) {
         // The owner's destructor lets go of its children list first: nothing to detach then.
         std::unordered_set<const ReportObject*> gone(objects.begin(), objects.end());
@@ -199,7 +233,7 @@ void ReportObjects<T, allowDuplicates>::remove(std::string_view name)
     if (it == this->end())
         return;
     std::vector<T*> objects(it->second.begin(), it->second.end());
-    this->erase(it);
+    eraseEntry(it);
     destroy(objects);
 }
 
@@ -210,26 +244,60 @@ bool ReportObjects<T, allowDuplicates>::removeObject(const T* object)
 }
 
 template <class T, bool allowDuplicates>
+void ReportObjects<T, allowDuplicates>::takeWanted(List& list, std::unordered_set<const T*>& wanted,
+                                                   std::vector<T*>& found)
+{
+    if (wanted.size() == 1) {
+        // From the back, as the owner's children are searched.
+        const T* object = *wanted.begin();
+        for (auto at = list.end(); at != list.begin();) {
+            if (*--at == object) {
+                found.push_back(const_cast<T*>(object));
+                wanted.clear();
+                list.erase(at);
+                return;
+            }
+        }
+        return;
+    }
+    list.eraseIf([&](T* object) {
+        if (wanted.erase(object) == 0)
+            return false;
+        found.push_back(object);
+        return true;
+    });
+}
+
+template <class T, bool allowDuplicates>
 std::size_t ReportObjects<T, allowDuplicates>::removeObjects(const std::vector<T*>& objects)
 {
+    std::unordered_set<const T*> wanted(objects.begin(), objects.end());
+    wanted.erase(nullptr);
     std::vector<T*> found;
-    found.reserve(objects.size());
-    for (T* object : objects) {
-        if (!object)
-            continue;
-        auto it = Base::find(toIstring(object->name));
-        auto held = [&](const Entry& entry) {
-            return std::find(entry.second.begin(), entry.second.end(), object) != entry.second.end();
-        };
-        // The key was fixed when the object was added; a renamed or unnamed object is searched for.
-        if (it == this->end() || !held(*it))
-            it = std::find_if(this->begin(), this->end(), held);
-        if (it == this->end())
-            continue;
-        it->second.erase(std::find(it->second.begin(), it->second.end(), object));
-        if (it->second.empty())
-            this->erase(it);
-        found.push_back(object);
+    found.reserve(wanted.size());
+    auto takeFrom = [&](typename Base::iterator entry) {
+        if (entry == this->end() || wanted.empty())
+            return;
+        takeWanted(entry->second, wanted, found);
+        if (entry->second.empty())
+            eraseEntry(entry);
+    };
+    // The key was fixed when the object was added: its name, or the empty key for an unnamed
+    // object. Each key is visited once, so a batch costs one pass over the lists it touches.
+    std::vector<istring> keys;
+    keys.reserve(wanted.size());
+    for (const T* object : wanted)
+        keys.push_back(keyOf(object->name));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const istring& key : keys)
+        takeFrom(Base::find(key));
+    takeFrom(Base::find(istring()));
+    // A renamed object, or one not held here: every entry is searched once.
+    for (auto entry = this->begin(); entry != this->end() && !wanted.empty();) {
+        auto next = std::next(entry);
+        takeFrom(entry);
+        entry = next;
     }
     if (!found.empty())
         destroy(found);
@@ -244,6 +312,7 @@ void ReportObjects<T, allowDuplicates>::clear()
     for (auto& entry : *this)
         objects.insert(objects.end(), entry.second.begin(), entry.second.end());
     Base::clear();
+    probe_hints_.reset();
     destroy(objects);
 }
 

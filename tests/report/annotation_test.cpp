@@ -12,7 +12,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace zol::reporter;
@@ -266,6 +269,69 @@ TEST(Issues, CsvOrderedByLabelAndCounted)
     EXPECT_TRUE(note->comments.empty());
     EXPECT_EQ(note->mime_type, "text/csv");
     EXPECT_EQ(gzipDecompress(note->gzipContent()), "2,1,h,R,h2\n10,1,h,R,h10\n1,1,l,R,l1\n3,1,m,R,m3\n");
+}
+
+// The duplicate rule looks at every comment present, however it was added, with the label's
+// letter case not counting and the text's counting.
+TEST(Issues, DuplicateRuleSeesEveryComment)
+{
+    Suite suite("s");
+    Annotation* note = suite.annotations.add("a.cpp");
+    EXPECT_FALSE(note->hasComment("h0001", "row"));
+    note->comments.add("h0001")->description = "row";
+    EXPECT_TRUE(note->hasComment("h0001", "row"));
+    EXPECT_TRUE(note->hasComment("H0001", "row"));
+    EXPECT_FALSE(note->hasComment("h0001", "Row"));
+    EXPECT_FALSE(note->hasComment("h0002", "row"));
+    EXPECT_TRUE(note->hasComment(std::string_view("h0001\0tail", 10), "row"));
+    note->comments.add("m0001")->description = "other";
+    EXPECT_TRUE(note->hasComment("m0001", "other"));
+    EXPECT_FALSE(note->hasComment("m0001", "row"));
+
+    note->clearComments();
+    EXPECT_FALSE(note->hasComment("h0001", "row"));
+    note->comments.add("h0001")->description = "again";
+    EXPECT_TRUE(note->hasComment("h0001", "again"));
+    EXPECT_FALSE(note->hasComment("h0001", "row"));
+
+    // An unnamed comment answers to the empty label only, not to the name it is given.
+    note->comments.add("")->description = "plain";
+    EXPECT_TRUE(note->hasComment("", "plain"));
+    EXPECT_FALSE(note->hasComment("Comment_1", "plain"));
+    EXPECT_TRUE(note->hasComment("h0001", "again"));
+}
+
+// Many findings on one line and without a line: each distinct one is kept once, in the order
+// of adding, also after a merge of the same findings.
+TEST(Issues, ManyFindingsOnOneLineKeepOneOfEachInOrder)
+{
+    Suite file("file");
+    Suite* analysis = file.addStaticAnalysisSuite("one.xml", "/src");
+    Annotation* note = analysis->issueAnnotation("lib", "a.cpp");
+    std::vector<std::string> rows;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string message = "finding " + std::to_string(i % 500);
+        const std::string line = (i / 500) % 2 ? "1" : "";
+        note->addIssue(AnnotationLevel::warn, line, "", "", "R", message);
+        const std::string row = line + ",,m,R," + message;
+        if (std::find(rows.begin(), rows.end(), row) == rows.end())
+            rows.push_back(row);
+    }
+    auto commentRows = [](const Annotation& annotation) {
+        std::vector<std::string> result;
+        for (const ReportObject* child : annotation.children)
+            result.push_back(child->description);
+        return result;
+    };
+    ASSERT_EQ(rows.size(), 1000u);
+    EXPECT_EQ(commentRows(*note), rows);
+
+    Suite target("report");
+    target.merge(file);
+    target.merge(file);
+    const Suite* merged = target.suites.first("Static Analysis");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(commentRows(*merged->cases.first("lib")->annotations.first("a.cpp")), rows);
 }
 
 }  // namespace

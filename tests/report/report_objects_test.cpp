@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace zol::reporter;
@@ -215,6 +220,184 @@ TEST(ReportObjects, RemovedNumberIsFreeAgain)
     root.suites.remove("A (02)");
     EXPECT_EQ(root.suites.add("A")->name, "A (02)");
     EXPECT_EQ(root.suites.add("A")->name, "A (04)");
+}
+
+// One step on a container of suites: '+' adds `name` and expects `expected`; '-' removes by
+// name; 'o' removes the first object of that name by itself; 'b' removes the first objects of
+// the "|"-separated names in one batch; 'c' clears.
+struct ClashStep {
+    char op;
+    std::string name;
+    std::string expected;
+};
+
+struct ClashAfterRemovalCase {
+    const char* title;
+    std::vector<ClashStep> steps;
+};
+
+void PrintTo(const ClashAfterRemovalCase& c, std::ostream* out) { *out << c.title; }
+
+class ClashAfterRemoval : public ::testing::TestWithParam<ClashAfterRemovalCase> {};
+
+TEST_P(ClashAfterRemoval, GetsTheLowestFreeNumber)
+{
+    Suite root("root");
+    for (const ClashStep& step : GetParam().steps) {
+        SCOPED_TRACE(std::string(1, step.op) + " " + step.name);
+        switch (step.op) {
+        case '+': EXPECT_EQ(root.suites.add(step.name)->name, step.expected); break;
+        case '-': root.suites.remove(step.name); break;
+        case 'o': EXPECT_TRUE(root.suites.removeObject(root.suites.first(step.name))); break;
+        case 'b': {
+            std::vector<Suite*> batch;
+            for (std::string_view rest = step.name; !rest.empty();) {
+                const auto bar = std::min(rest.find('|'), rest.size());
+                batch.push_back(root.suites.first(rest.substr(0, bar)));
+                rest.remove_prefix(std::min(bar + 1, rest.size()));
+            }
+            EXPECT_EQ(root.suites.removeObjects(batch), batch.size());
+            break;
+        }
+        case 'c': root.suites.clear(); break;
+        }
+    }
+}
+
+std::vector<ClashStep> addTimes(const std::string& name, int from, int to)
+{
+    std::vector<ClashStep> steps;
+    for (int n = from; n <= to; ++n) {
+        char numbered[64];
+        std::snprintf(numbered, sizeof numbered, "%s (%02d)", name.c_str(), n);
+        steps.push_back({'+', name, n == 1 ? name : numbered});
+    }
+    return steps;
+}
+
+std::vector<ClashAfterRemovalCase> clashAfterRemovalCases()
+{
+    std::vector<ClashAfterRemovalCase> cases = {
+        {"EmptyNumberedSuiteDroppedAfterEach",
+         {{'+', "S", "S"}, {'+', "S", "S (02)"}, {'o', "S (02)", ""}, {'+', "S", "S (02)"},
+          {'+', "S", "S (03)"}, {'o', "S (03)", ""}, {'+', "S", "S (03)"}, {'+', "S", "S (04)"}}},
+        {"FreedNumberBelowTheLastIsTakenFirst", addTimes("A", 1, 5)},
+        {"TwoFreedNumbersAreTakenLowestFirst", addTimes("A", 1, 5)},
+        {"FreedInOtherLetterCase", addTimes("A", 1, 3)},
+        {"TheNameItselfFreed", addTimes("A", 1, 3)},
+        {"NumberedNameOfANumberedName",
+         {{'+', "A", "A"}, {'+', "A", "A (02)"}, {'+', "A (02)", "A (02) (02)"}, {'+', "A (02)", "A (02) (03)"},
+          {'o', "A (02) (02)", ""}, {'+', "A", "A (03)"}, {'+', "A (02)", "A (02) (02)"},
+          {'o', "A (02)", ""}, {'+', "A (02)", "A (02)"}, {'+', "A", "A (04)"}}},
+        {"BatchFreesEveryNumber", addTimes("A", 1, 6)},
+        {"ThreeDigitNumbers", addTimes("A", 1, 101)},
+        {"ClearFreesAll", addTimes("A", 1, 3)},
+    };
+    auto append = [&](std::size_t at, std::vector<ClashStep> steps) {
+        cases[at].steps.insert(cases[at].steps.end(), steps.begin(), steps.end());
+    };
+    append(1, {{'-', "A (03)", ""}, {'+', "A", "A (03)"}, {'+', "A", "A (06)"}});
+    append(2, {{'o', "A (04)", ""}, {'o', "a (02)", ""}, {'+', "A", "A (02)"}, {'+', "A", "A (04)"},
+               {'+', "A", "A (06)"}});
+    append(3, {{'-', "a (02)", ""}, {'+', "a", "a (02)"}, {'+', "A", "A (04)"}});
+    append(4, {{'o', "A", ""}, {'+', "A", "A"}, {'+', "A", "A (04)"}});
+    append(6, {{'b', "A (05)|A (03)", ""}, {'+', "A", "A (03)"}, {'+', "A", "A (05)"}, {'+', "A", "A (07)"}});
+    append(7, {{'-', "A (100)", ""}, {'-', "A (10)", ""}, {'+', "A", "A (10)"}, {'+', "A", "A (100)"},
+               {'+', "A", "A (102)"}});
+    append(8, {{'c', "", ""}, {'+', "A", "A"}, {'+', "A", "A (02)"}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClashAfterRemoval, ::testing::ValuesIn(clashAfterRemovalCases()),
+                         vxtest::PrintedName());
+
+// Adds and removals in a seeded mixed order: every clash gets the lowest free number from 2
+// (counted afresh from the names present), and the owner's children stay in adding order.
+TEST(ReportObjects, MixedAddsAndRemovalsKeepTheNamingRuleAndTheOrder)
+{
+    Suite root("root");
+    std::vector<ReportObject*> expected;
+    std::mt19937 random(11);
+    const char* names[] = {"S", "s", "T", ""};
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 6 || expected.empty()) {
+            const std::string name = names[random() % 4];
+            if (what % 2 == 0) {
+                std::string wanted = name;
+                if (!name.empty() && root.suites.count(name)) {
+                    for (unsigned n = 2;; ++n) {
+                        char numbered[64];
+                        std::snprintf(numbered, sizeof numbered, "%s (%02u)", name.c_str(), n);
+                        if (!root.suites.count(numbered)) {
+                            wanted = numbered;
+                            break;
+                        }
+                    }
+                }
+                Suite* added = root.suites.add(name);
+                if (!name.empty()) {
+                    ASSERT_EQ(added->name, wanted) << "step " << step;
+                }
+                expected.push_back(added);
+            } else {
+                expected.push_back(root.cases.add(name));
+            }
+            continue;
+        }
+        const std::size_t at = random() % expected.size();
+        ReportObject* gone = expected[at];
+        if (auto* suite = dynamic_cast<Suite*>(gone))
+            ASSERT_TRUE(root.suites.removeObject(suite));
+        else
+            ASSERT_TRUE(root.cases.removeObject(static_cast<Case*>(gone)));
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        ASSERT_EQ(root.children, expected) << "step " << step;
+    }
+    EXPECT_EQ(root.suites.objectCount() + root.cases.objectCount(), expected.size());
+}
+
+// Many same-named objects, and unnamed ones beside many named ones, removed one by one and
+// in batches from anywhere: the rest keep their order, under their names.
+TEST(ReportObjects, RemovalFromLongListsKeepsTheRestInOrder)
+{
+    Suite root("root");
+    std::vector<Annotation*> notes;
+    std::vector<Suite*> unnamed;
+    for (int i = 0; i < 60; ++i) {
+        notes.push_back(root.annotations.add("Log"));
+        root.suites.add("named " + std::to_string(i));
+        if (i % 3 == 0)
+            unnamed.push_back(root.suites.add(""));
+    }
+    EXPECT_TRUE(root.annotations.removeObject(notes[0]));
+    EXPECT_TRUE(root.annotations.removeObject(notes[30]));
+    EXPECT_TRUE(root.annotations.removeObject(notes[59]));
+    EXPECT_EQ(root.annotations.removeObjects({notes[1], notes[58], notes[31], notes[2]}), 4u);
+    EXPECT_TRUE(root.suites.removeObject(unnamed[0]));
+    EXPECT_TRUE(root.suites.removeObject(unnamed[10]));
+    EXPECT_EQ(root.suites.removeObjects({unnamed[19], unnamed[5], root.suites.first("named 7")}), 3u);
+
+    std::vector<ReportObject*> expected;
+    std::vector<Annotation*> logs;
+    const std::set<int> goneNotes{0, 1, 2, 30, 31, 58, 59};
+    const std::set<int> goneUnnamed{0, 5, 10, 19};
+    for (int i = 0; i < 60; ++i) {
+        if (!goneNotes.count(i)) {
+            expected.push_back(notes[i]);
+            logs.push_back(notes[i]);
+        }
+        if (i != 7)
+            expected.push_back(root.suites.first("named " + std::to_string(i)));
+        if (i % 3 == 0 && !goneUnnamed.count(i / 3))
+            expected.push_back(unnamed[i / 3]);
+    }
+    EXPECT_EQ(root.children, expected);
+    ASSERT_NE(root.annotations.find("log"), nullptr);
+    EXPECT_EQ(std::vector<Annotation*>(root.annotations.find("log")->second.begin(),
+                                       root.annotations.find("log")->second.end()),
+              logs);
+    EXPECT_EQ(root.suites.find("")->second.size(), 16u);
 }
 
 TEST(ReportObjects, KeysOrderFoldedBytesAsSignedValues)
