@@ -151,20 +151,18 @@ TEST(IssuePlacement, LineBreaksOfAFindingNeverSplitItsCsvRow) {
     }
 }
 
-TEST(ShortenIssueFile, KeepsTheLastBytesFromACharacterBoundary) {
+TEST(ShortenIssueFile, KeepsTheLastCharacters) {
     const std::string ascii(300, 'a');
     EXPECT_EQ(zol::shortenIssueFile(ascii), std::string(255, 'a'));
     EXPECT_EQ(zol::shortenIssueFile(std::string(255, 'b')), std::string(255, 'b'));
-    // 2-byte characters: the last 255 bytes would start in the middle of one.
+    // 2-byte characters: 255 of them, never half of one.
     std::string wide;
-    for (int i = 0; i < 200; ++i) wide += "\xC3\xA9";  // é
+    for (int i = 0; i < 300; ++i) wide += "\xC3\xA9";  // é
     const std::string kept = zol::shortenIssueFile(wide + "/x.c");
-    EXPECT_EQ(kept.size(), 254u);
-    EXPECT_TRUE(kept.starts_with("\xC3\xA9"));
-    EXPECT_TRUE(kept.ends_with("/x.c"));
-    // A 4-byte character across the cut is left out whole.
-    const std::string emoji = std::string(10, 'c') + "\xF0\x9F\x98\x80" + std::string(253, 'd');
-    EXPECT_EQ(zol::shortenIssueFile(emoji), std::string(253, 'd'));
+    EXPECT_EQ(kept, wide.substr(0, 251 * 2) + "/x.c");
+    // A 4-byte character is one of them.
+    const std::string emoji = std::string(10, 'c') + "\xF0\x9F\x98\x80" + std::string(254, 'd');
+    EXPECT_EQ(zol::shortenIssueFile(emoji), "\xF0\x9F\x98\x80" + std::string(254, 'd'));
 }
 
 }  // namespace
