@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 using namespace zol::reporter;
 using vxtest::addFixedCase;
 using vxtest::reportTree;
@@ -292,6 +296,39 @@ TEST(CountStatuses, CountsEveryStatusAndLetsOwnDurationReplaceTheSubtree)
     counts = {};
     root.countStatuses(counts);
     EXPECT_EQ(counts, (StatusCounts{2, 1, 2, 2, 1, 1, 108}));
+}
+
+// Durations near the largest number add up to the largest finite one, never to infinity: in a
+// count, in an own duration replacing its subtree's, and in a tree a merge takes over.
+TEST(CountStatuses, TotalsStopAtTheLargestFiniteDuration)
+{
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    Suite root("report");
+    Suite* folder = root.suites.add("folder");
+    folder->type = SuiteType::folder;
+    for (const char* name : {"one", "two"}) {
+        Suite* suite = folder->suites.add(name);
+        addFixedCase(*suite, "a", CaseStatus::passed, 1e308);
+        addFixedCase(*suite, "b", CaseStatus::passed, 1e308);
+    }
+    StatusCounts counts;
+    root.countStatuses(counts);
+    EXPECT_EQ(counts.total, kLargest);
+    Suite* own = folder->suites.first("one");
+    own->duration = 1e308;
+    counts = {};
+    own->countStatuses(counts);
+    EXPECT_EQ(counts.total, 1e308);
+    counts.total = 1e308;
+    own->countStatuses(counts);
+    EXPECT_EQ(counts.total, kLargest);
+
+    Suite target("report");
+    target.merge(root);
+    EXPECT_EQ(target.suites.first("folder")->suites.first("two")->duration, kLargest);
+    Suite absorbed("report");
+    absorbed.absorb(root);
+    EXPECT_EQ(absorbed.suites.first("folder")->suites.first("two")->duration, kLargest);
 }
 
 // --- sortChildren ---
