@@ -25,7 +25,9 @@ void mergeAnnotations(const ReportObject& from, ReportObjects<Annotation, true>&
         if (target->description.empty()) {
             target->description = source->description;
             target->setFile(source->fileInfo());
-            target->level = source->level;
+            // An annotation that already holds issues keeps the highest level of them all.
+            target->level = staticAnalysis && !target->comments.empty() ? std::max(target->level, source->level)
+                                                                         : source->level;
             target->addMissingCustomData(source->custom_data);
         }
         for (const ReportObject* grandchild : source->children) {

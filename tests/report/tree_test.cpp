@@ -5,12 +5,14 @@
 #include "report/suite.h"
 #include "support/report_dump.h"
 #include "support/report_tree.h"
+#include "support/test_names.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,52 @@ TEST(Merge, StaticAnalysisTreesJoinAndKeepOneCopyOfAnIssue)
               "    annotation \"Context\" Info description=\"one.xml\"\n"
               "    annotation \"Context\" Info description=\"two.xml\"\n");
 }
+
+// One static-analysis file per level, each with one issue on lib/a.cpp; no level gives a file
+// that lists a.cpp without issues (a checkstyle <file> element without findings).
+struct IssueLevelsCase {
+    const char* name;
+    std::vector<std::optional<AnnotationLevel>> levels;  // one report file each, merged in order
+    AnnotationLevel expected;
+};
+
+void PrintTo(const IssueLevelsCase& c, std::ostream* out) { *out << c.name; }
+
+class MergedIssueLevel : public ::testing::TestWithParam<IssueLevelsCase> {};
+
+TEST_P(MergedIssueLevel, IsTheHighestLevelOfTheFilesIssues)
+{
+    Suite target("report");
+    int line = 0;
+    for (const std::optional<AnnotationLevel>& level : GetParam().levels) {
+        Suite file("tmp");
+        Annotation* a = file.addStaticAnalysisSuite("r.xml", "/src")->issueAnnotation("lib", "a.cpp");
+        if (level)
+            a->addIssue(*level, std::to_string(++line), "", "", "R1", "issue");
+        target.merge(file);
+    }
+    const Annotation* merged = target.suites.first("Static Analysis")->cases.first("lib")->annotations.first("a.cpp");
+    EXPECT_EQ(levelWord(merged->level), levelWord(GetParam().expected));
+}
+
+constexpr std::optional<AnnotationLevel> kNoIssue;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MergedIssueLevel,
+    ::testing::Values(
+        IssueLevelsCase{"error then warning", {AnnotationLevel::error, AnnotationLevel::warn}, AnnotationLevel::error},
+        IssueLevelsCase{"warning then error", {AnnotationLevel::warn, AnnotationLevel::error}, AnnotationLevel::error},
+        IssueLevelsCase{"warning then info", {AnnotationLevel::warn, AnnotationLevel::info}, AnnotationLevel::warn},
+        IssueLevelsCase{"fatal error warning",
+                        {AnnotationLevel::fatal, AnnotationLevel::error, AnnotationLevel::warn},
+                        AnnotationLevel::fatal},
+        IssueLevelsCase{"info warning info",
+                        {AnnotationLevel::info, AnnotationLevel::warn, AnnotationLevel::info},
+                        AnnotationLevel::warn},
+        IssueLevelsCase{"warning then no issue", {AnnotationLevel::warn, kNoIssue}, AnnotationLevel::warn},
+        IssueLevelsCase{"no issue then warning", {kNoIssue, AnnotationLevel::warn}, AnnotationLevel::warn},
+        IssueLevelsCase{"no issue twice", {kNoIssue, kNoIssue}, AnnotationLevel::info}),
+    vxtest::PrintedName());
 
 // --- countStatuses ---
 

@@ -82,6 +82,31 @@ TEST(IssuePlacement, FilesOfAFolderShareItsCaseAndRepeatedFindingsCountOnce) {
     EXPECT_EQ(placement.suite().custom_data["sa_issues"], "1, 2, 1");
 }
 
+// Two reports about one file, read and merged in either order: the file keeps its highest level.
+TEST(IssuePlacement, AFileInTwoReportsKeepsItsHighestLevelInEitherOrder) {
+    const std::string error =
+        "<checkstyle><file name='/w/src/a.c'><error line='3' severity='error' message='bad' source='R1'/></file>"
+        "</checkstyle>";
+    const std::string warning =
+        "<checkstyle><file name='/w/src/a.c'><error line='9' severity='warning' message='odd' source='R2'/></file>"
+        "<file name='/w/src/b.c'/></checkstyle>";
+    for (const bool errorFirst : {true, false}) {
+        Suite target("report");
+        target.type = zol::reporter::SuiteType::folder;
+        for (const std::string* xml : {errorFirst ? &error : &warning, errorFirst ? &warning : &error}) {
+            vxtest::ReadAnalysis reading;
+            ASSERT_TRUE(reading.read(*xml, "/w"));
+            target.merge(reading.suite);
+        }
+        target.summarizeIssues();
+        const zol::reporter::Annotation* file =
+            target.suites.first("Static Analysis")->cases.first("src")->annotations.first("a.c");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(levelWord(file->level), std::string("Error")) << (errorFirst ? "error first" : "warning first");
+        EXPECT_EQ(file->custom_data.at("sa_issues"), "1, 1, 0");
+    }
+}
+
 TEST(IssuePlacement, AReportWithoutFindingsKeepsItsSuiteWithNoIssues) {
     vxtest::ReadAnalysis reading;
     Suite* analysis = reading.read("<checkstyle><file name='src/A.java'/></checkstyle>", "/w");
