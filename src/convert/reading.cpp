@@ -77,11 +77,4 @@ std::string pathBelowRoot(const std::string& sourceRoot, const std::string& fold
     return relative;
 }
 
-std::string utf8Prefix(const std::string& text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
-    std::size_t cut = bytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
-
 }  // namespace zol

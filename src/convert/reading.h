@@ -86,7 +86,4 @@ std::string folderBelowRoot(const std::string& sourceRoot, const std::string& fi
 // The same for a folder: `folder` itself relative to the source root, empty outside it.
 std::string pathBelowRoot(const std::string& sourceRoot, const std::string& folder);
 
-// The first `bytes` bytes of the text, less the start of a UTF-8 character cut in two.
-std::string utf8Prefix(const std::string& text, std::size_t bytes);
-
 }  // namespace zol

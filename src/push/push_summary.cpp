@@ -16,16 +16,9 @@ namespace fs = boost::filesystem;
 namespace zol {
 namespace {
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The first 50 and the last 47 bytes around "...", moved to character boundaries so that the
-// cut never splits a UTF-8 sequence.
-std::string cutToHundred(const std::string& text) {
-    std::size_t head = 50;
-    while (head > 0 && isContinuationByte(text[head])) --head;
-    std::size_t tail = text.size() - 47;
-    while (tail < text.size() && isContinuationByte(text[tail])) ++tail;
-    return text.substr(0, head) + "..." + text.substr(tail);
+// True when the text has more than that many characters.
+bool longerThan(const std::string& text, std::size_t characters) {
+    return utf8Head(text, characters).size() < text.size();
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -40,7 +33,7 @@ std::string maskLinkToken(const std::string& link) {
 
 void PushSummary::addEntry(const std::string& entry) {
     hasEntries_ = true;
-    if (text_.size() <= 99) text_ += quoted(entry) + " ";
+    if (!longerThan(text_, 99)) text_ += quoted(entry) + " ";
 }
 
 std::string PushSummary::finish(const std::string& mode, const std::string& name,
@@ -49,7 +42,8 @@ std::string PushSummary::finish(const std::string& mode, const std::string& name
     std::string summary = text_;
     if (hasEntries_) {
         boost::algorithm::trim_right_if(summary, [](char c) { return c == ' '; });
-        if (summary.size() > 100) summary = cutToHundred(summary);
+        if (longerThan(summary, 100))
+            summary = std::string(utf8Head(summary, 50)) + "..." + std::string(utf8Tail(summary, 47));
     }
     summary += " ?" + mode + "#" + name;
     if (!repo.empty()) summary += " --repo=" + quoted(repo);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zol::reporter {
@@ -44,24 +45,44 @@ struct CompressionWorkers {
 
 namespace {
 
-// The running pool, if any: set by the pool that started it, cleared when that one is gone.
-std::atomic<CompressionWorkers*> gRunning{nullptr};
+// The running pool, if any: set by the pool that started it, cleared when that one ends.
+std::mutex gRunningMutex;
+std::shared_ptr<CompressionWorkers> gRunning;
+
+std::shared_ptr<CompressionWorkers> runningPool()
+{
+    std::lock_guard lock(gRunningMutex);
+    return gRunning;
+}
+
+PoolMomentHook gMomentHook;
+
+void reachMoment(PoolMoment moment)
+{
+    if (gMomentHook)
+        gMomentHook(moment);
+}
 
 }  // namespace
+
+PoolMomentHook setPoolMomentHook(PoolMomentHook hook)
+{
+    return std::exchange(gMomentHook, std::move(hook));
+}
 
 std::string PendingContent::take()
 {
     if (!done_.load(std::memory_order_acquire)) {
-        // Not finished, so its pool still runs: the pool finishes every text before it goes,
-        // and waits for every caller waiting here.
-        std::unique_lock lock(pool_->mutex);
+        reachMoment(PoolMoment::text_found_unfinished);
+        // The pool may end meanwhile; this text holds it, and it finishes every text it took.
+        CompressionWorkers& pool = *pool_;
+        std::unique_lock lock(pool.mutex);
         // From now on results are wanted: the workers no longer wait for full batches.
-        pool_->draining = true;
-        pool_->work.notify_all();
-        ++pool_->waiting;
-        pool_->done.wait(lock, [this] { return done_.load(std::memory_order_relaxed); });
-        if (--pool_->waiting == 0 && pool_->closing)
-            pool_->done.notify_all();
+        pool.draining = true;
+        pool.work.notify_all();
+        ++pool.waiting;
+        pool.done.wait(lock, [this] { return done_.load(std::memory_order_relaxed); });
+        --pool.waiting;
     }
     if (failure_)
         std::rethrow_exception(failure_);
@@ -105,42 +126,54 @@ ContentCompressionPool::ContentCompressionPool(unsigned workers)
 {
     if (workers == 0)
         return;
-    auto* pool = new CompressionWorkers;
-    CompressionWorkers* none = nullptr;
-    if (!gRunning.compare_exchange_strong(none, pool)) {
-        delete pool;  // another pool runs: this one owns nothing
-        return;
+    auto pool = std::make_shared<CompressionWorkers>();
+    {
+        std::lock_guard lock(gRunningMutex);
+        if (gRunning)
+            return;  // another pool runs: this one owns nothing
+        gRunning = pool;
     }
     workers_ = pool;
-    for (unsigned i = 0; i < workers; ++i)
-        pool->threads.emplace_back([pool] { pool->runWorker(); });
+    try {
+        for (unsigned i = 0; i < workers; ++i)
+            pool->threads.emplace_back([raw = pool.get()] { raw->runWorker(); });
+    } catch (...) {
+        stop();
+        throw;
+    }
 }
 
 ContentCompressionPool::~ContentCompressionPool()
 {
-    CompressionWorkers* pool = workers_;
-    if (pool == nullptr)
-        return;
-    gRunning.store(nullptr);  // texts from now on are compressed by their callers
+    if (workers_)
+        stop();
+}
+
+void ContentCompressionPool::stop()
+{
     {
-        std::lock_guard lock(pool->mutex);
-        pool->closing = true;
+        std::lock_guard lock(gRunningMutex);
+        gRunning.reset();  // texts from now on are compressed by their callers
     }
-    pool->work.notify_all();
-    for (std::thread& thread : pool->threads)
+    {
+        std::lock_guard lock(workers_->mutex);
+        workers_->closing = true;
+    }
+    workers_->work.notify_all();
+    // The workers leave once every queued text is finished; readers still waiting hold the pool.
+    for (std::thread& thread : workers_->threads)
         thread.join();
-    // Every queued text is finished now; callers still waking up from take() leave first.
-    std::unique_lock lock(pool->mutex);
-    pool->done.wait(lock, [pool] { return pool->waiting == 0; });
-    lock.unlock();
-    delete pool;
+    workers_.reset();
 }
 
 std::shared_ptr<PendingContent> compressLater(std::string_view text)
 {
-    CompressionWorkers* pool = gRunning.load();
-    if (pool == nullptr || text.size() < kMinQueuedText)
+    if (text.size() < kMinQueuedText)
         return nullptr;
+    std::shared_ptr<CompressionWorkers> pool = runningPool();
+    if (!pool)
+        return nullptr;
+    reachMoment(PoolMoment::pool_found);
     {
         std::lock_guard lock(pool->mutex);
         if (pool->closing || pool->queuedBytes + text.size() > kMaxQueuedBytes)
@@ -160,6 +193,11 @@ std::shared_ptr<PendingContent> compressLater(std::string_view text)
     bool wake = false;
     {
         std::lock_guard lock(pool->mutex);
+        // Ended while the text was copied: its workers may be gone already.
+        if (pool->closing) {
+            pool->queuedBytes -= text.size();
+            return nullptr;
+        }
         pool->queue.push_back(job);
         wake = pool->idleWorkers > 0 && pool->batchReady();
     }

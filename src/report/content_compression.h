@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ public:
 private:
     friend struct CompressionWorkers;
     friend std::shared_ptr<PendingContent> compressLater(std::string_view text);
-    CompressionWorkers* pool_ = nullptr;  // the pool compressing it, alive until `done_`
+    // The pool it was queued on: every text shares it, so a reader may still wait on the pool
+    // while its owner ends it.
+    std::shared_ptr<CompressionWorkers> pool_;
     std::string text_;
     std::string gzip_;
     std::exception_ptr failure_;
@@ -38,6 +41,7 @@ private:
 
 // The pool while it lives: made for one push, its destructor finishes every queued text. One
 // pool runs at a time: a pool made while another runs starts nothing and leaves that one be.
+// Texts still waiting to be taken keep what they need of it after it ends.
 class ContentCompressionPool {
 public:
     // Uses at most `workers` threads; none gives no pool (everything stays on the caller).
@@ -47,13 +51,25 @@ public:
     ContentCompressionPool& operator=(const ContentCompressionPool&) = delete;
 
 private:
-    CompressionWorkers* workers_ = nullptr;  // the running pool, when this one started it
+    void stop();
+
+    std::shared_ptr<CompressionWorkers> workers_;  // the running pool, when this one started it
 };
 
 // Queues the text for compression on the running pool and returns its handle; returns null
 // when there is no pool, or when so much text is already waiting that the caller had better
-// compress this one itself (which also bounds the memory the queue takes). Called on the
-// thread that made the pool.
+// compress this one itself (which also bounds the memory the queue takes), or when the pool
+// is ending. May be called on any thread.
 std::shared_ptr<PendingContent> compressLater(std::string_view text);
+
+// The moments at which another thread may end the pool under a caller's feet.
+enum class PoolMoment {
+    text_found_unfinished,  // take() saw its text unfinished and is about to wait for the pool
+    pool_found,             // compressLater() found the running pool and is about to queue
+};
+using PoolMomentHook = std::function<void(PoolMoment)>;
+// Test seam: runs the hook at those moments (empty: nothing runs) and returns the previous one.
+// Set it while no other thread uses the pool.
+PoolMomentHook setPoolMomentHook(PoolMomentHook hook);
 
 }  // namespace zol::reporter

@@ -2,6 +2,7 @@
 #include "report/suite.h"
 
 #include "system/error.h"
+#include "system/saturating.h"
 #include "system/text.h"
 
 #include <algorithm>
@@ -24,7 +25,9 @@ void mergeAnnotations(const ReportObject& from, ReportObjects<Annotation, true>&
         if (target->description.empty()) {
             target->description = source->description;
             target->setFile(source->fileInfo());
-            target->level = source->level;
+            // An annotation that already holds issues keeps the highest level of them all.
+            target->level = staticAnalysis && !target->comments.empty() ? std::max(target->level, source->level)
+                                                                         : source->level;
             target->addMissingCustomData(source->custom_data);
         }
         for (const ReportObject* grandchild : source->children) {
@@ -168,7 +171,7 @@ double prepareForAdoption(Suite& suite)
     std::vector<Suite*> empty;
     for (const auto& entry : suite.suites) {
         for (Suite* child : entry.second) {
-            total += prepareForAdoption(*child);
+            total = saturatingAdd(total, prepareForAdoption(*child));
             if (child->children.empty())
                 empty.push_back(child);
         }
@@ -176,7 +179,7 @@ double prepareForAdoption(Suite& suite)
     suite.suites.removeObjects(empty);
     for (const auto& entry : suite.cases) {
         for (Case* c : entry.second) {
-            total += c->duration;
+            total = saturatingAdd(total, c->duration);
             fixMergedTiming(*c);
         }
     }
@@ -273,11 +276,11 @@ void Suite::countStatuses(StatusCounts& counts) const
             case CaseStatus::errored: ++counts.errored; break;
             default: ++counts.unknown; break;
             }
-            counts.total += c->duration;
+            counts.total = saturatingAdd(counts.total, c->duration);
         }
     }
     if (!cases.empty() && duration > 0)
-        counts.total = totalOnEntry + duration;
+        counts.total = saturatingAdd(totalOnEntry, duration);
 }
 
 void Suite::sortChildren()

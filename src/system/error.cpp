@@ -1,6 +1,8 @@
 // Formatting of error texts: printf-style, cut at 511 characters.
 #include "system/error.h"
 
+#include "system/text.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,7 +19,8 @@ const std::string& Message::text() const {
 
 ErrorBase::ErrorBase(const char* format, ...) {
     if (format == nullptr) return;
-    char buffer[kMaxTextLength + 1] = {};
+    // Room for the longest text of kMaxTextLength characters: UTF-8 takes up to four bytes each.
+    char buffer[4 * kMaxTextLength + 1] = {};
     va_list args;
     va_start(args, format);
 #pragma GCC diagnostic push
@@ -26,7 +29,7 @@ ErrorBase::ErrorBase(const char* format, ...) {
 #pragma GCC diagnostic pop
     va_end(args);
     if (written < 0) buffer[sizeof buffer - 1] = '\0';
-    message_.setText(buffer);
+    message_.setText(std::string(utf8Head(buffer, kMaxTextLength)));
 }
 
 const char* ErrorBase::what() const noexcept {

@@ -33,6 +33,7 @@ public:
     const char* what() const noexcept override;
     const Message& message() const { return message_; }
 
+    // Longer texts are cut to this many characters, never inside one.
     static constexpr std::size_t kMaxTextLength = 511;
 
 private:

@@ -1,9 +1,10 @@
-// UTF-8 repair, trimming and URL escaping.
+// UTF-8 repair, cuts by characters, trimming and URL escaping.
 #include "system/text.h"
 
 #include <boost/algorithm/string/trim.hpp>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <istream>
 #include <locale>
@@ -132,11 +133,28 @@ std::string withoutLeading(const std::string& text, const char* characters) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-std::string_view utf8Tail(std::string_view text, std::size_t max_bytes) {
-    if (text.size() <= max_bytes) return text;
-    std::size_t start = text.size() - max_bytes;
-    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+std::string_view utf8Head(std::string_view text, std::size_t characters) {
+    std::size_t end = 0;
+    for (std::size_t count = 0; count < characters && end < text.size(); ++count)
+        end += std::max<std::size_t>(validSequenceLength(text, end), 1);
+    return text.substr(0, end);
+}
+
+std::string_view utf8Tail(std::string_view text, std::size_t characters) {
+    std::size_t start = text.size();
+    for (std::size_t count = 0; count < characters && start > 0; ++count) {
+        std::size_t length = 1;
+        for (std::size_t longer = 2; longer <= 4 && longer <= start; ++longer)
+            if (validSequenceLength(text, start - longer) == longer) length = longer;
+        start -= length;
+    }
     return text.substr(start);
+}
+
+std::string cutWithEllipsis(std::string_view text, std::size_t characters) {
+    // A text of fewer characters fits in one character less.
+    if (characters > 0 && utf8Head(text, characters - 1).size() == text.size()) return std::string(text);
+    return std::string(utf8Head(text, characters)) + "...";
 }
 
 }  // namespace zol

@@ -45,8 +45,15 @@ std::string trimmedLeft(const std::string& text);
 std::string trimmedRight(const std::string& text);
 // The text without its leading characters of the set.
 std::string withoutLeading(const std::string& text, const char* characters);
-// The last `max_bytes` bytes of the text or fewer: a cut never starts inside a UTF-8 character.
-std::string_view utf8Tail(std::string_view text, std::size_t max_bytes);
+// Cuts count characters and never fall inside one: a well-formed UTF-8 sequence is one
+// character, and so is every byte that is not part of one.
+// The first `characters` characters of the text, or all of it when it has no more.
+std::string_view utf8Head(std::string_view text, std::size_t characters);
+// The last `characters` characters of the text, or all of it when it has no more.
+std::string_view utf8Tail(std::string_view text, std::size_t characters);
+// A text of `characters` characters or more becomes its first `characters` characters followed
+// by "..."; a shorter one stays as it is.
+std::string cutWithEllipsis(std::string_view text, std::size_t characters);
 
 // Percent-encodes every byte except letters, digits, "-._~" and the separator characters,
 // which stay as they are ("/%" keeps an already escaped path intact).

@@ -44,12 +44,25 @@ TEST(PushSummary, ManyEntriesAreCutToAHundredCharacters) {
     EXPECT_EQ(head, taken.substr(0, 50) + "..." + taken.substr(taken.size() - 47));
 }
 
-TEST(PushSummary, CutKeepsWholeUtf8Characters) {
-    // Byte 50 falls inside the CJK character and byte 61 (the 47th from the end) inside the é.
+TEST(PushSummary, CutCountsCharactersAndKeepsThemWhole) {
+    // 102 characters: the 50th is the CJK character, the 47th from the end the \xC3\xA9.
     zol::PushSummary summary;
     summary.addEntry(std::string(43, 'a') + "\xE6\xB5\x8B" + std::string(5, 'b') + "\xC3\xA9" + std::string(45, 'c'));
     EXPECT_EQ(summary.finish("full", "", "", {}, {}),
-              "push \"" + std::string(43, 'a') + "..." + std::string(45, 'c') + "\" ?full#");
+              "push \"" + std::string(43, 'a') + "\xE6\xB5\x8B" + "..." + "\xC3\xA9" + std::string(45, 'c') +
+                  "\" ?full#");
+    // Entries are taken until the text has 100 characters, however many bytes they take.
+    zol::PushSummary wide;
+    std::string euros;
+    for (int i = 0; i < 40; ++i) euros += "\xE2\x82\xAC";
+    wide.addEntry(euros);    // "push " and the quoted entry with its blank: 48 characters
+    wide.addEntry(euros);    // 91 characters, 251 bytes
+    wide.addEntry("taken");  // 99 characters
+    wide.addEntry("more");   // 106 characters
+    wide.addEntry("dropped");
+    EXPECT_EQ(wide.finish("full", "", "", {}, {}),
+              "push \"" + euros + "\" \"" + euros.substr(0, 3) + "..." + euros.substr(0, 31 * 3) +
+                  "\" \"taken\" \"more\" ?full#");
 }
 
 TEST(PushSummary, LinkTokens) {

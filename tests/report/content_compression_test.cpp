@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 using zol::reporter::Annotation;
+using zol::reporter::compressLater;
 using zol::reporter::ContentCompressionPool;
 using zol::reporter::gzipCompress;
+using zol::reporter::PendingContent;
+using zol::reporter::PoolMoment;
 
 namespace {
 
@@ -114,6 +119,66 @@ TEST(ContentCompression, TextsAreTakenOnOtherThreadsWhileThePoolEnds) {
     }
     for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(wrong, std::vector<int>(all.size(), 0));
+}
+
+// Stops the first thread that reaches the moment there until released, so that a test can end
+// the pool exactly then.
+class MomentGate {
+public:
+    explicit MomentGate(PoolMoment moment)
+        : previous_(zol::reporter::setPoolMomentHook([this, moment](PoolMoment reached) {
+              if (reached != moment || stopped_.exchange(true)) return;
+              reached_.set_value();
+              released_.get_future().wait();
+          })) {}
+    ~MomentGate() { zol::reporter::setPoolMomentHook(std::move(previous_)); }
+    MomentGate(const MomentGate&) = delete;
+    MomentGate& operator=(const MomentGate&) = delete;
+
+    void waitUntilReached() { reached_.get_future().wait(); }
+    void release() { released_.set_value(); }
+
+private:
+    std::atomic<bool> stopped_{false};
+    std::promise<void> reached_;
+    std::promise<void> released_;
+    zol::reporter::PoolMomentHook previous_;
+};
+
+// A reader that found its text unfinished and is held just before it waits: the pool finishes
+// the text and ends meanwhile, and the reader still gets its bytes.
+TEST(ContentCompression, AReaderHeldBeforeItsWaitOutlivesThePool) {
+    const std::string text(5000, 'a');  // one small text: a lone worker waits for more
+    auto pool = std::make_unique<ContentCompressionPool>(1);
+    const std::shared_ptr<PendingContent> pending = compressLater(text);
+    ASSERT_NE(pending, nullptr);
+    std::string taken;
+    {
+        MomentGate gate(PoolMoment::text_found_unfinished);
+        std::thread reader([&] { taken = pending->take(); });
+        gate.waitUntilReached();
+        pool.reset();
+        gate.release();
+        reader.join();
+    }
+    EXPECT_EQ(taken, gzipCompress(text));
+}
+
+// A text handed over on another thread just as the pool ends is left to its caller.
+TEST(ContentCompression, ATextHandedOverWhileThePoolEndsIsLeftToItsCaller) {
+    const std::string text(5000, 'a');
+    auto pool = std::make_unique<ContentCompressionPool>(1);
+    std::shared_ptr<PendingContent> pending;
+    {
+        MomentGate gate(PoolMoment::pool_found);
+        std::thread writer([&] { pending = compressLater(text); });
+        gate.waitUntilReached();
+        pool.reset();
+        gate.release();
+        writer.join();
+    }
+    EXPECT_EQ(pending, nullptr);
+    EXPECT_EQ(compressLater(text), nullptr);
 }
 
 }  // namespace

@@ -5,10 +5,16 @@
 #include "report/suite.h"
 #include "support/report_dump.h"
 #include "support/report_tree.h"
+#include "support/test_names.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace zol::reporter;
 using vxtest::addFixedCase;
@@ -267,6 +273,52 @@ TEST(Merge, StaticAnalysisTreesJoinAndKeepOneCopyOfAnIssue)
               "    annotation \"Context\" Info description=\"two.xml\"\n");
 }
 
+// One static-analysis file per level, each with one issue on lib/a.cpp; no level gives a file
+// that lists a.cpp without issues (a checkstyle <file> element without findings).
+struct IssueLevelsCase {
+    const char* name;
+    std::vector<std::optional<AnnotationLevel>> levels;  // one report file each, merged in order
+    AnnotationLevel expected;
+};
+
+void PrintTo(const IssueLevelsCase& c, std::ostream* out) { *out << c.name; }
+
+class MergedIssueLevel : public ::testing::TestWithParam<IssueLevelsCase> {};
+
+TEST_P(MergedIssueLevel, IsTheHighestLevelOfTheFilesIssues)
+{
+    Suite target("report");
+    int line = 0;
+    for (const std::optional<AnnotationLevel>& level : GetParam().levels) {
+        Suite file("tmp");
+        Annotation* a = file.addStaticAnalysisSuite("r.xml", "/src")->issueAnnotation("lib", "a.cpp");
+        if (level)
+            a->addIssue(*level, std::to_string(++line), "", "", "R1", "issue");
+        target.merge(file);
+    }
+    const Annotation* merged = target.suites.first("Static Analysis")->cases.first("lib")->annotations.first("a.cpp");
+    EXPECT_EQ(levelWord(merged->level), levelWord(GetParam().expected));
+}
+
+constexpr std::optional<AnnotationLevel> kNoIssue;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MergedIssueLevel,
+    ::testing::Values(
+        IssueLevelsCase{"error then warning", {AnnotationLevel::error, AnnotationLevel::warn}, AnnotationLevel::error},
+        IssueLevelsCase{"warning then error", {AnnotationLevel::warn, AnnotationLevel::error}, AnnotationLevel::error},
+        IssueLevelsCase{"warning then info", {AnnotationLevel::warn, AnnotationLevel::info}, AnnotationLevel::warn},
+        IssueLevelsCase{"fatal error warning",
+                        {AnnotationLevel::fatal, AnnotationLevel::error, AnnotationLevel::warn},
+                        AnnotationLevel::fatal},
+        IssueLevelsCase{"info warning info",
+                        {AnnotationLevel::info, AnnotationLevel::warn, AnnotationLevel::info},
+                        AnnotationLevel::warn},
+        IssueLevelsCase{"warning then no issue", {AnnotationLevel::warn, kNoIssue}, AnnotationLevel::warn},
+        IssueLevelsCase{"no issue then warning", {kNoIssue, AnnotationLevel::warn}, AnnotationLevel::warn},
+        IssueLevelsCase{"no issue twice", {kNoIssue, kNoIssue}, AnnotationLevel::info}),
+    vxtest::PrintedName());
+
 // --- countStatuses ---
 
 TEST(CountStatuses, CountsEveryStatusAndLetsOwnDurationReplaceTheSubtree)
@@ -292,6 +344,39 @@ TEST(CountStatuses, CountsEveryStatusAndLetsOwnDurationReplaceTheSubtree)
     counts = {};
     root.countStatuses(counts);
     EXPECT_EQ(counts, (StatusCounts{2, 1, 2, 2, 1, 1, 108}));
+}
+
+// Durations near the largest number add up to the largest finite one, never to infinity: in a
+// count, in an own duration replacing its subtree's, and in a tree a merge takes over.
+TEST(CountStatuses, TotalsStopAtTheLargestFiniteDuration)
+{
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    Suite root("report");
+    Suite* folder = root.suites.add("folder");
+    folder->type = SuiteType::folder;
+    for (const char* name : {"one", "two"}) {
+        Suite* suite = folder->suites.add(name);
+        addFixedCase(*suite, "a", CaseStatus::passed, 1e308);
+        addFixedCase(*suite, "b", CaseStatus::passed, 1e308);
+    }
+    StatusCounts counts;
+    root.countStatuses(counts);
+    EXPECT_EQ(counts.total, kLargest);
+    Suite* own = folder->suites.first("one");
+    own->duration = 1e308;
+    counts = {};
+    own->countStatuses(counts);
+    EXPECT_EQ(counts.total, 1e308);
+    counts.total = 1e308;
+    own->countStatuses(counts);
+    EXPECT_EQ(counts.total, kLargest);
+
+    Suite target("report");
+    target.merge(root);
+    EXPECT_EQ(target.suites.first("folder")->suites.first("two")->duration, kLargest);
+    Suite absorbed("report");
+    absorbed.absorb(root);
+    EXPECT_EQ(absorbed.suites.first("folder")->suites.first("two")->duration, kLargest);
 }
 
 // --- sortChildren ---

@@ -18,6 +18,28 @@ TEST(ErrorBase, CutsLongTextsAt511Characters) {
     EXPECT_EQ(std::string(error.what()), long_text.substr(0, 511));
 }
 
+// The cut counts characters: a text of many-byte characters keeps 511 of them, and a character
+// across the 511th byte is kept whole rather than left as a lone lead byte.
+TEST(ErrorBase, CutsByCharactersNeverInsideOne) {
+    const std::string e_acute = "\xC3\xA9";
+    const std::string euro = "\xE2\x82\xAC";
+    std::string euros;
+    for (int i = 0; i < 600; ++i) euros += euro;
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {std::string(510, 'x') + e_acute + "tail", std::string(510, 'x') + e_acute},
+        {euros, euros.substr(0, 511 * euro.size())},
+        {"Error: " + std::string(400, 'x') + euros, "Error: " + std::string(400, 'x') + euros.substr(0, 104 * euro.size())},
+        {std::string(511, 'x') + e_acute, std::string(511, 'x')},
+    };
+    for (const auto& c : cases) {
+        zol::ErrorBase error("%s", c.text.c_str());
+        EXPECT_EQ(std::string(error.what()), c.expected) << c.text.size();
+    }
+}
+
 TEST(ErrorBase, EmptyTextReadsAsUnknownMessage) {
     for (const zol::ErrorBase& error : {zol::ErrorBase(nullptr), zol::ErrorBase("%s", "")}) {
         EXPECT_STREQ(error.what(), "Unknown message (-1)!");

@@ -82,4 +82,55 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"//", "/", "//"},
                     EscapeCase{"", "/", ""}));
 
+// Cuts by characters: the head, the tail and the "..." rule of one count.
+struct CutCase {
+    const char* name;
+    std::string text;
+    std::size_t characters;
+    std::string head;
+    std::string tail;
+    std::string withEllipsis;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class Utf8Cut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(Utf8Cut, CountsCharactersAndNeverCutsInsideOne) {
+    const CutCase& c = GetParam();
+    EXPECT_EQ(zol::utf8Head(c.text, c.characters), c.head);
+    EXPECT_EQ(zol::utf8Tail(c.text, c.characters), c.tail);
+    EXPECT_EQ(zol::cutWithEllipsis(c.text, c.characters), c.withEllipsis);
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+const std::string kEuro = "\xE2\x82\xAC";
+const std::string kEmoji = "\xF0\x9F\x98\x80";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8Cut,
+    testing::Values(
+        CutCase{"shorter ascii", "abc", 4, "abc", "abc", "abc"},
+        CutCase{"exactly as long", "abcd", 4, "abcd", "abcd", "abcd..."},
+        CutCase{"longer ascii", "abcdef", 4, "abcd", "cdef", "abcd..."},
+        CutCase{"empty", "", 3, "", "", ""},
+        CutCase{"hundred euro signs kept", repeated(kEuro, 100), 256, repeated(kEuro, 100), repeated(kEuro, 100),
+                repeated(kEuro, 100)},
+        CutCase{"three hundred euro signs", repeated(kEuro, 300), 256, repeated(kEuro, 256), repeated(kEuro, 256),
+                repeated(kEuro, 256) + "..."},
+        CutCase{"two byte character at the cut", "a\xC3\xA9" "b\xC3\xA9", 2, "a\xC3\xA9", "b\xC3\xA9",
+                "a\xC3\xA9..."},
+        CutCase{"four byte characters", kEmoji + "x" + kEmoji, 2, kEmoji + "x", "x" + kEmoji, kEmoji + "x..."},
+        // Bytes that form no character count one each, so a cut still moves on.
+        CutCase{"lone lead byte", "a\xC3" "bc", 2, "a\xC3", "bc", "a\xC3..."},
+        CutCase{"lone continuation bytes", "\xA9\xA9\xA9\xA9\xA9", 2, "\xA9\xA9", "\xA9\xA9", "\xA9\xA9..."},
+        CutCase{"latin1 text", "caf\xE9s", 4, "caf\xE9", "af\xE9s", "caf\xE9..."},
+        CutCase{"truncated character at the end", "ab\xE2\x82", 3, "ab\xE2", "b\xE2\x82", "ab\xE2..."}),
+    vxtest::PrintedName());
+
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
+#include <limits>
+
 namespace fs = boost::filesystem;
 using namespace zol::reporter;
 
@@ -104,6 +107,22 @@ TEST_F(ReporterWriterTest, NegativeAndNegativeZeroDurationsAreWrittenAsZero) {
     const std::string written = write(root);
     EXPECT_EQ(written.find("-0.000000"), std::string::npos) << written;
     EXPECT_EQ(written.find("duration=\"-"), std::string::npos) << written;
+}
+
+// Two cases of time="1e305" each last a finite time; their suite and folder totals are written
+// as the largest finite number, never as "inf".
+TEST_F(ReporterWriterTest, TotalsOfHugeDurationsAreWrittenAsNumbers) {
+    Suite root("report");
+    Suite* suite = vxtest::addFixedSuite(*vxtest::addFixedSuite(root, "Folder"), "S");
+    vxtest::addFixedCase(*suite, "a", CaseStatus::passed, 1e308);
+    vxtest::addFixedCase(*suite, "b", CaseStatus::passed, 1e308);
+    const std::string written = write(root);
+    EXPECT_EQ(written.find("inf"), std::string::npos) << written;
+    char largest[400];
+    std::snprintf(largest, sizeof largest, "duration=\"%f\"", std::numeric_limits<double>::max());
+    std::size_t count = 0;
+    for (std::size_t at = written.find(largest); at != std::string::npos; at = written.find(largest, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << written;  // the suite and its folder
 }
 
 TEST_F(ReporterWriterTest, AnEmptyRootHasOnlyItsTwoAttributes) {

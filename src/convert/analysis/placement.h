@@ -39,10 +39,10 @@ IssuePath splitIssuePath(const std::string& path);
 // the static-analysis suite `analysis`: the case of its folder, the annotation of its name.
 reporter::Annotation* addIssueFile(reporter::Suite& analysis, const std::string& path);
 
-// Reports can name files by absurdly long paths; a finding keeps at most this many bytes of
-// its file path, the end that names the file.
+// Reports can name files by absurdly long paths; a finding keeps at most this many characters
+// of its file path, the end that names the file.
 constexpr std::size_t kLongestIssueFile = 255;
-// The last `kLongestIssueFile` bytes of `file`, starting on a UTF-8 character boundary.
+// The last `kLongestIssueFile` characters of `file`.
 std::string shortenIssueFile(std::string_view file);
 
 // The static-analysis suite of one converted file and the filing of its findings.

@@ -68,18 +68,6 @@ std::uint64_t decimalSeconds(std::string_view text) {
     return value;
 }
 
-std::string siteValue(const std::string& value) {
-    // Counted in characters, not bytes: a cut never splits a character.
-    std::size_t bytes = 0, characters = 0;
-    while (bytes < value.size() && characters < kSiteValueLimit) {
-        ++bytes;
-        while (bytes < value.size() && (static_cast<unsigned char>(value[bytes]) & 0xC0) == 0x80) ++bytes;
-        ++characters;
-    }
-    if (characters < kSiteValueLimit) return value;
-    return value.substr(0, bytes) + "...";
-}
-
 // The suite's name and its folder below the source root, from the test's `Path` children.
 bool suitePlace(XmlContext& context, const SiteReading& site, std::string& name, std::string& folder) {
     bool found = false;
@@ -112,7 +100,7 @@ void describeSuite(Suite& suite, const SiteReading& site) {
     for (const auto& [name, value] : site.attributes) {
         if (name == "Hostname") suite.setRunner(value);
         if (name == "BuildStamp") context.description = value;
-        context.comments.add(name, false)->description = siteValue(value);
+        context.comments.add(name, false)->description = cutWithEllipsis(value, kSiteValueLimit);
     }
 }
 

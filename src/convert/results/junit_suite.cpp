@@ -28,8 +28,8 @@ namespace {
 // of the same parent that name no file. Never left in a report.
 constexpr const char* kMochaFileKey = "__VX_file";
 
-// Property values longer than this are cut.
-constexpr std::size_t kLongestPropertyValue = 255;
+// Property values of this many characters or more are cut to them, followed by "...".
+constexpr std::size_t kPropertyValueLimit = 256;
 
 bool isScriptExtension(const std::string& extension) {
     const std::string lower = boost::algorithm::to_lower_copy(extension, std::locale::classic());
@@ -173,8 +173,7 @@ void readSuiteProperties(XmlContext& context, JUnitSuiteReading& reading, std::s
             hostname = value;
             suite.setRunner(hostname);
         }
-        if (value.size() > kLongestPropertyValue) value = utf8Prefix(value, kLongestPropertyValue + 1) + "...";
-        reading.context->comments.add(name, false)->description = value;
+        reading.context->comments.add(name, false)->description = cutWithEllipsis(value, kPropertyValueLimit);
         if (reading.producer.empty()) {
             if (name == "file" || name == "featureFile" || name == "capabilities") reading.producer = "wdio";
             else if (name.starts_with("java.")) reading.producer = ".java";

@@ -9,6 +9,7 @@
 #include "report/time_value.h"
 #include "system/paths.h"
 #include "system/source_path.h"
+#include "system/text.h"
 
 
 #include <algorithm>
@@ -135,17 +136,6 @@ void setSuiteHeader(XmlContext& context, Suite& fixture, const std::string& loca
     if (const auto duration = durationOf(context)) fixture.duration = *duration;
 }
 
-// At most `characters` UTF-8 characters of the text, followed by "..." when the text has that
-// many or more; a character is never cut in two.
-std::string cutValue(const std::string& text, std::size_t characters) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count++ == characters) return text.substr(0, i) + "...";
-    }
-    return count >= characters ? text + "..." : text;
-}
-
 void readSuiteProperties(XmlContext& context, Suite& fixture, Annotation& annotation, const std::string& location) {
     for (const XmlElement& property : context.current().children()) {
         if (property.name() != "property") continue;
@@ -156,7 +146,7 @@ void readSuiteProperties(XmlContext& context, Suite& fixture, Annotation& annota
             fixture.description = value;
             fixture.source_file = normalizeSourcePath(context.base_path, location);
         } else if (name != "_SKIPREASON") {
-            annotation.comments.add(name, false)->description = cutValue(value, kPropertyLength);
+            annotation.comments.add(name, false)->description = cutWithEllipsis(value, kPropertyLength);
         }
     }
 }

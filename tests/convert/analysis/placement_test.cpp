@@ -82,6 +82,31 @@ TEST(IssuePlacement, FilesOfAFolderShareItsCaseAndRepeatedFindingsCountOnce) {
     EXPECT_EQ(placement.suite().custom_data["sa_issues"], "1, 2, 1");
 }
 
+// Two reports about one file, read and merged in either order: the file keeps its highest level.
+TEST(IssuePlacement, AFileInTwoReportsKeepsItsHighestLevelInEitherOrder) {
+    const std::string error =
+        "<checkstyle><file name='/w/src/a.c'><error line='3' severity='error' message='bad' source='R1'/></file>"
+        "</checkstyle>";
+    const std::string warning =
+        "<checkstyle><file name='/w/src/a.c'><error line='9' severity='warning' message='odd' source='R2'/></file>"
+        "<file name='/w/src/b.c'/></checkstyle>";
+    for (const bool errorFirst : {true, false}) {
+        Suite target("report");
+        target.type = zol::reporter::SuiteType::folder;
+        for (const std::string* xml : {errorFirst ? &error : &warning, errorFirst ? &warning : &error}) {
+            vxtest::ReadAnalysis reading;
+            ASSERT_TRUE(reading.read(*xml, "/w"));
+            target.merge(reading.suite);
+        }
+        target.summarizeIssues();
+        const zol::reporter::Annotation* file =
+            target.suites.first("Static Analysis")->cases.first("src")->annotations.first("a.c");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(levelWord(file->level), std::string("Error")) << (errorFirst ? "error first" : "warning first");
+        EXPECT_EQ(file->custom_data.at("sa_issues"), "1, 1, 0");
+    }
+}
+
 TEST(IssuePlacement, AReportWithoutFindingsKeepsItsSuiteWithNoIssues) {
     vxtest::ReadAnalysis reading;
     Suite* analysis = reading.read("<checkstyle><file name='src/A.java'/></checkstyle>", "/w");
@@ -151,20 +176,18 @@ TEST(IssuePlacement, LineBreaksOfAFindingNeverSplitItsCsvRow) {
     }
 }
 
-TEST(ShortenIssueFile, KeepsTheLastBytesFromACharacterBoundary) {
+TEST(ShortenIssueFile, KeepsTheLastCharacters) {
     const std::string ascii(300, 'a');
     EXPECT_EQ(zol::shortenIssueFile(ascii), std::string(255, 'a'));
     EXPECT_EQ(zol::shortenIssueFile(std::string(255, 'b')), std::string(255, 'b'));
-    // 2-byte characters: the last 255 bytes would start in the middle of one.
+    // 2-byte characters: 255 of them, never half of one.
     std::string wide;
-    for (int i = 0; i < 200; ++i) wide += "\xC3\xA9";  // é
+    for (int i = 0; i < 300; ++i) wide += "\xC3\xA9";  // é
     const std::string kept = zol::shortenIssueFile(wide + "/x.c");
-    EXPECT_EQ(kept.size(), 254u);
-    EXPECT_TRUE(kept.starts_with("\xC3\xA9"));
-    EXPECT_TRUE(kept.ends_with("/x.c"));
-    // A 4-byte character across the cut is left out whole.
-    const std::string emoji = std::string(10, 'c') + "\xF0\x9F\x98\x80" + std::string(253, 'd');
-    EXPECT_EQ(zol::shortenIssueFile(emoji), std::string(253, 'd'));
+    EXPECT_EQ(kept, wide.substr(0, 251 * 2) + "/x.c");
+    // A 4-byte character is one of them.
+    const std::string emoji = std::string(10, 'c') + "\xF0\x9F\x98\x80" + std::string(254, 'd');
+    EXPECT_EQ(zol::shortenIssueFile(emoji), "\xF0\x9F\x98\x80" + std::string(254, 'd'));
 }
 
 }  // namespace

@@ -328,12 +328,31 @@ TEST(JUnitSuites, AttributesAndProperties) {
     EXPECT_EQ(vxtest::gunzip(context.gzipContent()), "~~~~~ system-out ~~~~~\nout text\n");
 }
 
+// Property values are cut by characters: 256 or more become their first 256 and "...".
 TEST(JUnitSuites, LongPropertyIsNeverCutInsideACharacter) {
-    const std::string value = std::string(255, 'a') + "\xC3\xA9" + "tail";  // é across the cut
-    auto read = vxtest::readJUnitText("<testsuite name=\"s\"><properties><property name=\"p\" value=\"" + value +
-                                      "\"/></properties><testcase name=\"t\"/></testsuite>");
-    const Annotation& context = *vxtest::suiteAt(*read.suite, {"s"})->annotations.first("Context");
-    EXPECT_EQ(context.comments.first("p")->description, std::string(255, 'a') + "...");
+    const std::string e_acute = "\xC3\xA9";
+    std::string euros100, euros255, euros256;
+    for (int i = 0; i < 256; ++i) {
+        if (i < 100) euros100 += "\xE2\x82\xAC";
+        if (i < 255) euros255 += "\xE2\x82\xAC";
+        euros256 += "\xE2\x82\xAC";
+    }
+    const struct {
+        std::string value;
+        std::string expected;
+    } cases[] = {
+        {std::string(255, 'a') + e_acute + "tail", std::string(255, 'a') + e_acute + "..."},
+        {euros100, euros100},
+        {euros255, euros255},
+        {euros256, euros256 + "..."},
+        {euros256 + e_acute, euros256 + "..."},
+    };
+    for (const auto& c : cases) {
+        auto read = vxtest::readJUnitText("<testsuite name=\"s\"><properties><property name=\"p\" value=\"" + c.value +
+                                          "\"/></properties><testcase name=\"t\"/></testsuite>");
+        const Annotation& context = *vxtest::suiteAt(*read.suite, {"s"})->annotations.first("Context");
+        EXPECT_EQ(context.comments.first("p")->description, c.expected) << c.value.size();
+    }
 }
 
 TEST(JUnitSuites, ContextGoesWithTheCasesToTheirClassSuites) {
