@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!values.empty()) zol::fuzz::fail("a refused file added settings", path);
         return 0;
     }
-    if (!zol::saveConfigFile(path, values, false)) zol::fuzz::fail("the settings could not be saved", path);
+    if (zol::saveConfigFile(path, values, false) != zol::SaveResult::saved)
+        zol::fuzz::fail("the settings could not be saved", path);
     zol::ConfigValues again;
     if (!zol::readConfigFile(path, again, true) || again != values) {
         std::ostringstream shown;
