@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,16 +57,8 @@ protected:
         return runIn(VX_CLIENT_BINARY, arguments, ciEnvironment());
     }
 
-    const vxtest::RecordedRequest* find(const std::string& method, const std::string& path) const {
-        static thread_local std::vector<vxtest::RecordedRequest> kept;
-        kept = fake.requests();
-        for (const vxtest::RecordedRequest& request : kept)
-            if (request.method == method && request.path == path) return &request;
-        return nullptr;
-    }
-
     boost::json::value sentJson(const std::string& method, const std::string& path) const {
-        const vxtest::RecordedRequest* request = find(method, path);
+        const std::optional<vxtest::RecordedRequest> request = fake.findRequest(method, path);
         if (!request) return nullptr;
         return boost::json::parse(request->body);
     }
@@ -83,7 +76,7 @@ TEST_F(CIFlow, ConfigUrlOpensTheBuildsResultSetAndPushesAddToIt) {
                           "  " + fake.url() + "/spaces/12/result_sets/99\n"
                           " domain: " + fake.url() + "\n project: github:acme%2Ftool\n space: main\n");
 
-    const vxtest::RecordedRequest* lookup = find("GET", kSpacePath);
+    const std::optional<vxtest::RecordedRequest> lookup = fake.findRequest("GET", kSpacePath);
     ASSERT_TRUE(lookup);
     EXPECT_EQ(lookup->target, "/api/projects/github%3Aacme%2Ftool/spaces/main?ci_build=0123456");
     // No credentials anywhere: the build's API reference stands in for the user "build-bot".
@@ -111,16 +104,16 @@ TEST_F(CIFlow, ConfigUrlOpensTheBuildsResultSetAndPushesAddToIt) {
     fake.clearRequests();
     result = run({"push", kExamples + "gtest.xml"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(find("GET", kSpacePath)->queryValue("ci_build"), "");
-    ASSERT_TRUE(find("PUT", "/api/files"));
+    EXPECT_EQ(fake.findRequest("GET", kSpacePath)->queryValue("ci_build"), "");
+    ASSERT_TRUE(fake.findRequest("PUT", "/api/files"));
     EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/99"),
               boost::json::parse(R"({"data":{"path":"","file_id":77},"complete":0})"));
-    EXPECT_EQ(find("POST", "/api/spaces/12/result_sets"), nullptr);
+    EXPECT_FALSE(fake.findRequest("POST", "/api/spaces/12/result_sets"));
 
     fake.clearRequests();
     result = run({"push", "?finish"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+    EXPECT_FALSE(fake.findRequest("PUT", "/api/files"));
     EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/99"), boost::json::parse(R"({"complete":1})"));
 }
 
@@ -137,7 +130,7 @@ TEST_F(CIFlow, ConfigUrlOpensTheResultSetWhenNothingCanBeSaved) {
                                  " domain: " + fake.url() + "\n project: github:acme%2Ftool\n space: main\n";
         EXPECT_TRUE(result.out.size() >= last.size() && result.out.substr(result.out.size() - last.size()) == last)
             << result.out;
-        const vxtest::RecordedRequest* lookup = find("GET", kSpacePath);
+        const std::optional<vxtest::RecordedRequest> lookup = fake.findRequest("GET", kSpacePath);
         ASSERT_TRUE(lookup);
         EXPECT_EQ(lookup->queryValue("ci_build"), "0123456");
         EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets").at("name"), "build.0123456");

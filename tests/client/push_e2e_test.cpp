@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,27 +88,13 @@ protected:
         return "http://" + credentials + "127.0.0.1:" + std::to_string(fake.port()) + "/proj/team" + suffix;
     }
 
-    std::vector<std::string> requestLines() const {
-        std::vector<std::string> lines;
-        for (const vxtest::RecordedRequest& request : fake.requests()) lines.push_back(request.method + " " + request.target);
-        return lines;
-    }
-
-    const vxtest::RecordedRequest* find(const std::string& method, const std::string& path) const {
-        static thread_local std::vector<vxtest::RecordedRequest> kept;
-        kept = fake.requests();
-        for (const vxtest::RecordedRequest& request : kept)
-            if (request.method == method && request.path == path) return &request;
-        return nullptr;
-    }
-
     std::string uploadedReport() const {
-        const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
         return upload ? upload->body : std::string();
     }
 
     boost::json::value sentJson(const std::string& method, const std::string& path) const {
-        const vxtest::RecordedRequest* request = find(method, path);
+        const std::optional<vxtest::RecordedRequest> request = fake.findRequest(method, path);
         if (!request) return nullptr;
         return boost::json::parse(request->body);
     }
@@ -130,11 +117,11 @@ protected:
 TEST_F(PushToServer, FullPushUploadsTheReportAndCreatesACompleteResultSet) {
     const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
                                                         "POST /api/spaces/12/result_sets"}));
     EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"),
               boost::json::parse(R"({"name":"","data":{"path":"","file_id":77},"complete":1})"));
-    const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->header("Content-Type"), "text/xml");
     EXPECT_EQ(upload->header("Authorization"), "Basic dTpw");
@@ -157,7 +144,7 @@ TEST_F(PushToServer, StartWithANameAndAFolderPath) {
 TEST_F(PushToServer, AddAndFinishUpdateTheNamedOrLatestResultSet) {
     ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("?add#nightly")});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
                                                         "GET /api/spaces/12/result_sets/nightly", "PUT /api/files",
                                                         "PUT /api/spaces/12/result_sets/55"}));
     EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/55"),
@@ -167,7 +154,7 @@ TEST_F(PushToServer, AddAndFinishUpdateTheNamedOrLatestResultSet) {
     fake.clearRequests();
     result = run({"push", kExamples + "gtest.xml", spaceUrl("?finish#/smoke")});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
                                                         "PUT /api/spaces/12/result_sets/5"}));
     EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/5"),
               boost::json::parse(R"({"data":{"path":"/smoke","file_id":77},"complete":1})"));
@@ -184,7 +171,7 @@ TEST_F(PushToServer, AddWithoutAResultSetFailsBeforeUploading) {
     EXPECT_NE(result.err.find("Unable to find \"nightly\" result set to update. HTTP GET failed: [404] Result set not found"),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+    EXPECT_FALSE(fake.findRequest("PUT", "/api/files"));
 }
 
 // Ids go into request paths exactly as the server wrote them: digits of any length, or a
@@ -216,11 +203,11 @@ TEST_F(PushToServer, ServerIdsAreTakenAsTheirExactDigits) {
         if (c.shown.empty()) {
             EXPECT_EQ(result.status, 2);
             EXPECT_TRUE(boost::algorithm::ends_with(result.err, ". " + c.created + "\n")) << result.err;
-            if (c.resultSetAnswer.empty()) EXPECT_EQ(requestLines().size(), 1u);
+            if (c.resultSetAnswer.empty()) EXPECT_EQ(fake.requestLines().size(), 1u);
             continue;
         }
         ASSERT_EQ(result.status, 0) << result.out << result.err;
-        EXPECT_EQ(requestLines().back(), "POST " + c.created);
+        EXPECT_EQ(fake.requestLines().back(), "POST " + c.created);
         EXPECT_EQ(lastLine(result.out), "  " + server() + c.shown);
     }
 }
@@ -272,7 +259,7 @@ TEST_F(PushToServer, ConfiguredCiBuildOpensAndAddsToItsResultSet) {
     fake.clearRequests();
     result = run({"push", kExamples + "gtest.xml", "#/unit"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
                                                         "GET /api/spaces/12/result_sets/build.7", "PUT /api/files",
                                                         "PUT /api/spaces/12/result_sets/70"}));
     EXPECT_EQ(sentJson("PUT", "/api/spaces/12/result_sets/70"),
@@ -393,7 +380,7 @@ TEST_F(PushToServer, NoStrayReportWhenThereIsNothingToAggregate) {
 TEST_F(PushToServer, NoEntriesCreatesTheResultSetWithoutData) {
     ProgramResult result = run({"push", spaceUrl("?start#build.7")});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "POST /api/spaces/12/result_sets"}));
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "POST /api/spaces/12/result_sets"}));
     EXPECT_EQ(sentJson("POST", "/api/spaces/12/result_sets"), boost::json::parse(R"({"name":"build.7","complete":0})"));
     EXPECT_EQ(result.out.find("Aggregating"), std::string::npos);
     EXPECT_TRUE(leftReports().empty());
@@ -501,7 +488,7 @@ TEST_P(PushFailures, EndWithStatusTwoAndAClearMessage) {
     EXPECT_EQ(result.err.find("u:p@"), std::string::npos);
     EXPECT_EQ(leftReports().size(), c.reportKept ? 1u : 0u);
     if (!c.reportKept) {
-        EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+        EXPECT_FALSE(fake.findRequest("PUT", "/api/files"));
     }
 }
 
@@ -556,7 +543,7 @@ TEST_F(PushToServer, UnknownModeUploadsNothing) {
     EXPECT_NE(result.err.find("Unable to proceed. Invalid URL specified - unknown 'how' value. See 'vorlandix help push'."),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(find("PUT", "/api/files"), nullptr);
+    EXPECT_FALSE(fake.findRequest("PUT", "/api/files"));
     EXPECT_TRUE(leftReports().empty());
 }
 

@@ -60,12 +60,6 @@ protected:
         return lines;
     }
 
-    std::vector<std::string> requestLines() const {
-        std::vector<std::string> lines;
-        for (const vxtest::RecordedRequest& request : fake.requests()) lines.push_back(request.method + " " + request.target);
-        return lines;
-    }
-
     std::vector<fs::path> resultFilesLeft() const {
         std::vector<fs::path> found;
         for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
@@ -106,13 +100,13 @@ TEST_F(RunCommand, RunnerGetsTheSchemaItsPathTheTimeoutAndTheResultFile) {
         // The runner shares the client's output.
         EXPECT_NE(result.out.find("gavrel: running " + schema.string() + " " + c.run + "\n"), std::string::npos);
     }
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
 }
 
 TEST_F(RunCommand, SuccessfulRunIsPushedUnchanged) {
     const ProgramResult result = run({"--push", space("?start#nightly"), schemaUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
                                                         "POST /api/spaces/12/result_sets"}));
     const auto requests = fake.requests();
     EXPECT_EQ(requests[1].body, vxtest::readFile(kRunnerDir + "/result.xml"));
@@ -131,14 +125,14 @@ TEST_F(RunCommand, PushTargetsAndTheirDefault) {
     ASSERT_EQ(runIn(VX_CLIENT_BINARY, {"config", "url", space("")}, env).status, 0);
     ProgramResult result = run({schemaUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines().back(), "POST /api/spaces/12/result_sets");
+    EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets");
     EXPECT_EQ(boost::json::parse(fake.lastRequest().body).as_object().at("complete"), 1);
 
     // A bare mode with a name is taken relative to the default.
     fake.clearRequests();
     result = run({"--push", "add#nightly", schemaUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team",
                                                         "GET /api/spaces/12/result_sets/nightly", "PUT /api/files",
                                                         "PUT /api/spaces/12/result_sets/55"}));
 
@@ -146,7 +140,7 @@ TEST_F(RunCommand, PushTargetsAndTheirDefault) {
     fake.clearRequests();
     result = run({"-p", "no", schemaUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
     EXPECT_FALSE(runnerArguments().empty());
     EXPECT_TRUE(resultFilesLeft().empty());
 }
@@ -158,7 +152,7 @@ TEST_F(RunCommand, UnknownOrMissingUploadModeStopsBeforeTheRunner) {
         EXPECT_EQ(result.err, failure("Unknown upload mode.")) << target;
         EXPECT_TRUE(runnerArguments().empty()) << target;
     }
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
     EXPECT_TRUE(resultFilesLeft().empty());
 }
 
@@ -166,7 +160,7 @@ TEST_F(RunCommand, DryRunPushesNothingAndKeepsTheResult) {
     const ProgramResult result = run({"--dry", "--push", space("?full"), schemaUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(runnerArguments().front(), "--dry");
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
     ASSERT_EQ(resultFilesLeft().size(), 1u);
     EXPECT_EQ(vxtest::readFile(resultFilesLeft().front()), vxtest::readFile(kRunnerDir + "/result.xml"));
 }
@@ -198,7 +192,7 @@ TEST_F(RunCommand, FailingRunnerNamesItselfAndPushesNothing) {
             EXPECT_NE(result.out.find(kept + runnerArguments().back() + "\n"), std::string::npos) << result.out;
         }
     }
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
     EXPECT_EQ(resultFilesLeft().size(), 2u);
 }
 
@@ -216,7 +210,7 @@ TEST_F(RunCommand, EmptyResultFileIsTheRunsFailure) {
             << target;
         EXPECT_FALSE(fs::exists(copy)) << target;
     }
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
     EXPECT_TRUE(resultFilesLeft().empty());
 }
 
@@ -252,7 +246,7 @@ TEST_F(RunCommand, ResultPathWithoutARegularFileIsTheRunsFailure) {
             EXPECT_TRUE(resultFilesLeft().empty()) << c.leave;
         }
     }
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
@@ -299,7 +293,7 @@ TEST_F(RunCommand, OutputCopy) {
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Warning: unable to save output to \"" + missing + "\" file.\n"), std::string::npos)
         << result.out;
-    EXPECT_EQ(requestLines().back(), "POST /api/spaces/12/result_sets");
+    EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets");
 }
 
 TEST_F(RunCommand, SchemaMustBeALocalFile) {
@@ -317,7 +311,7 @@ TEST_F(RunCommand, SchemaMustBeALocalFile) {
         EXPECT_EQ(result.err, failure(c.message)) << c.url;
     }
     EXPECT_TRUE(runnerArguments().empty());
-    EXPECT_TRUE(requestLines().empty());
+    EXPECT_TRUE(fake.requestLines().empty());
 }
 
 }  // namespace
