@@ -1,6 +1,8 @@
 // Credential sources of the space connection, in their order.
 #include "server/credentials.h"
 
+#include "system/text.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <cstdlib>
@@ -55,6 +57,7 @@ std::optional<Credentials> netrcCredentials(const std::string& host) {
     if (home.empty()) return std::nullopt;
     const boost::filesystem::path file = boost::filesystem::absolute(home).lexically_normal() / ".netrc";
     std::ifstream in(file.string());
+    skipByteOrderMark(in);
 
     // The transport never reads the file itself: it would look the entry up by the host's name
     // alone and send one port's password to every port of that host.

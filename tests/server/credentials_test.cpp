@@ -82,6 +82,7 @@ TEST_F(CredentialSources, NetrcEntryOfTheHostAndItsPort) {
         {"password_named_machine", "machine srv login u password machine\n", "srv", "u:machine"},
         {"macro_body", "macdef init\nmachine srv login m password mp\n\nmachine srv login u password p\n", "srv", "u:p"},
         {"machine_without_name", "machine\nsrv login u password p\n", "srv", std::nullopt},
+        {"byte_order_mark", "\xEF\xBB\xBFmachine srv login u password p\n", "srv", "u:p"},
     };
     for (const NetrcCase& c : cases) {
         SCOPED_TRACE(c.name);
