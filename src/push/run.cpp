@@ -75,6 +75,18 @@ void keepOrRemove(const std::string& resultFile, Messages& messages) {
         fs::remove(resultFile, error);
 }
 
+// The copy goes into a regular file or a new one only: a FIFO or a device there would block the
+// run or swallow the copy, so it is never opened.
+void saveOutput(const std::string& resultFile, const std::string& output, Messages& messages) {
+    boost::system::error_code error;
+    const fs::file_status there = fs::status(output, error);
+    if (!fs::exists(there) || fs::is_regular_file(there)) {
+        fs::copy_file(resultFile, output, fs::copy_options::overwrite_existing, error);
+        if (!error) return;
+    }
+    messages.line("Warning: unable to save output to \"" + output + "\" file.");
+}
+
 }  // namespace
 
 void runCommand(Config& config, const RunRequest& request, Messages& messages, std::ostream& errors) {
@@ -121,13 +133,7 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
                                  resultFile + "\"; nothing was pushed.");
     }
 
-    if (!request.output.empty()) {
-        try {
-            fs::copy_file(resultFile, request.output, fs::copy_options::overwrite_existing);
-        } catch (const fs::filesystem_error&) {
-            messages.line("Warning: unable to save output to \"" + request.output + "\" file.");
-        }
-    }
+    if (!request.output.empty()) saveOutput(resultFile, request.output, messages);
     if (!mode.empty()) {
         try {
             SpaceSession connection(config, request.pushTarget, false);

@@ -18,6 +18,7 @@
 #include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/scope_exit.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -62,11 +63,15 @@ std::string previousCommit(SpaceSession& connection, Messages& messages) {
 void addCodeChange(const RepoStats& stats, reporter::Suite& report) {
     const std::string logFile = (fs::path(temporaryFolder()) / ("vorlandix.code-" + processIdString() + ".log")).string();
     OutputFile file = OutputFile::create(logFile);
+    // Ours from here on, and gone again however the handing over ends.
+    BOOST_SCOPE_EXIT_ALL(&logFile) {
+        boost::system::error_code ignored;
+        fs::remove(logFile, ignored);
+    };
     file.write(stats.text);
     file.close();
     report.addCodeChangeSuite(logFile, static_cast<std::uint64_t>(stats.commits), static_cast<std::uint64_t>(stats.files),
                               static_cast<std::uint64_t>(stats.insertions), static_cast<std::uint64_t>(stats.deletions));
-    fs::remove(logFile);
 }
 
 }  // namespace

@@ -8,8 +8,16 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -294,6 +302,53 @@ TEST_F(RunCommand, OutputCopy) {
     EXPECT_NE(result.out.find("Warning: unable to save output to \"" + missing + "\" file.\n"), std::string::npos)
         << result.out;
     EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets");
+}
+
+// A FIFO or a device at the output path is never opened: the copy is a warning and the run goes
+// on. Should a client open the FIFO anyway, the watchdog reads it after a while, so the test ends.
+TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
+    const fs::path fifo = work / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path linkToFifo = work / "link-to-fifo";
+    fs::create_symlink(fifo, linkToFifo);
+    for (const fs::path& output : {fifo, linkToFifo, fs::path("/dev/null")}) {
+        fake.clearRequests();
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        bool fifoOpened = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (ended.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+            fifoOpened = true;
+            const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            while (!done) {
+                lock.unlock();
+                char buffer[4096];
+                while (in >= 0 && ::read(in, buffer, sizeof buffer) > 0) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                lock.lock();
+            }
+            if (in >= 0) ::close(in);
+        });
+        const ProgramResult result = run({"--output", output.string(), "--push", space("?full"), schemaUrl()});
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        watchdog.join();
+        EXPECT_FALSE(fifoOpened) << output;
+        EXPECT_EQ(result.status, 0) << output << result.out << result.err;
+        EXPECT_NE(result.out.find("Warning: unable to save output to \"" + output.string() + "\" file.\n"),
+                  std::string::npos)
+            << output << result.out;
+        ASSERT_FALSE(fake.requestLines().empty()) << output;
+        EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets") << output;
+        EXPECT_TRUE(resultFilesLeft().empty()) << output;
+    }
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::fifo_file);
 }
 
 TEST_F(RunCommand, SchemaMustBeALocalFile) {

@@ -136,7 +136,9 @@ void setSuiteHeader(XmlContext& context, Suite& fixture, const std::string& loca
     if (const auto duration = durationOf(context)) fixture.duration = *duration;
 }
 
-void readSuiteProperties(XmlContext& context, Suite& fixture, Annotation& annotation, const std::string& location) {
+// A Description property gives the fixture its description; its source file, the location, came
+// with its header.
+void readSuiteProperties(XmlContext& context, Suite& fixture, Annotation& annotation) {
     for (const XmlElement& property : context.current().children()) {
         if (property.name() != "property") continue;
         ElementScope scope(context, property);
@@ -144,7 +146,6 @@ void readSuiteProperties(XmlContext& context, Suite& fixture, Annotation& annota
         const std::string value = context.attributeValue("value");
         if (name == "Description") {
             fixture.description = value;
-            fixture.source_file = normalizeSourcePath(context.base_path, location);
         } else if (name != "_SKIPREASON") {
             annotation.comments.add(name, false)->description = cutWithEllipsis(value, kPropertyLength);
         }
@@ -223,7 +224,7 @@ void readNUnitSuite(XmlContext& context, Suite& fixture, const std::string& loca
         } else if (tag == "test-suite" || tag == "results") {
             readNUnitSuite(context, fixture, location, true);
         } else if (tag == "properties") {
-            readSuiteProperties(context, fixture, annotation, location);
+            readSuiteProperties(context, fixture, annotation);
         } else if (tag == "output") {
             annotation.setContent(context.textContent(), "text/plain");
         } else if (tag == "test-case") {

@@ -56,11 +56,22 @@ struct IndexedFile {
     bool read = false;
 };
 
+// The files of one kind (extension and folder rules above) that declare a name, in walk order.
+// A lookup may use either all of them or none, and they are read together, in that order.
+using DeclaringFiles = std::vector<std::size_t>;
+
+// Numbers of the files walked below a folder: the walk visits each folder's files in one run.
+struct FileRange {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
 // Everything known about one source root.
 struct SourceIndex {
-    std::vector<IndexedFile> files;                          // in sorted walk order
-    std::map<std::string, std::vector<std::size_t>, std::less<>> names;  // declared name -> files, in reading order
-    std::set<std::set<std::string>> readFor;                // extension sets whose files are all read
+    std::vector<IndexedFile> files;                                         // in sorted walk order
+    std::map<std::string, std::vector<DeclaringFiles>, std::less<>> names;  // declared name -> its files by kind
+    std::map<std::string, FileRange> folders;                               // walked folder -> its files
+    std::set<std::set<std::string>> readFor;                                // extension sets whose files are all read
 };
 
 // What a lookup may use: its extensions, and the folder rules that hold for them.
@@ -136,6 +147,7 @@ private:
 
     void walk(const fs::path& folder, unsigned passedOverFor) {
         if (!firstVisit(folder)) return;
+        const std::size_t first = index_.files.size();
         for (const std::string& name : sortedEntries(folder)) {
             auto lastDot = name.rfind('.');
             if (name[0] == '.' && lastDot != 0 && lastDot != std::string::npos) continue;  // hidden stem
@@ -152,6 +164,7 @@ private:
                 walk(entry, passedOverFor | rulesFor(folder, name));
             }
         }
+        index_.folders.try_emplace(folder.string(), FileRange{first, index_.files.size()});
     }
 
     SourceIndex& index_;
@@ -174,27 +187,30 @@ void readFilesFor(SourceIndex& index, const LookupFilter& filter) {
         if (file.read || !filter.accepts(file)) continue;
         file.read = true;
         for (const std::string& name : readSuiteDeclarations(file.path, *sourceLanguageFor(file.extension))) {
-            auto& declaring = index.names[name];
-            if (declaring.empty() || declaring.back() != number) declaring.push_back(number);
+            auto& kinds = index.names[name];
+            auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const DeclaringFiles& files) {
+                const IndexedFile& other = index.files[files.front()];
+                return other.extension == file.extension && other.passedOverFor == file.passedOverFor;
+            });
+            if (kind == kinds.end()) kinds.emplace_back(1, number);
+            else if (kind->back() != number) kind->push_back(number);
         }
     }
 }
 
-// The first file in walk order that declares a name and that the lookup may use, or null.
-const IndexedFile* firstDeclaring(const SourceIndex& index, const std::vector<std::size_t>& declaring,
-                                  const LookupFilter& filter, const std::string& below,
+// The first file in walk order within `range` that declares a name and that the lookup may use,
+// or null. Whether a file may be used depends on its kind only, so each kind is asked once.
+const IndexedFile* firstDeclaring(const SourceIndex& index, const std::vector<DeclaringFiles>& kinds,
+                                  const LookupFilter& filter, FileRange range,
                                   bool (*qualifies)(const IndexedFile&, char), char next) {
-    const IndexedFile* best = nullptr;
-    std::size_t bestNumber = 0;
-    for (std::size_t number : declaring) {
-        const IndexedFile& file = index.files[number];
-        if (!filter.accepts(file) || (best && number >= bestNumber)) continue;
-        if (!below.empty() && file.path.compare(0, below.size(), below) != 0) continue;
-        if (qualifies && !qualifies(file, next)) continue;
-        best = &file;
-        bestNumber = number;
+    std::size_t best = range.end;
+    for (const DeclaringFiles& files : kinds) {
+        const IndexedFile& kind = index.files[files.front()];
+        if (!filter.accepts(kind) || (qualifies && !qualifies(kind, next))) continue;
+        const auto first = std::lower_bound(files.begin(), files.end(), range.first);
+        if (first != files.end() && *first < best) best = *first;
     }
-    return best;
+    return best < range.end ? &index.files[best] : nullptr;
 }
 
 bool isScriptOrRuby(const std::string& extension) {
@@ -226,8 +242,8 @@ bool findByPrefix(SourceMatch& match, const SourceIndex& index, const std::strin
             entry = index.names.upper_bound(sought.substr(0, shared));
             continue;
         }
-        const IndexedFile* file =
-            firstDeclaring(index, entry->second, filter, {}, prefixQualifies, suiteName[name.size()]);
+        const IndexedFile* file = firstDeclaring(index, entry->second, filter, {0, index.files.size()},
+                                                 prefixQualifies, suiteName[name.size()]);
         if (!file) continue;
         match.filePath = file->path;
         match.qualifiedName = file->extension == ".java" ? suiteName : name;
@@ -251,9 +267,9 @@ bool scanSourcesForSuite(SourceMatch& match, const std::string& suiteName, const
     readFilesFor(index, filter);
 
     auto declared = index.names.find(suiteName);
-    if (declared != index.names.end()) {
-        const std::string below = wholeRoot ? std::string() : folder.string() + "/";
-        if (const IndexedFile* file = firstDeclaring(index, declared->second, filter, below, nullptr, 0)) {
+    const auto walked = index.folders.find(folder.string());
+    if (declared != index.names.end() && walked != index.folders.end()) {
+        if (const IndexedFile* file = firstDeclaring(index, declared->second, filter, walked->second, nullptr, 0)) {
             match.filePath = file->path;
             match.qualifiedName = suiteName;
             return true;

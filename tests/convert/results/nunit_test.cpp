@@ -292,6 +292,29 @@ TEST(NUnitReader, FixturePropertiesAndOutputGoToItsContext) {
     EXPECT_TRUE(suiteAt(*plain, {"A.B.T"}).annotations.empty());
 }
 
+// Every Description property, in any properties element of the fixture, sets its description (the
+// last one wins) and leaves its source file the assembly's location.
+TEST(NUnitReader, RepeatedDescriptionPropertiesKeepTheFixturesSourceFile) {
+    const std::string described = "<properties><property name='Description' value='first'/>"
+                                  "<property name='Category' value='fast'/>"
+                                  "<property name='Description' value='second'/></properties>"
+                                  "<results><properties><property name='Description' value='third'/></properties>"
+                                  "<test-case name='c' result='Passed'/></results>";
+    const auto report = readNUnit("<test-run><test-suite type='Assembly' name='a.dll' fullname='/w/lib/a.dll'>"
+                                  "<test-suite type='TestFixture' name='T' classname='A.B.T'>" + described +
+                                  "</test-suite><test-suite type='TestFixture' name='U' classname='A.B.U'>"
+                                  "<test-case name='c' result='Passed'/></test-suite></test-suite></test-run>",
+                                  "/w");
+    EXPECT_EQ(vxtest::caseList(*report), (Cases{"lib/A.B.T/c passed", "lib/A.B.U/c passed"}));
+    const Suite& t = suiteAt(*report, {"lib", "A.B.T"});
+    EXPECT_EQ(t.description, "third");
+    EXPECT_EQ(t.source_file, "/w/lib/a.dll");
+    EXPECT_EQ(suiteAt(*report, {"lib", "A.B.U"}).source_file, "/w/lib/a.dll");
+    const auto& context = *t.annotations.first("Context");
+    EXPECT_EQ(context.comments.find("Description"), nullptr);
+    EXPECT_EQ(context.comments.find("Category")->second.front()->description, "fast");
+}
+
 TEST(NUnitReader, ARootWithoutDateAndTimeKeepsTheStartTime) {
     auto report = vxtest::newReport();
     report->start_time = "2020-01-01T00:00:00";

@@ -174,6 +174,55 @@ TEST(SourceFinder, PrefixLookupTakesTheLongestDeclaredPrefixThatQualifies) {
     }
 }
 
+// A name declared by several files is found in the first of them in walk order that the lookup
+// may use, whichever files earlier lookups had read first.
+TEST(SourceFinder, FirstDeclaringFileInWalkOrderWins) {
+    vxtest::TempDir tree;
+    tree.write("0/package.json", "{}");
+    tree.write("0/node_modules/dep/z.js", "describe('Twin', () => {});\n");
+    tree.write("0/node_modules/dep/z.py", "class Twin: pass\n");
+    tree.write("a/one.py", "class Twin: pass\n");
+    tree.write("b/two.js", "describe('Twin', () => {});\n");
+    tree.write("c/three.py", "class Twin: pass\n");
+    tree.write("c/d/four.js", "describe('Twin', () => {});\ndescribe('Twin', () => {});\n");
+    tree.write("e/five.py", "class Twin: pass\n");
+    tree.write("f/Twin.java", "class Twin {}\n");
+    const std::string root = tree.path().string();
+    const struct {
+        const char* name;
+        const char* producer;
+        const char* folder;  // below the root; empty for the whole root
+        const char* expected;
+    } lookups[] = {
+        // Scripts are read first, so the Python files come later in reading order.
+        {"Twin", "jest", "", "b/two.js"},
+        {"Twin", "", "", "a/one.py"},
+        {"Twin", "pytest", "", "0/node_modules/dep/z.py"},  // installed packages hide only scripts
+        {"Twin", "surefire", "", "f/Twin.java"},
+        {"Twin renders", "", "", "b/two.js"},  // a prefix qualifies for scripts only
+        {"Twin$Inner", "", "", "b/two.js"},    // and for Java before "$"
+        {"Twin$Inner", "surefire", "", "f/Twin.java"},
+        {"Twin", "", "c", "c/d/four.js"},  // names in sorted order: "d" before "three.py"
+        {"Twin", "pytest", "c", "c/three.py"},
+        {"Twin", "", "c/d", "c/d/four.js"},
+        {"Twin", "jest", "c", "c/d/four.js"},
+        {"Twin", "", "e", "e/five.py"},
+        {"Twin", "jest", "e", "(none)"},
+        {"Twin", "pytest", "b", "(none)"},
+        {"Twin", "", "0", "(none)"},
+        {"Twin", "pytest", "0", "0/node_modules/dep/z.py"},
+        {"Twin", "", "missing", "(none)"},
+    };
+    for (const auto& lookup : lookups) {
+        zol::SourceMatch match;
+        const std::string folder = *lookup.folder ? root + "/" + lookup.folder : root;
+        const bool found = zol::scanSourcesForSuite(match, lookup.name, folder,
+                                                    zol::allowedSourceExtensions(lookup.producer), root);
+        EXPECT_EQ(found ? fs::path(match.filePath).lexically_relative(tree.path()).string() : "(none)", lookup.expected)
+            << lookup.name << " / " << lookup.producer << " / " << lookup.folder;
+    }
+}
+
 TEST(SourceFinder, PassesOverFoldersItCannotRead) {
     vxtest::TempDir tree;
     tree.write("locked/Locked.py", "class LockedAway: pass\n");
