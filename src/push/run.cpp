@@ -7,6 +7,7 @@
 #include "server/space_session.h"
 #include "server/upload.h"
 #include "system/output_file.h"
+#include "system/paths.h"
 #include "system/process.h"
 #include "system/process_identity.h"
 
@@ -75,18 +76,6 @@ void keepOrRemove(const std::string& resultFile, Messages& messages) {
         fs::remove(resultFile, error);
 }
 
-// The copy goes into a regular file or a new one only: a FIFO or a device there would block the
-// run or swallow the copy, so it is never opened.
-void saveOutput(const std::string& resultFile, const std::string& output, Messages& messages) {
-    boost::system::error_code error;
-    const fs::file_status there = fs::status(output, error);
-    if (!fs::exists(there) || fs::is_regular_file(there)) {
-        fs::copy_file(resultFile, output, fs::copy_options::overwrite_existing, error);
-        if (!error) return;
-    }
-    messages.line("Warning: unable to save output to \"" + output + "\" file.");
-}
-
 }  // namespace
 
 void runCommand(Config& config, const RunRequest& request, Messages& messages, std::ostream& errors) {
@@ -133,7 +122,8 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
                                  resultFile + "\"; nothing was pushed.");
     }
 
-    if (!request.output.empty()) saveOutput(resultFile, request.output, messages);
+    if (!request.output.empty() && !copyIntoFile(resultFile, request.output).empty())
+        messages.line("Warning: unable to save output to \"" + request.output + "\" file.");
     if (!mode.empty()) {
         try {
             SpaceSession connection(config, request.pushTarget, false);

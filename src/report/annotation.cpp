@@ -34,7 +34,6 @@ Annotation::Annotation(std::string name) : ReportObject(std::move(name)) {}
 
 Annotation::~Annotation()
 {
-    comment_index_.reset();
     children.clear();  // every child is deleted with its container, unlinking nothing
     comments.clear();
 }

@@ -80,6 +80,8 @@ private:
     }
     T* place(std::string_view name, bool reuse, std::unique_ptr<T> object);
     istring freeName(std::string_view name);
+    // " (NN)": what a clash of the name gets behind it, the number of two digits or more.
+    static std::string clashSuffix(unsigned number);
     // Takes the wanted objects out of one entry's list, moving them from `wanted` to `found`.
     static void takeWanted(List& list, std::unordered_set<const T*>& wanted, std::vector<T*>& found);
     // Erases an entry whose list became empty; its key is free again.
@@ -157,10 +159,8 @@ istring ReportObjects<T, allowDuplicates>::freeName(std::string_view name)
         probe_hints_ = std::make_unique<std::map<istring, unsigned>>();
     unsigned& hint = (*probe_hints_)[toIstring(name)];
     for (unsigned n = std::max(hint, 2u);; ++n) {
-        char number[32];
-        std::snprintf(number, sizeof number, " (%02u)", n);
         istring candidate = toIstring(name);
-        candidate += number;
+        candidate += clashSuffix(n).c_str();
         if (Base::find(candidate) == this->end()) {
             hint = n + 1;
             return candidate;
@@ -183,26 +183,26 @@ T* ReportObjects<T, allowDuplicates>::first(std::string_view name) const
 }
 
 template <class T, bool allowDuplicates>
+std::string ReportObjects<T, allowDuplicates>::clashSuffix(unsigned number)
+{
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, " (%02u)", number);
+    return suffix;
+}
+
+template <class T, bool allowDuplicates>
 void ReportObjects<T, allowDuplicates>::eraseEntry(typename Base::iterator entry)
 {
-    if (probe_hints_) {
-        // A clash name is "<name> (NN)" with the number written as freeName writes it.
-        const istring& key = entry->first;
-        const auto open = key.rfind(" (");
-        if (open != istring::npos && key.size() > open + 3 && key.back() == ')') {
-            const char* digits = key.data() + open + 2;
-            const char* digitsEnd = key.data() + key.size() - 1;
-            unsigned number = 0;
-            const auto [end, error] = std::from_chars(digits, digitsEnd, number);
-            char canonical[32];
-            std::snprintf(canonical, sizeof canonical, "%02u", number);
-            if (error == std::errc() && end == digitsEnd &&
-                std::string_view(canonical) == std::string_view(digits, static_cast<std::size_t>(digitsEnd - digits))) {
-                auto hint = probe_hints_->find(key.substr(0, open));
-                if (hint != probe_hints_->end() && number < hint->second)
-                    hint->second = number;
-            }
-        }
+    // A freed clash key, "<name> (NN)" exactly as freeName writes it, lowers its name's hint.
+    const istring& key = entry->first;
+    const auto open = key.rfind(" (");
+    unsigned number = 0;
+    if (probe_hints_ && open != istring::npos &&
+        std::from_chars(key.data() + open + 2, key.data() + key.size(), number).ec == std::errc() &&
+        std::string_view(key.data() + open, key.size() - open) == clashSuffix(number)) {
+        auto hint = probe_hints_->find(key.substr(0, open));
+        if (hint != probe_hints_->end() && number < hint->second)
+            hint->second = number;
     }
     this->erase(entry);
 }

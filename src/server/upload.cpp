@@ -39,29 +39,6 @@ std::string resultSetToUpdate(SpaceSession& connection, const std::string& space
     }
 }
 
-namespace {
-
-// Where the source stays after a failure is the caller's to say.
-[[noreturn]] void failToWrite(const fs::path& target, const std::string& why) {
-    throw std::runtime_error("The report could not be written to \"" + target.string() + "\"" + why + ".");
-}
-
-void copyReport(const fs::path& source, const fs::path& target) {
-    // A device or FIFO would fail the copy with a bare system error, or block it.
-    boost::system::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) failToWrite(target, " because it is not a regular file");
-    const std::string folder = target.parent_path().string();
-    if (!pathExists(folder)) failToWrite(target, " because the folder \"" + folder + "\" does not exist");
-    if (!isFolder(folder)) failToWrite(target, " because \"" + folder + "\" is not a folder");
-    try {
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
-    } catch (const fs::filesystem_error& failure) {
-        failToWrite(target, ": " + failure.code().message());
-    }
-}
-
-}  // namespace
 
 void uploadResult(SpaceSession& connection, const std::string& filePath, const std::string& name,
                   const std::string& mode, const std::string& description, const ResultSetFacts& facts,
@@ -71,7 +48,12 @@ void uploadResult(SpaceSession& connection, const std::string& filePath, const s
         const fs::path target = url.localPath();
         if (!filePath.empty()) {
             const fs::path source = fs::absolute(filePath).lexically_normal();
-            if (!samePath(source, target)) copyReport(source, target);
+            // Where the source stays after a failure is the caller's to say.
+            const std::string failure =
+                samePath(source, target) ? std::string() : copyIntoFile(source.string(), target.string());
+            if (!failure.empty())
+                throw std::runtime_error("The report could not be written to \"" + target.string() + "\"" + failure +
+                                         ".");
         }
         messages.line("  " + target.string());
         return;

@@ -106,6 +106,20 @@ std::string toUtf8(const char* text) { return text ? repairUtf8(text) : std::str
 std::string fromUtf8(std::string_view text) { return repairUtf8(text); }
 std::string fromUtf8(const char* text) { return text ? repairUtf8(text) : std::string(); }
 
+std::string escapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string escapeUrlPart(std::string_view text, const char* separators) {
     if (separators == nullptr || *separators == '\0') return escapePiece(text);
     std::string out;

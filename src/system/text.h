@@ -55,6 +55,9 @@ std::string_view utf8Tail(std::string_view text, std::size_t characters);
 // by "..."; a shorter one stays as it is.
 std::string cutWithEllipsis(std::string_view text, std::size_t characters);
 
+// The text with "&" written as "&amp;" and "<" as "&lt;", in one pass.
+std::string escapeMarkup(std::string_view text);
+
 // Percent-encodes every byte except letters, digits, "-._~" and the separator characters,
 // which stay as they are ("/%" keeps an already escaped path intact).
 std::string escapeUrlPart(std::string_view text, const char* separators = nullptr);

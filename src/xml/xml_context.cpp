@@ -2,6 +2,7 @@
 #include "xml/xml_context.h"
 
 #include "report/istring.h"
+#include "system/text.h"
 #include "xml/xml_parser.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -18,19 +19,8 @@ std::string escapeAndTrim(std::string_view text, bool trimLeading, bool escape) 
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     if (trimLeading)
         while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    if (!escape) return std::string(text);
     // Escaping after trimming gives the same text, as "&amp;" and "&lt;" end in no space.
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else
-            out += c;
-    }
-    return out;
+    return escape ? escapeMarkup(text) : std::string(text);
 }
 
 }  // namespace

@@ -81,26 +81,21 @@ bool isBuildToolFile(const std::string& file) {
 }
 
 // The text as a finding keeps it: typographic single quotes become "'", and "&" and "<" are
-// escaped. One pass into a new text, however many of them a line holds.
+// escaped. Each in one pass into a new text, however many of them a line holds.
 std::string findingText(std::string_view text) {
     constexpr std::string_view kLeftQuote = "\xE2\x80\x98", kRightQuote = "\xE2\x80\x99";
-    std::string out;
-    out.reserve(text.size());
+    std::string plain;
+    plain.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == kLeftQuote[0] &&
-                   (text.substr(at, kLeftQuote.size()) == kLeftQuote || text.substr(at, kRightQuote.size()) == kRightQuote)) {
-            out += '\'';
-            at += kLeftQuote.size() - 1;
+        const std::string_view quote = text.substr(at, kLeftQuote.size());
+        if (quote == kLeftQuote || quote == kRightQuote) {
+            plain += '\'';
+            at += quote.size() - 1;
         } else {
-            out += c;
+            plain += text[at];
         }
     }
-    return out;
+    return escapeMarkup(plain);
 }
 
 // One log line's finding, as the steps below fill it.
