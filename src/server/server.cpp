@@ -6,10 +6,15 @@
 #include "system/text.h"
 #include "system/url_credentials.h"
 
-#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/split.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace zol {
 namespace {
@@ -33,22 +38,40 @@ std::string createdId(const char* method, std::int64_t status, const std::ostrin
     return id;
 }
 
-// "." or "..", also with its dots written as %2E: a dot segment of the path, which libcurl, a
-// proxy or the server folds away, so that the request reaches another resource than the one named.
-bool isDotSegment(const std::string& name) {
-    std::size_t dots = 0;
-    for (std::size_t at = 0; at < name.size(); ++dots) {
-        if (name[at] == '.') at += 1;
-        else if (boost::algorithm::istarts_with(std::string_view(name).substr(at), "%2e")) at += 3;
-        else return false;
+// The text as a proxy or server may read it after decoding it any number of times: every "%XY"
+// escape is decoded, also one that an earlier decoding completes ("%252E" gives "%2E", then
+// "."). Decoding a byte can only complete an escape that ends with it, so one pass does.
+std::string decodedAsFarAsItGoes(std::string_view text) {
+    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (const char c : text) {
+        decoded.push_back(c);
+        std::size_t size = decoded.size();
+        while (size >= 3 && decoded[size - 3] == '%' && hex(decoded[size - 2]) && hex(decoded[size - 1])) {
+            unsigned byte = 0;
+            std::from_chars(decoded.data() + size - 2, decoded.data() + size, byte, 16);
+            decoded.resize(size - 2);
+            decoded.back() = static_cast<char>(byte);
+            size = decoded.size();
+        }
     }
-    return dots == 1 || dots == 2;
+    return decoded;
+}
+
+// Whether a piece of the name between slashes, escaped ones included, is "." or "..", in any
+// spelling: a dot segment of the path, which libcurl, a proxy or the server folds away, so
+// that the request reaches another resource than the one named.
+bool holdsDotSegment(const std::string& name) {
+    std::vector<std::string> pieces;
+    boost::algorithm::split(pieces, decodedAsFarAsItGoes(name), [](char c) { return c == '/'; });
+    return std::any_of(pieces.begin(), pieces.end(), [](const std::string& piece) { return piece == "." || piece == ".."; });
 }
 
 // A name as one escaped piece of a request path. A name that cannot be addressed is refused
 // before anything is sent.
 std::string pathPiece(const std::string& name, const char* what) {
-    if (isDotSegment(name))
+    if (holdsDotSegment(name))
         throw ErrorBase("The %s name \"%s\" cannot be used: the server would read it as a step in its path.", what,
                         name.c_str());
     return zol::escapeUrlPart(name, "%");

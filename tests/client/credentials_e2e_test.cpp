@@ -240,6 +240,14 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
         {spaceUrl("?add#%2e%2E"), {"GET /api/projects/proj/spaces/team"}, "The result set name \"%2e%2E\" cannot be used"},
         {"http://u:p@" + hostAndPort() + "/../team", {}, "The project name \"..\" cannot be used"},
         {"http://u:p@" + hostAndPort() + "/proj/.", {}, "The space name \".\" cannot be used"},
+        // A piece between slashes, escaped slashes or escapes that a second decoding completes.
+        {spaceUrl("?add#..%2F..%2Fx"), {"GET /api/projects/proj/spaces/team"},
+         "The result set name \"..%2F..%2Fx\" cannot be used"},
+        {spaceUrl("?add#%252E%252E"), {"GET /api/projects/proj/spaces/team"},
+         "The result set name \"%252E%252E\" cannot be used"},
+        {"http://u:p@" + hostAndPort() + "/proj/../team", {}, "The space name \"../team\" cannot be used"},
+        {"http://u:p@" + hostAndPort() + "/proj/team/%2e%2e", {}, "The space name \"team/%2e%2e\" cannot be used"},
+        {"http://u:p@" + hostAndPort() + "/p%2F..%2F..%2Fx/team", {}, "The project name \"p%2F..%2F..%2Fx\" cannot be used"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -250,11 +258,12 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
         EXPECT_EQ(fake.requestLines(), c.requests);
     }
     // Dots inside a name, or a name of three dots, are names like any other.
-    fake.on("GET", "/api/projects/proj/spaces/...", Answer::json(200, R"({"id":12})"));
+    fake.on("GET", "/api/projects/proj/spaces/.../a..b", Answer::json(200, R"({"id":12})"));
     fake.clearRequests();
-    const ProgramResult result = run({"push", kExamples + "gtest.xml", "http://u:p@" + hostAndPort() + "/proj/...?add#a.b"});
+    const ProgramResult result =
+        run({"push", kExamples + "gtest.xml", "http://u:p@" + hostAndPort() + "/proj/.../a..b?add#a.b/..%2F.x"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/...",
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/...%2Fa..b",
                                                         "GET /api/spaces/12/result_sets/a.b", "PUT /api/files",
                                                         "PUT /api/spaces/12/result_sets/55"}));
 }

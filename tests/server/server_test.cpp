@@ -137,8 +137,16 @@ TEST_F(ServerApi, PathsEscapeEachPieceWhole) {
 }
 
 // A dot segment would be folded away on the way and name another resource: refused, not sent.
+// A piece between slashes counts, also a slash or dot escaped once or more: a proxy or server
+// that decodes the path, even twice, reads "%2F" as '/' and "%252E" as '.'.
 TEST_F(ServerApi, DotNamesAreRefusedBeforeAnyRequest) {
-    for (const char* name : {".", "..", "%2e", "%2E%2e", ".%2E"}) {
+    const char* const refused[] = {
+        ".", "..", "%2e", "%2E%2e", ".%2E",                        // the whole name
+        "./x", "../s", "s/..", "a/./b", "s/%2e%2e", "a//..",       // a piece between slashes
+        "..%2F..%2Fx", "x%2f.", "%2F..", "a%2F%2E%2Fb",            // a piece between escaped slashes
+        "%252E%252e", "%25252E", "x%252F..", "%2%45", "%%32%45.",  // escapes that further decodings complete
+    };
+    for (const char* name : refused) {
         SCOPED_TRACE(name);
         EXPECT_EQ(failure([&] { spaceApiPath(*server, name, "s"); }),
                   "The project name \"" + std::string(name) + "\" cannot be used: the server would read it as a step in its path.");
@@ -147,8 +155,10 @@ TEST_F(ServerApi, DotNamesAreRefusedBeforeAnyRequest) {
     }
     EXPECT_EQ(fake.requestCount(), 0u);
     EXPECT_EQ(spaceApiPath(*server, "...", ".x"), "/api/projects/.../spaces/.x");
+    EXPECT_EQ(spaceApiPath(*server, "a..b", "x/.../a.b"), "/api/projects/a..b/spaces/x%2F...%2Fa.b");
     EXPECT_EQ(resultSetApiPath(*server, "12", "a.."), "/api/spaces/12/result_sets/a..");
-    EXPECT_EQ(resultSetApiPath(*server, "12", "./x"), "/api/spaces/12/result_sets/.%2Fx");
+    EXPECT_EQ(resultSetApiPath(*server, "12", "%2E%2E%2E/%25"), "/api/spaces/12/result_sets/%2E%2E%2E%2F%25");
+    EXPECT_EQ(resultSetApiPath(*server, "12", "100%/%2"), "/api/spaces/12/result_sets/100%%2F%2");
 }
 
 TEST_F(ServerApi, BuildUrlIsSentWithoutCredentials) {
