@@ -115,6 +115,8 @@ int handleCommandLine(int argc, const char* const argv[], int& commandStatus) {
     }
 
     Config config;
+    Messages messages(std::cout);
+    for (const std::string& warning : config.warnings) messages.line("Warning: " + warning);
     const std::string& command = words.front();
     if (command == "config") {
         configCommand(config, words, options);

@@ -27,16 +27,16 @@ std::string keyFor(const std::string& name) {
 Config::Config() : Config(detectCI()) {}
 
 Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
-    const ConfigLocation location = locateConfigFile("vorlandix");
+    const ConfigLocation location = locateConfigFile("vorlandix", &warnings);
     filePath = location.path;
     ownFileOnly_ = location.fallback;
-    readConfigFile(filePath, values, ownFileOnly_);
+    readConfigFile(filePath, values, ownFileOnly_, &warnings);
 
     if (ci && !ci->workspace.empty() && fs::exists(fs::path(ci->workspace))) {
         clearCIKeys();  // the user's file may hold the keys of another job
         const std::string workspaceFile = (fs::path(ci->workspace) / ".vorlandix").string();
         ConfigValues workspace;
-        readConfigFile(workspaceFile, workspace, true);
+        readConfigFile(workspaceFile, workspace, true, &warnings);
         const auto url = workspace.find("ci.url");
         if (url == workspace.end() || url->second == ci->buildUrl) {
             for (auto& [key, value] : workspace) values[key] = std::move(value);

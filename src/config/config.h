@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zol {
 
@@ -37,6 +38,8 @@ public:
     std::string filePath;
     ConfigValues values;
     std::unique_ptr<CIInfo> ci;
+    // Files that are there but were not read, each named with why; the client prints them.
+    std::vector<std::string> warnings;
 
 private:
     // The fallback and workspace files lie in folders others may write to.

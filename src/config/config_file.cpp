@@ -42,18 +42,44 @@ bool createEmptyFile(const std::string& path) {
     return done;
 }
 
+// Why a configuration file may not be trusted, or nothing when it may be read. Anyone could have
+// written a file every user may write, or one of another user; root reads a user's file (a kept
+// HOME), and everybody reads root's. With `ownFileOnly`, only our own file is trusted.
+const char* distrustOf(const struct stat& status, bool ownFileOnly) {
+    if (status.st_mode & S_IWOTH) return "every user may write to it";
+    const uid_t self = ::geteuid();
+    const bool trusted = status.st_uid == self || (!ownFileOnly && (self == 0 || status.st_uid == 0));
+    return trusted ? nullptr : "it belongs to another user";
+}
+
+// Opens an existing configuration file for reading: -1 when it is missing, no regular file, a
+// link not to follow (`ownFileOnly`), not to be trusted or not readable. A file that is there but
+// not trusted adds a warning naming it, also when we could not have read it anyway.
+int openTrustedFile(const std::string& path, bool ownFileOnly, std::vector<std::string>* warnings) {
+    const int noFollow = ownFileOnly ? O_NOFOLLOW : 0;
+    // Non-blocking, so that a FIFO in the file's place cannot stall the client.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
+    struct stat status {};
+    const int found = fd >= 0      ? ::fstat(fd, &status)
+                      : noFollow ? ::lstat(path.c_str(), &status)
+                                 : ::stat(path.c_str(), &status);
+    const bool regular = found == 0 && S_ISREG(status.st_mode);
+    const char* distrust = regular ? distrustOf(status, ownFileOnly) : nullptr;
+    if (distrust && warnings) warnings->push_back("The configuration file \"" + path + "\" is not read: " + distrust + ".");
+    if (fd >= 0 && (!regular || distrust)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The fallback lives in a folder others may write to: only a regular file of our own is used.
-bool prepareFallbackFile(const std::string& path) {
+bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warnings) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno != EEXIST) return false;
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = openTrustedFile(path, true, warnings);
         if (fd < 0) return false;
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-            ::close(fd);
-            return false;
-        }
     }
     const bool done = ::fchmod(fd, 0600) == 0;
     ::close(fd);
@@ -175,7 +201,7 @@ std::string configHome() {
     return (fs::path(base) / ".config").string();
 }
 
-ConfigLocation locateConfigFile(const std::string& appName) {
+ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::string>* warnings) {
     const fs::path folder = fs::path(configHome()) / appName;
     const fs::path file = folder / "config";
     boost::system::error_code error;
@@ -184,19 +210,17 @@ ConfigLocation locateConfigFile(const std::string& appName) {
     if (!error && createEmptyFile(file.string())) return {file.string(), false};
 
     const std::string fallback = (fs::path(temporaryFolder()) / (appName + ".cfg")).string();
-    if (prepareFallbackFile(fallback)) return {fallback, true};
+    if (prepareFallbackFile(fallback, warnings)) return {fallback, true};
     return {std::string(), true};
 }
 
-bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly) {
+bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
+                    std::vector<std::string>* warnings) {
     if (path.empty()) return false;
-    // Non-blocking, so that a FIFO in the file's place cannot stall the client.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (ownFileOnly ? O_NOFOLLOW : 0));
+    const int fd = openTrustedFile(path, ownFileOnly, warnings);
     if (fd < 0) return false;
-    struct stat status {};
     std::string content;
-    const bool usable = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                        (!ownFileOnly || status.st_uid == ::geteuid()) && readWholeFile(fd, content);
+    const bool usable = readWholeFile(fd, content);
     ::close(fd);
     std::vector<std::pair<std::string, std::string>> settings;
     if (!usable || !parseConfigText(content, settings)) return false;

@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zol {
 
@@ -27,13 +28,18 @@ struct ConfigLocation {
 };
 
 // Locates the file `config` in the folder `appName` below `configHome`, creating both (the
-// file empty, mode 0600) when missing; falls back to `appName`.cfg in the temporary folder.
-ConfigLocation locateConfigFile(const std::string& appName);
+// file empty, mode 0600) when missing; falls back to `appName`.cfg in the temporary folder,
+// which is used only when it is our own and not writable by every user (else a warning
+// naming it goes to `warnings`).
+ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::string>* warnings = nullptr);
 
 // Adds the file's settings to `values` (a key given twice keeps its last value). A file that
-// cannot be opened, is no regular file or is malformed adds nothing and gives false. With
-// `ownFileOnly`, a symbolic link or a file of another user is not read either.
-bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false);
+// cannot be opened, is no regular file or is malformed adds nothing and gives false. Neither
+// does a file others may have written: one every user may write or, unless we are root, one
+// of another user than root; each adds a warning naming it to `warnings`. With `ownFileOnly`,
+// a symbolic link or a file of another user, root included, is not read either.
+bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
+                    std::vector<std::string>* warnings = nullptr);
 
 // The file form: one "key=value" line per key, in key order.
 void writeConfigValues(std::ostream& out, const ConfigValues& values);

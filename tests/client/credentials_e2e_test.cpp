@@ -229,6 +229,33 @@ TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
     }
 }
 
+// With a shared home, another user could point the push, and the token with it, at their host.
+TEST_F(CredentialsStayHome, ConfigurationFileOthersMayWriteIsNotRead) {
+    const fs::path file = dir.write("home/vorlandix/config", "remote.domain=http://other.example\n"
+                                                             "remote.project=proj\nremote.space=team\n");
+    if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    std::vector<std::string> environment = throughProxy();
+    environment.push_back("VORLANDIX_TOKEN=" + kSecret);
+    const std::string warning = "Warning: The configuration file \"" + file.string() +
+                                "\" is not read: every user may write to it.\n";
+
+    const ProgramResult configured = run({"push", kExamples + "gtest.xml"}, environment);
+    EXPECT_NE(configured.status, 0);
+    EXPECT_EQ(configured.out.find(warning), 0u) << configured.out;
+    EXPECT_EQ(fake.requestLines(), std::vector<std::string>());
+    expectSecretNowhere(kSecret, configured);
+
+    // The run goes on without the file's settings.
+    const ProgramResult named = run({"push", kExamples + "gtest.xml", spaceUrl("", "")}, {"VORLANDIX_TOKEN=" + kSecret});
+    ASSERT_EQ(named.status, 0) << named.out << named.err;
+    EXPECT_EQ(named.out.find(warning), 0u) << named.out;
+    EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+                                                        "POST /api/spaces/12/result_sets"}));
+    EXPECT_EQ(vxtest::readFile(file), "remote.domain=http://other.example\nremote.project=proj\nremote.space=team\n");
+}
+
 TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
     struct {
         std::string url;

@@ -368,6 +368,98 @@ TEST_F(ConfigTest, MissingWorkspaceLeavesTheUserFileInCharge) {
     EXPECT_EQ(config.get("ci.build"), "5");
 }
 
+// A file another user may have written must not point the push, and its credentials, at their
+// host: a file every user may write is never read, nor, unless we are root, a file of another
+// user than root. The fallback and workspace files lie in folders others may write to: only our
+// own file is read there. Each refused file is named in a warning, and the run goes on without it.
+TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
+    enum Which { user_file, fallback, workspace };
+    enum Owner { self, root, other };
+    enum Refusal { none, everyone_writes, another_user };
+    const struct {
+        Which which;
+        Owner owner;
+        unsigned mode;
+        bool asRoot;  // else as an ordinary user
+        Refusal refusal;
+    } cases[] = {
+        {user_file, self, 0600, false, none},
+        {user_file, self, 0644, false, none},
+        {user_file, self, 0620, false, none},
+        {user_file, self, 0666, false, everyone_writes},
+        {user_file, root, 0644, false, none},
+        {user_file, root, 0666, false, everyone_writes},
+        {user_file, other, 0644, false, another_user},
+        {user_file, other, 0600, false, another_user},  // unreadable to us, and named all the same
+        {user_file, other, 0620, false, another_user},
+        {user_file, other, 0666, false, everyone_writes},
+        {user_file, other, 0644, true, none},
+        {user_file, other, 0666, true, everyone_writes},
+        {user_file, self, 0666, true, everyone_writes},
+        {fallback, self, 0644, false, none},
+        {fallback, self, 0620, false, none},
+        {fallback, self, 0666, false, everyone_writes},
+        {fallback, root, 0644, false, another_user},
+        {fallback, other, 0644, false, another_user},
+        {fallback, other, 0600, false, another_user},
+        {fallback, other, 0644, true, another_user},
+        {fallback, self, 0666, true, everyone_writes},
+        {workspace, self, 0600, false, none},
+        {workspace, self, 0620, false, none},
+        {workspace, self, 0666, false, everyone_writes},
+        {workspace, root, 0644, false, another_user},
+        {workspace, other, 0644, false, another_user},
+        {workspace, other, 0666, false, everyone_writes},
+        {workspace, other, 0644, true, another_user},
+        {workspace, self, 0666, true, everyone_writes},
+    };
+    constexpr uid_t kOtherUser = 4321;
+    const bool testsRunAsRoot = ::geteuid() == 0;
+    int skipped = 0;
+    for (const auto& c : cases) {
+        const fs::path file = c.which == user_file ? userFile() : c.which == fallback ? fallbackFile()
+                                                                                     : dir_.path() / "ws/.vorlandix";
+        static const char* const kOwners[] = {"our own", "root's", "another user's"};
+        std::ostringstream trace;
+        trace << kOwners[c.owner] << ' ' << file << " of mode " << std::oct << c.mode << (c.asRoot ? " as root" : "");
+        SCOPED_TRACE(trace.str());
+        // Only root makes files of other users, and runs as root and as another user.
+        if (!testsRunAsRoot && (c.owner != self || c.asRoot)) {
+            ++skipped;
+            continue;
+        }
+        fs::remove_all(home());
+        fs::remove_all(tmp());
+        fs::remove_all(dir_.path() / "ws");
+        fs::create_directories(tmp());
+        fs::create_directories(dir_.path() / "ws");
+        if (c.which == fallback) dir_.write("home/.config", "a file where the folder should be");
+        else writeUserFile("");
+        dir_.write(fs::relative(file, dir_.path()).string(), "remote.space=planted\n");
+        const uid_t runner = c.asRoot ? 0 : vxtest::unprivilegedUser();
+        const gid_t group = c.asRoot ? 0 : vxtest::unprivilegedGroup();
+        if (c.owner == self) ASSERT_EQ(::chown(file.c_str(), runner, group), 0);
+        else ASSERT_EQ(::chown(file.c_str(), c.owner == root ? 0 : kOtherUser, c.owner == root ? 0 : kOtherUser), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        // Our folders must not be what keeps a file out.
+        for (const fs::path& folder : {tmp(), dir_.path() / "ws"}) ASSERT_EQ(::chown(folder.c_str(), runner, group), 0);
+
+        const std::vector<std::string> warnings =
+            c.refusal == none ? std::vector<std::string>{}
+                              : std::vector<std::string>{"The configuration file \"" + file.string() + "\" is not read: " +
+                                                         (c.refusal == everyone_writes ? "every user may write to it."
+                                                                                       : "it belongs to another user.")};
+        const auto check = [&] {
+            const zol::Config config(c.which == workspace ? ciRecord(dir_.path() / "ws", "https://ci/b/7") : nullptr);
+            EXPECT_EQ(config.get("space"), c.refusal == none ? "planted" : "");
+            EXPECT_EQ(config.warnings, warnings);
+        };
+        if (c.asRoot) check();
+        else vxtest::runUnprivileged(dir_.path(), check);
+    }
+    if (skipped != 0) GTEST_SKIP() << skipped << " cases need root to make files of other users and to run as root";
+}
+
 // The save replaces the file by a rename, which the folder allows whatever the file's mode; a
 // file its user made read-only must stay as it is all the same.
 TEST_F(ConfigTest, FileTheUserMayNotWriteIsLeftAlone) {
