@@ -438,8 +438,8 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
         dir_.write(fs::relative(file, dir_.path()).string(), "remote.space=planted\n");
         const uid_t runner = c.asRoot ? 0 : vxtest::unprivilegedUser();
         const gid_t group = c.asRoot ? 0 : vxtest::unprivilegedGroup();
-        if (c.owner == self) ASSERT_EQ(::chown(file.c_str(), runner, group), 0);
-        else ASSERT_EQ(::chown(file.c_str(), c.owner == root ? 0 : kOtherUser, c.owner == root ? 0 : kOtherUser), 0);
+        const uid_t owner = c.owner == self ? runner : c.owner == root ? 0 : kOtherUser;
+        ASSERT_EQ(::chown(file.c_str(), owner, c.owner == self ? group : owner), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         // Our folders must not be what keeps a file out.
         for (const fs::path& folder : {tmp(), dir_.path() / "ws"}) ASSERT_EQ(::chown(folder.c_str(), runner, group), 0);
