@@ -284,7 +284,8 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(fake.requestLines(), c.requests);
     }
-    // Dots inside a name, or a name of three dots, are names like any other.
+    // Dots inside a name, or a name of three dots, are names like any other; the folder path after
+    // the result set's name goes in the body, never into a request path.
     fake.on("GET", "/api/projects/proj/spaces/.../a..b", Answer::json(200, R"({"id":12})"));
     fake.clearRequests();
     const ProgramResult result =
@@ -293,6 +294,9 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
     EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/...%2Fa..b",
                                                         "GET /api/spaces/12/result_sets/a.b", "PUT /api/files",
                                                         "PUT /api/spaces/12/result_sets/55"}));
+    const std::optional<vxtest::RecordedRequest> updated = fake.findRequest("PUT", "/api/spaces/12/result_sets/55");
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(boost::json::parse(updated->body).at("data").at("path"), "/..%2F.x");
 }
 
 }  // namespace
