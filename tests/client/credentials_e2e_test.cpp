@@ -214,6 +214,9 @@ TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
         {"host_and_port", "machine 127.0.0.1 login nu password S3cretPw\nmachine " + hostAndPort() +
                               " login nu2 password np2\n", "nu2:np2"},
         {"default_entry", "default login nu password S3cretPw\n", login + ":"},
+        // The password without a value must not take the next entry's.
+        {"password_without_value", "machine " + hostAndPort() + " login nu password\nmachine other.example login "
+                                   "carol password S3cretPw\n", "nu:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
