@@ -8,7 +8,7 @@
 #include "system/messages.h"
 #include "system/process.h"
 #include "system/product.h"
-#include "system/url_credentials.h"
+#include "system/run_secrets.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>
@@ -129,8 +129,9 @@ int handleCommandLine(int argc, const char* const argv[], int& commandStatus) {
 
 void reportFailure(const std::string& message) {
     std::cout.flush();
-    // Messages may quote URLs from the command line, the configuration or the server.
-    std::cerr << std::endl << "Unable to proceed. " << maskUrlCredentials(message) << std::endl;
+    // Messages may quote URLs from the command line, the configuration or the server, and
+    // libcurl or the server may quote a secret of the run.
+    std::cerr << std::endl << "Unable to proceed. " << shownText(message) << std::endl;
     if (std::getenv("CI"))
         std::cerr << "For more information about Vorlandix, visit " << kWebSite << "." << std::endl;
 }

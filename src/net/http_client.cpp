@@ -1,9 +1,10 @@
 // The HTTP transport: requests, redirects followed by hand, time limits and stream checks.
 #include "net/http_client.h"
 
+#include "net/proxy_credentials.h"
 #include "system/error.h"
+#include "system/run_secrets.h"
 #include "system/text.h"
-#include "system/url_credentials.h"
 
 #include <curl/curl.h>
 
@@ -132,6 +133,8 @@ HTTPClient::HTTPClient(std::string baseUrl, std::string userAgent, std::string c
     static const CURLcode kGlobalInit = curl_global_init(CURL_GLOBAL_ALL);
     handle_ = kGlobalInit == CURLE_OK ? curl_easy_init() : nullptr;
     if (!handle_) throw ErrorBase("Failed initializing HTTP module.");
+    // libcurl reads these itself, and quotes an address it cannot read whole in its messages.
+    rememberProxySecrets();
 }
 
 HTTPClient::~HTTPClient() {
@@ -238,7 +241,7 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
         if (transfer.writeFailed) throw ErrorBase("Failed writing the answer to its output stream.");
         if (code != CURLE_OK) {
             std::string text = fromUtf8(curl_easy_strerror(code));
-            if (errorText_[0] != '\0') text += " (" + maskUrlCredentials(fromUtf8(errorText_)) + ")";
+            if (errorText_[0] != '\0') text += " (" + shownText(fromUtf8(errorText_)) + ")";
             throw ErrorBase("Failed performing request: [%d] %s", static_cast<int>(code), text.c_str());
         }
         const CURLcode infoCode = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
@@ -262,13 +265,13 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
         const std::string target = location;
         if (redirects == kMaxRedirects)
             throw ErrorBase("Failed performing request: more than %d redirects, the last to %s", kMaxRedirects,
-                            maskUrlCredentials(target).c_str());
+                            shownText(target).c_str());
         const Origin from(url), to(target);
         if (to.scheme != "http" && to.scheme != "https")
             throw ErrorBase("Refused redirect to %s: only http and https addresses are followed.",
-                            maskUrlCredentials(target).c_str());
+                            shownText(target).c_str());
         if (from.scheme == "https" && to.scheme == "http")
-            throw ErrorBase("Refused redirect from https to http: %s", maskUrlCredentials(target).c_str());
+            throw ErrorBase("Refused redirect from https to http: %s", shownText(target).c_str());
         // Credentials never follow the request to another server or another scheme.
         if (!from.sameAs(to)) transfer.keepCredentials = false;
         if (status == 303) {
@@ -277,7 +280,7 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
             transfer.input->clear();
             if (transfer.inputStart == std::streampos(-1) || !transfer.input->seekg(transfer.inputStart))
                 throw ErrorBase("Failed sending the data again after a redirect to %s: the input cannot be rewound.",
-                                maskUrlCredentials(target).c_str());
+                                shownText(target).c_str());
         }
         url = target;
     }

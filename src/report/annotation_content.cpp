@@ -9,6 +9,7 @@
 #include "system/error.h"
 #include "system/text.h"
 #include "system/file_descriptor.h"
+#include "system/run_secrets.h"
 #include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -114,7 +115,8 @@ void fetchContent(const std::string& address, std::string& content, std::string&
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
-        content = gzipCompress(error.what());
+        // The reason is uploaded with the report: no secret of the run may be in it.
+        content = gzipCompress(shownText(error.what()));
         mime_type = "text/plain";
     }
 }

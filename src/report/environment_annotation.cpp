@@ -3,7 +3,7 @@
 
 #include "report/suite.h"
 #include "system/process_identity.h"
-#include "system/url_credentials.h"
+#include "system/run_secrets.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 
@@ -17,7 +17,7 @@ reporter::Annotation& environmentAnnotation(reporter::Suite& suite) {
 
 void reportIssue(const std::string& text, reporter::Suite& suite, const std::string& levelWord) {
     reporter::Annotation& annotation = environmentAnnotation(suite);
-    annotation.comments.add(boost::algorithm::to_upper_copy(levelWord))->description = maskUrlCredentials(text);
+    annotation.comments.add(boost::algorithm::to_upper_copy(levelWord))->description = shownText(text);
     annotation.level = reporter::levelFromText(levelWord);
 }
 

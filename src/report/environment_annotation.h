@@ -15,8 +15,8 @@ std::string environmentAnnotationName();
 // The suite's Environment annotation, made when it has none.
 reporter::Annotation& environmentAnnotation(reporter::Suite& suite);
 
-// Adds a comment named by the level word in upper case with the text, and sets the
-// annotation's level from the word.
+// Adds a comment named by the level word in upper case with the text as it may be shown
+// (shownText), and sets the annotation's level from the word.
 void reportIssue(const std::string& text, reporter::Suite& suite, const std::string& levelWord);
 
 }  // namespace zol

@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <unistd.h>
-#include <vector>
 
 namespace zol {
 namespace {
@@ -22,77 +22,124 @@ std::string homeFolder() {
     return {};
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// Blanks between words; a line feed ends a line, so a carriage return before it is a blank.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
-// The words of one .netrc line; a word in double quotes may hold blanks and backslash escapes.
-std::vector<std::string> netrcWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (true) {
-        while (at < line.size() && isBlank(line[at])) ++at;
-        if (at == line.size()) return words;
-        std::string word;
-        if (line[at] == '"') {
-            for (++at; at < line.size() && line[at] != '"'; ++at) {
-                if (line[at] == '\\' && at + 1 < line.size()) {
-                    const char escaped = line[++at];
-                    word += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
-                } else {
-                    word += line[at];
-                }
-            }
-            ++at;
-        } else {
-            while (at < line.size() && !isBlank(line[at])) word += line[at++];
-        }
-        words.push_back(std::move(word));
+constexpr std::string_view kNetrcKeywords[] = {"machine", "default", "login", "password", "account", "macdef"};
+
+}  // namespace
+
+bool NetrcToken::isKeyword() const {
+    for (std::string_view keyword : kNetrcKeywords)
+        if (is(keyword)) return true;
+    return false;
+}
+
+bool NetrcTokens::endsLine(std::size_t at) const {
+    return text_[at] == '\n' || (text_[at] == '\r' && (at + 1 == text_.size() || text_[at + 1] == '\n'));
+}
+
+void NetrcTokens::toLineEnd() {
+    const std::size_t lineFeed = text_.find('\n', at_);
+    at_ = lineFeed == std::string_view::npos ? text_.size() : lineFeed;
+}
+
+// From a line feed to the start of the next line.
+void NetrcTokens::pastLineEnd() {
+    lineStart_ = ++at_;
+    ++line_;
+    wordOnLine_ = false;
+}
+
+void NetrcTokens::skipBlanksAndComments() {
+    while (at_ < text_.size()) {
+        const char c = text_[at_];
+        if (c == '\n') pastLineEnd();
+        else if (isBlank(c)) ++at_;
+        else if (c == '#' && !wordOnLine_) toLineEnd();
+        else return;
     }
 }
 
-}  // namespace
+void NetrcTokens::skipMacroBody() {
+    toLineEnd();
+    while (at_ < text_.size()) {
+        pastLineEnd();
+        if (at_ == text_.size() || endsLine(at_)) return;  // the empty line ends the body
+        toLineEnd();
+    }
+}
+
+std::optional<NetrcToken> NetrcTokens::next() {
+    if (bodyFollows_) skipMacroBody();
+    bodyFollows_ = false;
+    skipBlanksAndComments();
+    if (at_ == text_.size()) return std::nullopt;
+
+    NetrcToken token;
+    token.line = line_;
+    token.begin = at_;
+    token.beginsLine = at_ == lineStart_;
+    if (text_[at_] == '"') {
+        token.quoted = true;
+        for (++at_; at_ < text_.size() && text_[at_] != '"' && !endsLine(at_); ++at_) {
+            if (text_[at_] == '\\' && at_ + 1 < text_.size() && !endsLine(at_ + 1)) {
+                const char escaped = text_[++at_];
+                token.text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
+            } else {
+                token.text += text_[at_];
+            }
+        }
+        if (at_ < text_.size() && text_[at_] == '"') ++at_;
+    } else {
+        while (at_ < text_.size() && text_[at_] != '\n' && !isBlank(text_[at_])) ++at_;
+        token.text = text_.substr(token.begin, at_ - token.begin);
+    }
+    token.end = at_;
+    wordOnLine_ = true;
+    bodyFollows_ = afterMacdef_ && !token.isKeyword();
+    afterMacdef_ = token.is("macdef");
+    return token;
+}
+
+std::optional<Credentials> netrcEntryFor(std::string_view text, std::string_view host) {
+    if (host.empty()) return std::nullopt;
+    NetrcTokens tokens(text);
+    std::optional<Credentials> entry;  // the matching entry, once its "machine" is read
+    std::optional<NetrcToken> next = tokens.next();
+    while (next) {
+        const NetrcToken word = std::move(*next);
+        next = tokens.next();
+        if (!word.isKeyword()) continue;  // a word no keyword asked for
+        const bool startsEntry = word.is("machine") || word.is("default") || word.is("macdef");
+        if (startsEntry && entry) return entry;
+        if (word.is("default")) continue;
+        // A missing value must not take the next keyword, or the next entry's words, as its own.
+        if (!next || next->isKeyword()) continue;
+        const NetrcToken value = std::move(*next);
+        next = tokens.next();
+        if (word.is("machine")) {
+            if (word.beginsLine && value.line == word.line && value.text == host) entry.emplace();
+        } else if (entry && word.is("login")) {
+            entry->user = value.text;
+        } else if (entry && word.is("password")) {
+            entry->password = value.text;
+        }
+    }
+    return entry;
+}
 
 std::optional<Credentials> netrcCredentials(const std::string& host) {
     if (host.empty()) return std::nullopt;
     const std::string home = homeFolder();
     if (home.empty()) return std::nullopt;
     const boost::filesystem::path file = boost::filesystem::absolute(home).lexically_normal() / ".netrc";
-    std::ifstream in(file.string());
-    skipByteOrderMark(in);
-
     // The transport never reads the file itself: it would look the entry up by the host's name
     // alone and send one port's password to every port of that host.
-    std::optional<Credentials> entry;  // set from the matching "machine" to the next entry
-    std::string key;                   // the keyword whose value is the next word
-    bool machineBeginsLine = false;
-    bool inMacro = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (inMacro) {  // a macro's lines run to the first empty line
-            inMacro = !line.empty() && line != "\r";
-            continue;
-        }
-        const std::vector<std::string> words = netrcWords(line);
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const std::string& word = words[i];
-            if (!key.empty()) {
-                // Only a line that begins with "machine" and names the host on it matches.
-                if (key == "machine" && machineBeginsLine && i == 1 && word == host) entry.emplace();
-                else if (key == "login" && entry) entry->user = word;
-                else if (key == "password" && entry) entry->password = word;
-                inMacro = key == "macdef";
-                key.clear();
-                if (inMacro) break;
-            } else if (word == "machine" || word == "default" || word == "macdef") {
-                if (entry) return entry;
-                key = word == "default" ? std::string() : word;
-                machineBeginsLine = i == 0 && line.compare(0, 7, "machine") == 0;
-            } else if (word == "login" || word == "password" || word == "account") {
-                key = word;
-            }
-        }
-        if (key == "machine") key.clear();  // a machine line without a name names none
-    }
-    return entry;
+    std::ifstream in(file.string(), std::ios::binary);
+    skipByteOrderMark(in);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return netrcEntryFor(text, host);
 }
 
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,

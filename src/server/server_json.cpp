@@ -1,6 +1,7 @@
 // Server JSON through Boost.JSON: answers parsed, bodies written member by member.
 #include "server/server_json.h"
 
+#include "system/run_secrets.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/trim.hpp>
@@ -127,12 +128,13 @@ bool isJsonContentType(const std::string& contentType) {
 }
 
 std::string errorMessage(const std::string& body, const std::string& contentType) {
+    // A server may echo the credentials it refuses.
     if (isJsonContentType(contentType)) {
-        std::string message = jsonField(body, "message");
+        const std::string message = jsonField(body, "message");
         // An answer without a message still says more than an empty text.
-        if (!message.empty()) return message;
+        if (!message.empty()) return maskRunSecrets(message);
     }
-    return boost::algorithm::trim_copy(fromUtf8(body));
+    return maskRunSecrets(boost::algorithm::trim_copy(fromUtf8(body)));
 }
 
 std::string isoUtcTime(std::int64_t seconds) {

@@ -1,7 +1,7 @@
 // Where a command prints its lines: progress, "Error: " and "Warning: " lines and metrics.
 #pragma once
 
-#include "system/url_credentials.h"
+#include "system/run_secrets.h"
 
 #include <ctime>
 #include <ostream>
@@ -14,8 +14,8 @@ class Messages {
 public:
     explicit Messages(std::ostream& out) : out_(out) {}
 
-    // An address in the text shows without its credentials.
-    void line(const std::string& text) { out_ << maskUrlCredentials(text) << std::endl; }
+    // An address in the text shows without its credentials, and no secret of the run shows.
+    void line(const std::string& text) { out_ << shownText(text) << std::endl; }
     // For text written as it comes, such as the aggregation log of a verbose push.
     std::ostream& stream() { return out_; }
 

@@ -1,6 +1,7 @@
 // The built client keeps every credential to the host the user sent it to: no request without a
 // host, no password read as a host or a path, no address shown or sent with its credentials.
 #include "support/client_sandbox.h"
+#include "support/report_tree.h"
 #include "support/run_program.h"
 #include "support/secret_search.h"
 #include "support/space_server.h"
@@ -214,6 +215,9 @@ TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
         {"host_and_port", "machine 127.0.0.1 login nu password S3cretPw\nmachine " + hostAndPort() +
                               " login nu2 password np2\n", "nu2:np2"},
         {"default_entry", "default login nu password S3cretPw\n", login + ":"},
+        // The password without a value must not take the next entry's.
+        {"password_without_value", "machine " + hostAndPort() + " login nu password\nmachine other.example login "
+                                   "carol password S3cretPw\n", "nu:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +237,9 @@ TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
 TEST_F(CredentialsStayHome, ConfigurationFileOthersMayWriteIsNotRead) {
     const fs::path file = dir.write("home/vorlandix/config", "remote.domain=http://other.example\n"
                                                              "remote.project=proj\nremote.space=team\n");
-    if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
+    }
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
     std::vector<std::string> environment = throughProxy();
@@ -254,6 +260,68 @@ TEST_F(CredentialsStayHome, ConfigurationFileOthersMayWriteIsNotRead) {
     EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
                                                         "POST /api/spaces/12/result_sets"}));
     EXPECT_EQ(vxtest::readFile(file), "remote.domain=http://other.example\nremote.project=proj\nremote.space=team\n");
+}
+
+// libcurl quotes a proxy address it cannot read whole: its password shows neither in what is
+// printed nor in an attachment's failure text that is stored and uploaded.
+TEST_F(CredentialsStayHome, ProxyPasswordNeverShowsInLibcurlsMessages) {
+    // Not 127.0.0.1, so that the attachment goes through the proxy while the push does not.
+    const std::string attachment = "http://127.0.0.2:" + std::to_string(fake.port()) + "/att.txt";
+    dir.write("work/attached.xml", "<reporter product_version=\"Vorlandix/2.20\" schema_version=\"1.0\">\n"
+                                   "  <test_suite name=\"Unit\" type=\"auto\"><test_case name=\"c\" status=\"passed\">\n"
+                                   "    <annotation name=\"log\" level=\"info\" file=\"" + attachment + "\"/>\n"
+                                   "  </test_case></test_suite>\n</reporter>\n");
+    for (const char* password : {"pa/S3cretPw", "pa#S3cretPw", "pa?S3cretPw", "pa S3cretPw"}) {
+        SCOPED_TRACE(password);
+        const std::string proxy = "http://pu:" + std::string(password) + "@" + hostAndPort();
+        fake.clearRequests();
+        ProgramResult result = run({"push", "attached.xml", spaceUrl()}, {"http_proxy=" + proxy, "no_proxy=127.0.0.1"});
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
+        ASSERT_TRUE(upload);
+        vxtest::UploadedReport report;
+        vxtest::readUploaded(upload->body, report);
+        EXPECT_NE(vxtest::reportTree(report.root).find("Unsupported proxy syntax in 'http://********@127.0.0.1:"),
+                  std::string::npos)
+            << vxtest::reportTree(report.root);
+        expectSecretNowhere(kSecret, result);
+
+        // The space lookup through the proxy fails, and the reason is printed.
+        fake.clearRequests();
+        result = run({"push", "attached.xml", spaceUrl()}, {"http_proxy=" + proxy});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("Unsupported proxy syntax in 'http://********@127.0.0.1:"), std::string::npos)
+            << result.err;
+        expectSecretNowhere(kSecret, result);
+    }
+}
+
+// A server that echoes the password it refuses gets nothing of it printed: the password goes
+// only into the Authorization header, where it was sent.
+TEST_F(CredentialsStayHome, PasswordEchoedByTheServerIsNotPrinted) {
+    const std::string space = "/api/projects/proj/spaces/team";
+    struct {
+        const char* name;
+        Answer answer;
+        std::string url;
+        std::vector<std::string> env;
+        const char* printed;
+    } cases[] = {
+        {"json_message", Answer::json(401, R"({"message":"wrong password S3cretPw for u"})"), spaceUrl("", "u:S3cretPw@"),
+         {}, "HTTP GET failed: [401] wrong password ******** for u"},
+        {"text_body", Answer::withStatus(401, "denied: bot:S3cretPw\n", "text/plain"), spaceUrl("", ""),
+         {"VORLANDIX_TOKEN=bot:S3cretPw"}, "HTTP GET failed: [401] denied: bot:********"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.on("GET", space, c.answer);
+        fake.clearRequests();
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", c.url}, c.env);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.printed), std::string::npos) << result.err;
+        EXPECT_THAT(vxtest::placesHoldingSecret(kSecret, result, fake, {home, tmp, work}),
+                    testing::ElementsAre("GET " + space + " header Authorization"));
+    }
 }
 
 TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {

@@ -79,10 +79,32 @@ TEST_F(CredentialSources, NetrcEntryOfTheHostAndItsPort) {
         {"first_match_wins", "machine srv login u password p\nmachine srv login v password q\n", "srv", "u:p"},
         {"quoted_password", "machine srv login u password \"p w\\\"x\"\n", "srv", "u:p w\"x"},
         {"account_skipped", "machine srv account login login u password p\n", "srv", "u:p"},
-        {"password_named_machine", "machine srv login u password machine\n", "srv", "u:machine"},
-        {"macro_body", "macdef init\nmachine srv login m password mp\n\nmachine srv login u password p\n", "srv", "u:p"},
         {"machine_without_name", "machine\nsrv login u password p\n", "srv", std::nullopt},
         {"byte_order_mark", "\xEF\xBB\xBFmachine srv login u password p\n", "srv", "u:p"},
+        {"crlf_line_ends", "machine other\r\nmachine srv\r\n  login u\r\n  password p\r\n", "srv", "u:p"},
+        // A keyword without its value takes neither the next keyword nor the next entry's words.
+        {"password_without_value", "machine srv login alice password\nmachine other.example login carol password cs\n",
+         "srv", "alice:"},
+        {"login_without_value", "machine srv login\nmachine other login carol password cs\n", "srv", ":"},
+        {"value_is_a_keyword", "machine srv login password password p\n", "srv", ":p"},
+        {"password_named_machine", "machine srv login u password machine\n", "srv", "u:"},
+        {"quoted_keyword_is_a_value", "machine srv login u password \"machine\"\n", "srv", "u:machine"},
+        {"value_on_the_next_line", "machine srv login\n u password\n p\n", "srv", "u:p"},
+        // A quote ends at its line's end at the latest.
+        {"open_quote", "machine srv login u password \"s3cret\nmachine other password x\n", "srv", "u:s3cret"},
+        {"open_quote_crlf", "machine srv login \"u\r\npassword \"p\r\n", "srv", "u:p"},
+        {"open_quote_at_the_end", "machine srv login u password \"p\\", "srv", "u:p\\"},
+        {"quoted_escapes", "machine srv login \"u s\" password \"a\\\\b\\tc\\q\"\n", "srv", "u s:a\\b\tcq"},
+        // Comment lines are no words; a '#' inside a line is part of its word.
+        {"comment_line", "machine srv login u password new\n# old entry: password old\n", "srv", "u:new"},
+        {"indented_comment", "machine srv login u\n   # machine srv\n password p\n", "srv", "u:p"},
+        {"hash_inside_a_line", "machine srv login u password pa#ss # note\n", "srv", "u:pa#ss"},
+        // Macro bodies run to the first empty line and are never read as words.
+        {"macro_body", "macdef init\nmachine srv login m password mp\n\nmachine srv login u password p\n", "srv", "u:p"},
+        {"macro_body_crlf", "macdef init\r\nmachine srv login m\r\n\r\nmachine srv login u password p\r\n", "srv", "u:p"},
+        {"macro_ends_the_entry", "machine srv login u\nmacdef init\npassword mp\n\npassword p\n", "srv", "u:"},
+        {"macro_without_name", "macdef\nmachine srv login u password p\n", "srv", "u:p"},
+        {"macro_to_the_end", "macdef init\nmachine srv login u password p\n", "srv", std::nullopt},
     };
     for (const NetrcCase& c : cases) {
         SCOPED_TRACE(c.name);
