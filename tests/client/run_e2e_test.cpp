@@ -304,8 +304,9 @@ TEST_F(RunCommand, OutputCopy) {
     EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets");
 }
 
-// A FIFO or a device at the output path is never opened: the copy is a warning and the run goes
-// on. Should a client open the FIFO anyway, the watchdog reads it after a while, so the test ends.
+// A FIFO or a device at the output path is never opened: the copy is a warning, the run goes on
+// and the result file stays where the run says. Should a client open the FIFO anyway, the
+// watchdog reads it after a while, so the test ends.
 TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
     const fs::path fifo = work / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -346,7 +347,13 @@ TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
             << output << result.out;
         ASSERT_FALSE(fake.requestLines().empty()) << output;
         EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets") << output;
-        EXPECT_TRUE(resultFilesLeft().empty()) << output;
+        EXPECT_NE(result.out.find("The copy failed because it is not a regular file.\n"), std::string::npos)
+            << output << result.out;
+        ASSERT_EQ(resultFilesLeft().size(), 1u) << output;
+        EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"),
+                  std::string::npos)
+            << output << result.out;
+        fs::remove(resultFilesLeft().front());
     }
     EXPECT_EQ(fs::symlink_status(fifo).type(), fs::fifo_file);
 }
