@@ -2,8 +2,11 @@
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
 #include "support/run_program.h"
+#include "support/scoped_umask.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 #include "support/test_names.h"
+#include "support/unprivileged.h"
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -11,12 +14,15 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -57,6 +63,12 @@ void collect(const zol::XmlElement& element, ReportFacts& facts, int depth, bool
             facts.rootCustomData[name] = std::string(child.text());
         }
     }
+}
+
+struct stat fileStatus(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
 }
 
 ReportFacts readReport(const std::string& xml) {
@@ -350,6 +362,68 @@ TEST_F(PushToServer, FileUrlIntoAMissingFolder) {
     }
     EXPECT_FALSE(fs::exists(work / "missing"));
     EXPECT_EQ(fake.requestCount(), 0u);
+}
+
+// A full disk fails the copy before anything at the target changes: the earlier file stays
+// whole, no part of the new one is left beside it, and the report stays where the run says.
+TEST_F(PushToServer, FileUrlOnAFullDisk) {
+    const fs::path small = dir.path() / "small";
+    const vxtest::SmallFilesystem disk(small, 64 * 1024);
+    if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+    const fs::path earlier = small / "report.xml";
+    {
+        std::ofstream(earlier.string()) << "earlier report";
+    }
+    disk.fill();
+    for (const fs::path& target : {earlier, small / "new.xml"}) {
+        const bool wasThere = fs::exists(target);
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + target.string()});
+        EXPECT_EQ(result.status, 2) << target;
+        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + target.string() +
+                                  "\" because writing it failed: No space left on device" +
+                                  (wasThere ? "; the file there is unchanged.\n" : ".\n"));
+        const std::vector<fs::path> reports = leftReports();
+        ASSERT_EQ(reports.size(), 1u) << target;
+        EXPECT_EQ(lastLine(result.out), "The report stays in " + reports.front().string());
+        EXPECT_NE(vxtest::readFile(reports.front()).find("</reporter>"), std::string::npos);
+        fs::remove(reports.front());
+        std::vector<std::string> inFolder;
+        for (const fs::directory_entry& entry : fs::directory_iterator(small))
+            inFolder.push_back(entry.path().filename().string());
+        std::sort(inFolder.begin(), inFolder.end());
+        EXPECT_EQ(inFolder, (std::vector<std::string>{"filler", "report.xml"})) << target;
+    }
+    EXPECT_EQ(vxtest::readFile(earlier), "earlier report");
+}
+
+// A new report is made like any file the user's programs make; a replaced one keeps the mode and,
+// when root replaces it, the owner its user gave it. The report in the temporary folder stays
+// private.
+TEST_F(PushToServer, FileUrlModes) {
+    const uid_t user = vxtest::unprivilegedUser();
+    const gid_t group = vxtest::unprivilegedGroup();
+    for (const mode_t mask : {022, 077, 002}) {
+        SCOPED_TRACE(mask);
+        const vxtest::ScopedUmask scoped(mask);
+        const fs::path made = work / "made.xml";
+        const fs::path replaced = dir.write("work/replaced.xml", "earlier");
+        ASSERT_EQ(::chmod(replaced.c_str(), 0644), 0);
+        ASSERT_EQ(::chown(replaced.c_str(), user, group), 0);
+        for (const fs::path& target : {made, replaced})
+            ASSERT_EQ(run({"push", kExamples + "gtest.xml", "file://" + target.string()}).status, 0) << target;
+        EXPECT_EQ(fileStatus(made).st_mode & 07777, 0666 & ~mask);
+        const struct stat status = fileStatus(replaced);
+        EXPECT_EQ(status.st_mode & 07777, 0644u);
+        EXPECT_EQ(status.st_uid, user);
+        EXPECT_EQ(status.st_gid, group);
+        EXPECT_NE(vxtest::readFile(replaced).find("</reporter>"), std::string::npos);
+
+        ASSERT_EQ(run({"push", "--dry", kExamples + "gtest.xml", "file://" + made.string()}).status, 0);
+        ASSERT_EQ(leftReports().size(), 1u);
+        EXPECT_EQ(fileStatus(leftReports().front()).st_mode & 07777, 0600u);
+        fs::remove(leftReports().front());
+        fs::remove(made);
+    }
 }
 
 // A run leaves no report in the temporary folder unless it says that the report stays there.

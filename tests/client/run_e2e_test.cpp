@@ -2,7 +2,10 @@
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
 #include "support/run_program.h"
+#include "support/scoped_umask.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/json.hpp>
@@ -302,6 +305,68 @@ TEST_F(RunCommand, OutputCopy) {
     EXPECT_NE(result.out.find("Warning: unable to save output to \"" + missing + "\" file.\n"), std::string::npos)
         << result.out;
     EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets");
+}
+
+// A copy on a full disk keeps the earlier output whole and the result file where the run says.
+// The copy is a warning while the push takes the result; a run that pushes nothing has then
+// delivered its result nowhere, so it fails.
+TEST_F(RunCommand, OutputCopyOnAFullDisk) {
+    const fs::path small = dir.path() / "small";
+    const vxtest::SmallFilesystem disk(small, 64 * 1024);
+    if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+    const fs::path output = small / "copy.xml";
+    {
+        std::ofstream(output.string()) << "earlier output";
+    }
+    disk.fill();
+    for (const std::string& push : {space("?full"), std::string("no")}) {
+        SCOPED_TRACE(push);
+        fake.clearRequests();
+        const ProgramResult result = run({"--output", output.string(), "--push", push, schemaUrl()});
+        const bool pushed = push != "no";
+        EXPECT_EQ(result.status, pushed ? 0 : 2) << result.out << result.err;
+        EXPECT_EQ(result.err, pushed ? "" : failure("The result of the run was neither saved to \"" + output.string() +
+                                                    "\" nor pushed."));
+        ASSERT_EQ(resultFilesLeft().size(), 1u);
+        const fs::path kept = resultFilesLeft().front();
+        EXPECT_NE(result.out.find("Warning: unable to save output to \"" + output.string() +
+                                  "\" file.\nThe copy failed because writing it failed: No space left on device; the "
+                                  "file there is unchanged.\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("The result file stays in " + kept.string() + "\n"), std::string::npos) << result.out;
+        EXPECT_EQ(vxtest::readFile(kept), vxtest::readFile(kRunnerDir + "/result.xml"));
+        EXPECT_EQ(fake.requestLines().empty(), !pushed);
+        fs::remove(kept);
+        EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 2);
+    }
+    EXPECT_EQ(vxtest::readFile(output), "earlier output");
+}
+
+// The output copy is made like any file the user's programs make; a replaced one keeps the mode
+// and, when root replaces it, the owner its user gave it.
+TEST_F(RunCommand, OutputCopyModes) {
+    const uid_t user = vxtest::unprivilegedUser();
+    const gid_t group = vxtest::unprivilegedGroup();
+    for (const mode_t mask : {022, 077, 002}) {
+        SCOPED_TRACE(mask);
+        const vxtest::ScopedUmask scoped(mask);
+        const fs::path made = work / "made.xml";
+        const fs::path replaced = dir.write("work/replaced.xml", "earlier");
+        ASSERT_EQ(::chmod(replaced.c_str(), 0640), 0);
+        ASSERT_EQ(::chown(replaced.c_str(), user, group), 0);
+        for (const fs::path& output : {made, replaced})
+            ASSERT_EQ(run({"--output", output.string(), "--push", "no", schemaUrl()}).status, 0) << output;
+        struct stat status {};
+        ASSERT_EQ(::stat(made.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+        ASSERT_EQ(::stat(replaced.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_EQ(status.st_uid, user);
+        EXPECT_EQ(status.st_gid, group);
+        EXPECT_EQ(vxtest::readFile(replaced), vxtest::readFile(kRunnerDir + "/result.xml"));
+        fs::remove(made);
+    }
 }
 
 // A FIFO or a device at the output path is never opened: the copy is a warning, the run goes on
