@@ -98,15 +98,14 @@ FileReplacement refusal(const Target& target, const std::string& folder) {
 // The new file gets what the old one had: its permissions, and its owner and group where this
 // user may give them (root always; others the group when they belong to it).
 std::string settle(int descriptor, const Target& target, bool privateWhenNew) {
-    mode_t mode = privateWhenNew ? 0600 : 0666 & ~fileCreationMask();
     if (target.exists) {
         struct stat made {};
         if (::fstat(descriptor, &made) == 0 &&
             (made.st_uid != target.status.st_uid || made.st_gid != target.status.st_gid) &&
             ::fchown(descriptor, target.status.st_uid, target.status.st_gid) != 0)
             (void)!::fchown(descriptor, static_cast<uid_t>(-1), target.status.st_gid);
-        mode = target.status.st_mode & 0777;
     }
+    const mode_t mode = target.exists ? target.status.st_mode & 0777 : privateWhenNew ? 0600 : 0666 & ~fileCreationMask();
     if (::fchmod(descriptor, mode) != 0) return failedBecause("setting its mode", errno);
     if (::fsync(descriptor) != 0) return failedBecause("writing it", errno);
     return {};
