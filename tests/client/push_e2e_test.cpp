@@ -6,7 +6,7 @@
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 #include "support/test_names.h"
-#include "support/unprivileged.h"
+#include "support/user_file_modes.h"
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -22,7 +22,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -63,12 +62,6 @@ void collect(const zol::XmlElement& element, ReportFacts& facts, int depth, bool
             facts.rootCustomData[name] = std::string(child.text());
         }
     }
-}
-
-struct stat fileStatus(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status;
 }
 
 ReportFacts readReport(const std::string& xml) {
@@ -396,34 +389,17 @@ TEST_F(PushToServer, FileUrlOnAFullDisk) {
     EXPECT_EQ(vxtest::readFile(earlier), "earlier report");
 }
 
-// A new report is made like any file the user's programs make; a replaced one keeps the mode and,
-// when root replaces it, the owner its user gave it. The report in the temporary folder stays
-// private.
+// A new report is made like any file the user's programs make; a replaced one keeps what its
+// user gave it. The report in the temporary folder stays private.
 TEST_F(PushToServer, FileUrlModes) {
-    const uid_t user = vxtest::unprivilegedUser();
-    const gid_t group = vxtest::unprivilegedGroup();
-    for (const mode_t mask : {022, 077, 002}) {
-        SCOPED_TRACE(mask);
-        const vxtest::ScopedUmask scoped(mask);
-        const fs::path made = work / "made.xml";
-        const fs::path replaced = dir.write("work/replaced.xml", "earlier");
-        ASSERT_EQ(::chmod(replaced.c_str(), 0644), 0);
-        ASSERT_EQ(::chown(replaced.c_str(), user, group), 0);
-        for (const fs::path& target : {made, replaced})
-            ASSERT_EQ(run({"push", kExamples + "gtest.xml", "file://" + target.string()}).status, 0) << target;
-        EXPECT_EQ(fileStatus(made).st_mode & 07777, 0666 & ~mask);
-        const struct stat status = fileStatus(replaced);
-        EXPECT_EQ(status.st_mode & 07777, 0644u);
-        EXPECT_EQ(status.st_uid, user);
-        EXPECT_EQ(status.st_gid, group);
-        EXPECT_NE(vxtest::readFile(replaced).find("</reporter>"), std::string::npos);
-
-        ASSERT_EQ(run({"push", "--dry", kExamples + "gtest.xml", "file://" + made.string()}).status, 0);
-        ASSERT_EQ(leftReports().size(), 1u);
-        EXPECT_EQ(fileStatus(leftReports().front()).st_mode & 07777, 0600u);
-        fs::remove(leftReports().front());
-        fs::remove(made);
-    }
+    vxtest::expectUserFileModes(work, [&](const fs::path& target) {
+        return run({"push", kExamples + "gtest.xml", "file://" + target.string()}).status;
+    });
+    const vxtest::ScopedUmask mask(002);
+    ASSERT_EQ(run({"push", "--dry", kExamples + "gtest.xml", "file://" + (work / "x.xml").string()}).status, 0);
+    ASSERT_EQ(leftReports().size(), 1u);
+    EXPECT_EQ(fs::status(leftReports().front()).permissions() & fs::perms::all_all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A run leaves no report in the temporary folder unless it says that the report stays there.

@@ -2,10 +2,9 @@
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
 #include "support/run_program.h"
-#include "support/scoped_umask.h"
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
-#include "support/unprivileged.h"
+#include "support/user_file_modes.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/json.hpp>
@@ -343,30 +342,12 @@ TEST_F(RunCommand, OutputCopyOnAFullDisk) {
     EXPECT_EQ(vxtest::readFile(output), "earlier output");
 }
 
-// The output copy is made like any file the user's programs make; a replaced one keeps the mode
-// and, when root replaces it, the owner its user gave it.
+// The output copy is made like any file the user's programs make; a replaced one keeps what its
+// user gave it.
 TEST_F(RunCommand, OutputCopyModes) {
-    const uid_t user = vxtest::unprivilegedUser();
-    const gid_t group = vxtest::unprivilegedGroup();
-    for (const mode_t mask : {022, 077, 002}) {
-        SCOPED_TRACE(mask);
-        const vxtest::ScopedUmask scoped(mask);
-        const fs::path made = work / "made.xml";
-        const fs::path replaced = dir.write("work/replaced.xml", "earlier");
-        ASSERT_EQ(::chmod(replaced.c_str(), 0640), 0);
-        ASSERT_EQ(::chown(replaced.c_str(), user, group), 0);
-        for (const fs::path& output : {made, replaced})
-            ASSERT_EQ(run({"--output", output.string(), "--push", "no", schemaUrl()}).status, 0) << output;
-        struct stat status {};
-        ASSERT_EQ(::stat(made.c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
-        ASSERT_EQ(::stat(replaced.c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0640u);
-        EXPECT_EQ(status.st_uid, user);
-        EXPECT_EQ(status.st_gid, group);
-        EXPECT_EQ(vxtest::readFile(replaced), vxtest::readFile(kRunnerDir + "/result.xml"));
-        fs::remove(made);
-    }
+    vxtest::expectUserFileModes(work, [&](const fs::path& output) {
+        return run({"--output", output.string(), "--push", "no", schemaUrl()}).status;
+    });
 }
 
 // A FIFO or a device at the output path is never opened: the copy is a warning, the run goes on
