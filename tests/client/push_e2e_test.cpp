@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -363,11 +362,7 @@ TEST_F(PushToServer, FileUrlOnAFullDisk) {
     const fs::path small = dir.path() / "small";
     const vxtest::SmallFilesystem disk(small, 64 * 1024);
     if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
-    const fs::path earlier = small / "report.xml";
-    {
-        std::ofstream(earlier.string()) << "earlier report";
-    }
-    disk.fill();
+    const fs::path earlier = disk.fillAfter("report.xml", "earlier report");
     for (const fs::path& target : {earlier, small / "new.xml"}) {
         const bool wasThere = fs::exists(target);
         const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + target.string()});

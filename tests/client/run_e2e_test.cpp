@@ -313,11 +313,7 @@ TEST_F(RunCommand, OutputCopyOnAFullDisk) {
     const fs::path small = dir.path() / "small";
     const vxtest::SmallFilesystem disk(small, 64 * 1024);
     if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
-    const fs::path output = small / "copy.xml";
-    {
-        std::ofstream(output.string()) << "earlier output";
-    }
-    disk.fill();
+    const fs::path output = disk.fillAfter("copy.xml", "earlier output");
     for (const std::string& push : {space("?full"), std::string("no")}) {
         SCOPED_TRACE(push);
         fake.clearRequests();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -27,15 +28,21 @@ SmallFilesystem::~SmallFilesystem() {
     if (refusal_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
 }
 
-void SmallFilesystem::fill(const std::string& name) const {
-    const int fd = ::open((folder_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot make " + name + " in " + folder_.string());
+fs::path SmallFilesystem::fillAfter(const std::string& name, const std::string& content) const {
+    const fs::path first = folder_ / name;
+    {
+        std::ofstream out(first.string(), std::ios::binary);
+        if (!(out << content).flush()) throw std::runtime_error("cannot write " + first.string());
+    }
+    const int fd = ::open((folder_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot make a filler in " + folder_.string());
     const std::vector<char> block(4096, 'x');
     while (::write(fd, block.data(), block.size()) > 0) {
     }
     const int error = errno;
     ::close(fd);
     if (error != ENOSPC) throw std::runtime_error("filling " + folder_.string() + " ended with " + std::strerror(error));
+    return first;
 }
 
 }  // namespace vxtest

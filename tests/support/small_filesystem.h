@@ -19,8 +19,9 @@ public:
 
     // Empty when mounted, else why not (for GTEST_SKIP).
     const std::string& refusal() const { return refusal_; }
-    // Writes a file of this name until the file system is full.
-    void fill(const std::string& name = "filler") const;
+    // Writes the file `name` with `content` (what a run finds there), then the file "filler"
+    // until the file system is full; returns the first file's path.
+    boost::filesystem::path fillAfter(const std::string& name, const std::string& content) const;
 
 private:
     boost::filesystem::path folder_;

@@ -8,7 +8,6 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,13 +227,9 @@ TEST(FileReplacement, FullDiskKeepsTheEarlierFile) {
     const fs::path folder = dir.path() / "small";
     const vxtest::SmallFilesystem disk(folder, 64 * 1024);
     if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
-    const fs::path earlier = folder / "report.xml";
+    const fs::path earlier = disk.fillAfter("report.xml", "earlier");
     vxtest::TempDir sources;
     const fs::path source = sources.write("source.xml", std::string(20000, 's'));
-    {
-        std::ofstream(earlier.string()) << "earlier";
-    }
-    disk.fill();
     for (const fs::path& target : {earlier, folder / "new.xml"}) {
         SCOPED_TRACE(target);
         const bool wasThere = fs::exists(target);
