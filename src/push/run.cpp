@@ -122,8 +122,8 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
                                  resultFile + "\"; nothing was pushed.");
     }
 
-    // A copy that fails is a warning while the push still takes the result; the result file
-    // stays all the same, as the copy was where the user wanted it.
+    // A copy that fails is a warning while the push still takes the result; either way the
+    // result file then stays, as the user asked for a copy of it.
     const FileReplacement copy = request.output.empty() ? FileReplacement() : copyIntoFile(resultFile, request.output);
     if (!copy.done()) {
         messages.line("Warning: unable to save output to \"" + request.output + "\" file.");

@@ -137,16 +137,22 @@ FileReplacement replace(const std::string& path, const ReplaceOptions& options, 
     if (FileReplacement refused = refusal(target, folder); !refused.done()) return refused;
     const bool hadFile = target.exists;
 
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        const int error = errno;
+    // The folder takes no new file from this user, or none at all (as in /proc).
+    const auto locked = [&](int error) -> FileReplacement {
         if (hadFile && options.inPlaceWhenFolderLocked) return writeInPlace(target, fill);
-        return {Outcome::folder_locked,
-                "the folder \"" + folder + "\" takes no new file: " + std::strerror(error), hadFile};
-    }
+        return {Outcome::folder_locked, "the folder \"" + folder + "\" takes no new file: " + std::strerror(error),
+                hadFile};
+    };
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return locked(errno);
     // Named after the file it stands in for, so that one left behind by a killed run is known.
     std::string temporary = (fs::path(folder) / ("." + file.filename().string() + ".vorlandix-XXXXXX")).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600, never an existing file
-    if (descriptor < 0) return {Outcome::failed, failedBecause("making a file in \"" + folder + "\"", errno), hadFile};
+    if (descriptor < 0) {
+        const int error = errno;
+        // Beside a file, only a refusal is the folder's: a full disk or too long a name is a failure.
+        if (!hadFile || error == EACCES || error == EPERM || error == EROFS) return locked(error);
+        return {Outcome::failed, failedBecause("making a file in \"" + folder + "\"", error), true};
+    }
     std::string why = fill(descriptor);
     if (why.empty()) why = settle(descriptor, target, options.privateWhenNew);
     if (::close(descriptor) != 0 && why.empty() && errno != EINTR) why = failedBecause("writing it", errno);

@@ -117,6 +117,7 @@ TEST(FileReplacement, WhatIsAtThePath) {
         {"folder", [&] { return d / "real"; }, {}, Outcome::not_regular, {}, 0, false},
         {"missing folder", [&] { return d / "missing/x.xml"; }, {}, Outcome::no_folder, {}, 0, false},
         {"file for a folder", [&] { return d / "old.xml/x.xml"; }, {}, Outcome::no_folder, {}, 0, false},
+        {"folder that takes no file", [&] { return fs::path("/proc/new.xml"); }, {}, Outcome::folder_locked, {}, 0, false},
         {"loop of links",
          [&] {
              fs::create_symlink(d / "loop-b", d / "loop-a");
