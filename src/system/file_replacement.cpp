@@ -31,8 +31,8 @@ constexpr int kMaxLinks = 40;  // as the kernel allows in one path
 
 std::string failedBecause(const std::string& doing, int error) { return doing + " failed: " + std::strerror(error); }
 
-// Read where the kernel shows it: setting the mask to learn it would, for that moment, widen the
-// mode of files other threads create.
+// Read where the kernel shows it: setting the mask to learn it changes, for that moment, the mode
+// of files other threads create (without /proc it is done so that they can only get narrower).
 mode_t fileCreationMask() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
