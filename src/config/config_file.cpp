@@ -1,8 +1,7 @@
 // Location, reading and atomic writing of the key=value configuration file.
 #include "config/config_file.h"
 
-#include "system/error.h"
-#include "system/output_file.h"
+#include "system/file_replacement.h"
 #include "system/paths.h"
 #include "system/text.h"
 
@@ -170,15 +169,6 @@ std::string quoted(const std::string& value) {
     return text + '"';
 }
 
-enum class TargetState { missing, writable, locked };
-
-// The rename would replace even a file its user made read-only: the user's right to open it
-// for writing decides.
-TargetState targetState(const std::string& path) {
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return TargetState::writable;
-    return errno == ENOENT ? TargetState::missing : TargetState::locked;
-}
-
 }  // namespace
 
 std::string temporaryFolder() {
@@ -234,35 +224,20 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values) {
 
 SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink) {
     if (path.empty()) return SaveResult::left_alone;
-    std::string target = path;
-    boost::system::error_code error;
-    const bool link = fs::is_symlink(fs::symlink_status(path, error));
-    if (followLink && link) {
-        target = fs::canonical(path, error).string();
-        if (error) return SaveResult::failed;
-    }
-    // A link that is not followed is replaced by a file of our own, like a missing file.
-    const TargetState state = link && !followLink ? TargetState::missing : targetState(target);
-    if (state == TargetState::locked) return SaveResult::left_alone;
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600, never an existing file
-    // A folder that takes no new file: a missing file could not be made there either.
-    if (fd < 0) return state == TargetState::missing ? SaveResult::left_alone : SaveResult::failed;
     std::ostringstream content;
     writeConfigValues(content, values);
-    try {
-        OutputFile file(fd, temporary);
-        file.write(content.str());
-        file.close();
-    } catch (const ErrorBase&) {
-        ::unlink(temporary.c_str());
-        return SaveResult::failed;
+    ReplaceOptions options;
+    options.followLinks = followLink;
+    options.privateWhenNew = true;
+    options.inPlaceWhenFolderLocked = true;
+    switch (replaceFileContent(path, content.str(), options).outcome) {
+        case FileReplacement::Outcome::replaced:
+            return SaveResult::saved;
+        case FileReplacement::Outcome::failed:
+            return SaveResult::failed;
+        default:  // nothing this user may write, or something that is no file: as when it cannot be opened
+            return SaveResult::left_alone;
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return SaveResult::failed;
-    }
-    return SaveResult::saved;
 }
 
 }  // namespace zol

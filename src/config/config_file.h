@@ -46,14 +46,16 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values);
 
 enum class SaveResult {
     saved,
-    left_alone,  // no file, or one this user may not write: nothing to report
+    left_alone,  // no file, no regular file, or one this user may not write: nothing to report
     failed,     // the file could be written, yet the new content did not reach it
 };
 
-// Replaces the file with the file form of `values` through a temporary file beside it (mode
-// 0600) and a rename, so readers never see half a file. With `followLink`, a symbolic link is
-// kept and its target replaced; otherwise a link is replaced. A file this user may not write
-// stays as it is, although the rename could replace it.
+// Replaces the file's content with the file form of `values` through a temporary file beside it
+// and a rename, so readers never see half a file; a replaced file keeps its mode and owner, a new
+// one gets mode 0600. With `followLink`, a symbolic link is kept and the file it leads to
+// replaced or made; otherwise a link is replaced. Only a regular file is ever replaced, and one
+// this user may not write stays as it is, although the rename could replace it. In a folder that
+// takes no new file, the file is written in place.
 SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink);
 
 }  // namespace zol

@@ -6,8 +6,8 @@
 #include "config/url.h"
 #include "server/space_session.h"
 #include "server/upload.h"
+#include "system/file_replacement.h"
 #include "system/output_file.h"
-#include "system/paths.h"
 #include "system/process.h"
 #include "system/process_identity.h"
 
@@ -122,8 +122,14 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
                                  resultFile + "\"; nothing was pushed.");
     }
 
-    if (!request.output.empty() && !copyIntoFile(resultFile, request.output).empty())
+    // A copy that fails is a warning while the push still takes the result; either way the
+    // result file then stays, as the user asked for a copy of it.
+    const FileReplacement copy = request.output.empty() ? FileReplacement() : copyIntoFile(resultFile, request.output);
+    if (!copy.done()) {
         messages.line("Warning: unable to save output to \"" + request.output + "\" file.");
+        messages.line("The copy failed because " + copy.reason +
+                      (copy.earlierKept ? "; the file there is unchanged." : "."));
+    }
     if (!mode.empty()) {
         try {
             SpaceSession connection(config, request.pushTarget, false);
@@ -134,7 +140,14 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
             throw;
         }
     }
-    fs::remove(resultFile);
+    if (copy.done()) {
+        fs::remove(resultFile);
+        return;
+    }
+    messages.line("The result file stays in " + resultFile);
+    // Kept only in the temporary folder, the result has not been delivered: no success then.
+    if (mode.empty())
+        throw std::runtime_error("The result of the run was neither saved to \"" + request.output + "\" nor pushed.");
 }
 
 }  // namespace zol

@@ -4,7 +4,7 @@
 #include "server/server.h"
 #include "server/space_session.h"
 #include "system/error.h"
-#include "system/paths.h"
+#include "system/file_replacement.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -49,11 +49,11 @@ void uploadResult(SpaceSession& connection, const std::string& filePath, const s
         if (!filePath.empty()) {
             const fs::path source = fs::absolute(filePath).lexically_normal();
             // Where the source stays after a failure is the caller's to say.
-            const std::string failure =
-                samePath(source, target) ? std::string() : copyIntoFile(source.string(), target.string());
-            if (!failure.empty())
-                throw std::runtime_error("The report could not be written to \"" + target.string() + "\"" + failure +
-                                         ".");
+            const FileReplacement copy =
+                samePath(source, target) ? FileReplacement() : copyIntoFile(source.string(), target.string());
+            if (!copy.done())
+                throw std::runtime_error("The report could not be written to \"" + target.string() + "\" because " +
+                                         copy.reason + (copy.earlierKept ? "; the file there is unchanged." : "."));
         }
         messages.line("  " + target.string());
         return;

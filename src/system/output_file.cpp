@@ -68,19 +68,21 @@ OutputFile::~OutputFile() {
     if (unfinished_) ::unlink(name_.c_str());
 }
 
-void OutputFile::flush() {
-    const char* data = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor_, data, left);
+int writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            fail(errno);
+            return errno;
         }
-        if (written == 0) fail(EIO);
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        if (written == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return 0;
+}
+
+void OutputFile::flush() {
+    if (const int error = writeAll(descriptor_, buffer_)) fail(error);
     buffer_.clear();
 }
 

@@ -6,6 +6,10 @@
 
 namespace zol {
 
+// Writes all of `bytes` to the descriptor, going on after interrupted and partial writes: 0 when
+// everything was written, else the system's error number.
+int writeAll(int descriptor, std::string_view bytes);
+
 class OutputFile {
 public:
     // Creates the file with mode 0600, never through a symbolic link. A leftover regular file of

@@ -29,15 +29,4 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(path, error) && !error;
 }
 
-std::string copyIntoFile(const std::string& source, const std::string& target) {
-    boost::system::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) return " because it is not a regular file";
-    const std::string folder = fs::path(target).parent_path().string();
-    if (!folder.empty() && !pathExists(folder)) return " because the folder \"" + folder + "\" does not exist";
-    if (!folder.empty() && !isFolder(folder)) return " because \"" + folder + "\" is not a folder";
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    return error ? ": " + error.message() : std::string();
-}
-
 }  // namespace zol

@@ -16,10 +16,4 @@ std::string pathExtension(const std::string& path);
 bool pathExists(const std::string& path);
 bool isFolder(const std::string& path);
 
-// Copies the file at `source` over `target`, which must be a regular file or not there yet: a
-// FIFO or device in its place is never opened, as it would block the copy or swallow it. Empty
-// when the copy is made, else why not, to follow a sentence that names the target:
-// " because ..." or ": " and the system's reason.
-std::string copyIntoFile(const std::string& source, const std::string& target);
-
 }  // namespace zol

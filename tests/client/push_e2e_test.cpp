@@ -2,8 +2,11 @@
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
 #include "support/run_program.h"
+#include "support/scoped_umask.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 #include "support/test_names.h"
+#include "support/user_file_modes.h"
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -11,6 +14,7 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -350,6 +354,47 @@ TEST_F(PushToServer, FileUrlIntoAMissingFolder) {
     }
     EXPECT_FALSE(fs::exists(work / "missing"));
     EXPECT_EQ(fake.requestCount(), 0u);
+}
+
+// A full disk fails the copy before anything at the target changes: the earlier file stays
+// whole, no part of the new one is left beside it, and the report stays where the run says.
+TEST_F(PushToServer, FileUrlOnAFullDisk) {
+    const fs::path small = dir.path() / "small";
+    const vxtest::SmallFilesystem disk(small, 64 * 1024);
+    if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+    const fs::path earlier = disk.fillAfter("report.xml", "earlier report");
+    for (const fs::path& target : {earlier, small / "new.xml"}) {
+        const bool wasThere = fs::exists(target);
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + target.string()});
+        EXPECT_EQ(result.status, 2) << target;
+        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + target.string() +
+                                  "\" because writing it failed: No space left on device" +
+                                  (wasThere ? "; the file there is unchanged.\n" : ".\n"));
+        const std::vector<fs::path> reports = leftReports();
+        ASSERT_EQ(reports.size(), 1u) << target;
+        EXPECT_EQ(lastLine(result.out), "The report stays in " + reports.front().string());
+        EXPECT_NE(vxtest::readFile(reports.front()).find("</reporter>"), std::string::npos);
+        fs::remove(reports.front());
+        std::vector<std::string> inFolder;
+        for (const fs::directory_entry& entry : fs::directory_iterator(small))
+            inFolder.push_back(entry.path().filename().string());
+        std::sort(inFolder.begin(), inFolder.end());
+        EXPECT_EQ(inFolder, (std::vector<std::string>{"filler", "report.xml"})) << target;
+    }
+    EXPECT_EQ(vxtest::readFile(earlier), "earlier report");
+}
+
+// A new report is made like any file the user's programs make; a replaced one keeps what its
+// user gave it. The report in the temporary folder stays private.
+TEST_F(PushToServer, FileUrlModes) {
+    vxtest::expectUserFileModes(work, [&](const fs::path& target) {
+        return run({"push", kExamples + "gtest.xml", "file://" + target.string()}).status;
+    });
+    const vxtest::ScopedUmask mask(002);
+    ASSERT_EQ(run({"push", "--dry", kExamples + "gtest.xml", "file://" + (work / "x.xml").string()}).status, 0);
+    ASSERT_EQ(leftReports().size(), 1u);
+    EXPECT_EQ(fs::status(leftReports().front()).permissions() & fs::perms::all_all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A run leaves no report in the temporary folder unless it says that the report stays there.

@@ -2,7 +2,9 @@
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
 #include "support/run_program.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
+#include "support/user_file_modes.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/json.hpp>
@@ -304,8 +306,49 @@ TEST_F(RunCommand, OutputCopy) {
     EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets");
 }
 
-// A FIFO or a device at the output path is never opened: the copy is a warning and the run goes
-// on. Should a client open the FIFO anyway, the watchdog reads it after a while, so the test ends.
+// A copy on a full disk keeps the earlier output whole and the result file where the run says.
+// The copy is a warning while the push takes the result; a run that pushes nothing has then
+// delivered its result nowhere, so it fails.
+TEST_F(RunCommand, OutputCopyOnAFullDisk) {
+    const fs::path small = dir.path() / "small";
+    const vxtest::SmallFilesystem disk(small, 64 * 1024);
+    if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+    const fs::path output = disk.fillAfter("copy.xml", "earlier output");
+    for (const std::string& push : {space("?full"), std::string("no")}) {
+        SCOPED_TRACE(push);
+        fake.clearRequests();
+        const ProgramResult result = run({"--output", output.string(), "--push", push, schemaUrl()});
+        const bool pushed = push != "no";
+        EXPECT_EQ(result.status, pushed ? 0 : 2) << result.out << result.err;
+        EXPECT_EQ(result.err, pushed ? "" : failure("The result of the run was neither saved to \"" + output.string() +
+                                                    "\" nor pushed."));
+        ASSERT_EQ(resultFilesLeft().size(), 1u);
+        const fs::path kept = resultFilesLeft().front();
+        EXPECT_NE(result.out.find("Warning: unable to save output to \"" + output.string() +
+                                  "\" file.\nThe copy failed because writing it failed: No space left on device; the "
+                                  "file there is unchanged.\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("The result file stays in " + kept.string() + "\n"), std::string::npos) << result.out;
+        EXPECT_EQ(vxtest::readFile(kept), vxtest::readFile(kRunnerDir + "/result.xml"));
+        EXPECT_EQ(fake.requestLines().empty(), !pushed);
+        fs::remove(kept);
+        EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 2);
+    }
+    EXPECT_EQ(vxtest::readFile(output), "earlier output");
+}
+
+// The output copy is made like any file the user's programs make; a replaced one keeps what its
+// user gave it.
+TEST_F(RunCommand, OutputCopyModes) {
+    vxtest::expectUserFileModes(work, [&](const fs::path& output) {
+        return run({"--output", output.string(), "--push", "no", schemaUrl()}).status;
+    });
+}
+
+// A FIFO or a device at the output path is never opened: the copy is a warning, the run goes on
+// and the result file stays where the run says. Should a client open the FIFO anyway, the
+// watchdog reads it after a while, so the test ends.
 TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
     const fs::path fifo = work / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -346,7 +389,13 @@ TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
             << output << result.out;
         ASSERT_FALSE(fake.requestLines().empty()) << output;
         EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets") << output;
-        EXPECT_TRUE(resultFilesLeft().empty()) << output;
+        EXPECT_NE(result.out.find("The copy failed because it is not a regular file.\n"), std::string::npos)
+            << output << result.out;
+        ASSERT_EQ(resultFilesLeft().size(), 1u) << output;
+        EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"),
+                  std::string::npos)
+            << output << result.out;
+        fs::remove(resultFilesLeft().front());
     }
     EXPECT_EQ(fs::symlink_status(fifo).type(), fs::fifo_file);
 }

@@ -332,7 +332,8 @@ TEST_F(ConfigTest, WorkspaceFileOfTheSameBuildOverridesKeyByKey) {
 
 TEST_F(ConfigTest, WorkspaceFileOfAnotherBuildIsReplacedOnSave) {
     writeUserFile("remote.domain=https://h\nci.build=old\n");
-    dir_.write("ws/.vorlandix", "ci.url=https://ci/b/6\nci.build=6\nremote.space=ws\n");
+    const fs::path workspaceFile = dir_.write("ws/.vorlandix", "ci.url=https://ci/b/6\nci.build=6\nremote.space=ws\n");
+    ASSERT_EQ(::chmod(workspaceFile.c_str(), 0640), 0);
     zol::Config config(ciRecord(dir_.path() / "ws", "https://ci/b/7"));
     EXPECT_EQ(config.values, (zol::ConfigValues{{"remote.domain", "https://h"}}));
     ASSERT_TRUE(config.set("url", "https://h2"));
@@ -341,8 +342,7 @@ TEST_F(ConfigTest, WorkspaceFileOfAnotherBuildIsReplacedOnSave) {
     EXPECT_EQ(config.get("ci.commit"), "abc123");
     EXPECT_EQ(config.get("ci.dir"), "/src");
     ASSERT_EQ(config.save(), zol::SaveResult::saved);
-    const fs::path workspaceFile = dir_.path() / "ws/.vorlandix";
-    EXPECT_EQ(modeOf(workspaceFile), 0600u);
+    EXPECT_EQ(modeOf(workspaceFile), 0640u);  // the mode its user gave it
     zol::ConfigValues saved;
     ASSERT_TRUE(zol::readConfigFile(workspaceFile.string(), saved));
     EXPECT_EQ(saved, config.values);
@@ -358,6 +358,7 @@ TEST_F(ConfigTest, WorkspaceFileThatIsALinkIsNotRead) {
     config.set("space", "s");
     ASSERT_EQ(config.save(), zol::SaveResult::saved);
     EXPECT_FALSE(fs::is_symlink(dir_.path() / "ws/.vorlandix"));
+    EXPECT_EQ(modeOf(dir_.path() / "ws/.vorlandix"), 0600u);
     EXPECT_EQ(vxtest::readFile(target), "remote.domain=https://attacker\n");
 }
 

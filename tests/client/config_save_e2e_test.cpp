@@ -1,0 +1,141 @@
+// The built client saving its configuration into what the user made of the file: links, nodes
+// that are no files, folders the user may not write, files of another user.
+#include "support/client_sandbox.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::ProgramResult;
+
+struct stat statusOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+class ConfigSave : public testing::Test, protected vxtest::ClientSandbox {
+protected:
+    // Where the client keeps its settings with this sandbox's XDG_CONFIG_HOME.
+    fs::path configFile = home / "vorlandix" / "config";
+
+    ConfigSave() { fs::create_directories(configFile.parent_path()); }
+
+    ProgramResult run(const std::vector<std::string>& arguments) const {
+        return runIn(VX_CLIENT_BINARY, arguments);
+    }
+
+    // Runs the client as the unprivileged user; the result is checked there.
+    void runAsUser(const std::vector<std::string>& arguments, const std::function<void(const ProgramResult&)>& check) {
+        vxtest::runUnprivileged(dir.path(), [&] { check(run(arguments)); });
+    }
+};
+
+// A FIFO or a device is never replaced by a file, whether the path names it or links to it:
+// the setting holds for the run, as with a file that cannot be opened.
+TEST_F(ConfigSave, FifosAndDevicesStayWhatTheyAre) {
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path device = dir.path() / "null";
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    struct {
+        const char* name;
+        fs::path node;
+        bool link;
+    } cases[] = {
+        {"FIFO", fifo, false},
+        {"link to a FIFO", fifo, true},
+        {"link to a device", device, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.node == device && !haveDevice) {
+            std::cout << "no device node can be made here; the link to one is left out\n";
+            continue;
+        }
+        fs::remove(configFile);
+        if (c.link) fs::create_symlink(c.node, configFile);
+        else fs::rename(c.node, configFile);
+        const fs::path node = c.link ? c.node : configFile;
+        const auto type = statusOf(node).st_mode & S_IFMT;
+
+        const ProgramResult result = run({"config", "space", "s"});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(result.out, " space: s\n");
+        EXPECT_EQ(statusOf(node).st_mode & S_IFMT, type);
+        EXPECT_EQ(fs::is_symlink(configFile), c.link);
+        EXPECT_EQ(std::distance(fs::directory_iterator(configFile.parent_path()), fs::directory_iterator()), 1);
+        if (!c.link) fs::rename(configFile, c.node);
+    }
+}
+
+// A link made before its file (a dotfile collection not set up yet) gets the file it leads to.
+TEST_F(ConfigSave, LinkToAFileNotThereYet) {
+    fs::create_directories(dir.path() / "dotfiles");
+    fs::create_symlink("../../dotfiles/vorlandix.cfg", configFile);
+    ProgramResult result = run({"config", "space", "s"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const fs::path made = dir.path() / "dotfiles" / "vorlandix.cfg";
+    EXPECT_EQ(vxtest::readFile(made), "remote.space=s\n");
+    EXPECT_EQ(statusOf(made).st_mode & 07777, 0600u);
+    EXPECT_TRUE(fs::is_symlink(configFile));
+    result = run({"config"});
+    EXPECT_EQ(result.out, " space: s\n");
+}
+
+// A folder that takes no new file from the user still holds a file the user may write: it is
+// written in place.
+TEST_F(ConfigSave, WritableFileInAFolderTheUserCannotWrite) {
+    dir.write("home/vorlandix/config", "remote.space=old and longer\n");
+    ASSERT_EQ(::chown(configFile.c_str(), vxtest::unprivilegedUser(), vxtest::unprivilegedGroup()), 0);
+    ASSERT_EQ(::chmod(configFile.parent_path().c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    const ino_t inode = statusOf(configFile).st_ino;
+    runAsUser({"config", "space", "new"}, [](const ProgramResult& result) {
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(result.out, " space: new\n");
+    });
+    ::chmod(configFile.parent_path().c_str(), 0755);
+    EXPECT_EQ(vxtest::readFile(configFile), "remote.space=new\n");
+    EXPECT_EQ(statusOf(configFile).st_ino, inode);
+}
+
+// `sudo -E vorlandix config ...` saves the user's file; it stays the user's, for the user's next save.
+TEST_F(ConfigSave, RootSaveKeepsTheUsersFileTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to save a file of another user";
+    const uid_t user = vxtest::unprivilegedUser();
+    const gid_t group = vxtest::unprivilegedGroup();
+    dir.write("home/vorlandix/config", "remote.space=old\n");
+    for (const fs::path& path : {configFile.parent_path(), configFile}) ASSERT_EQ(::chown(path.c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(configFile.c_str(), 0644), 0);
+
+    const ProgramResult result = run({"config", "space", "by-root"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const struct stat status = statusOf(configFile);
+    EXPECT_EQ(status.st_uid, user);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(vxtest::readFile(configFile), "remote.space=by-root\n");
+
+    runAsUser({"config", "space", "mine"}, [](const ProgramResult& result) {
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(result.out, " space: mine\n");
+    });
+    EXPECT_EQ(vxtest::readFile(configFile), "remote.space=mine\n");
+}
+
+}  // namespace
