@@ -106,7 +106,8 @@ Url::Url(const std::string& text, const std::string& baseText) {
     const std::optional<UserInfo> userInfo = findUserInfo(text);
     if (userInfo && !userInfo->wellFormed) return;
     std::pair<std::string, std::string> credentials;
-    if (userInfo) credentials = splitUserInfo(std::string_view(text).substr(userInfo->begin, userInfo->end - userInfo->begin));
+    if (userInfo)
+        credentials = splitUserInfo(std::string_view(text).substr(userInfo->begin, userInfo->end - userInfo->begin));
     std::string reading = text;
     if (userInfo && !userInfo->withoutScheme) {
         std::tie(user, password) = credentials;
@@ -116,7 +117,8 @@ Url::Url(const std::string& text, const std::string& baseText) {
     boost::smatch match;
     if (!boost::regex_match(reading, match, urlPattern())) {
         // "user:pa?ss@host/..." matches only once its scheme is in front
-        *this = userInfo && userInfo->withoutScheme ? withHttpsScheme(text, credentials) : Url(std::string(), std::string());
+        *this = userInfo && userInfo->withoutScheme ? withHttpsScheme(text, credentials)
+                                                    : Url(std::string(), std::string());
         return;
     }
     scheme = boost::algorithm::to_lower_copy(match[2].str());

@@ -140,7 +140,8 @@ std::string maskUrlCredentials(std::string_view text) {
 std::string maskAddressCredentials(std::string_view address) {
     const std::optional<UserInfo> info = findUserInfo(address);
     if (!info || info->end == info->begin) return maskUrlCredentials(address);
-    return maskUrlCredentials(std::string(address.substr(0, info->begin)).append(kMask).append(address.substr(info->end)));
+    return maskUrlCredentials(
+        std::string(address.substr(0, info->begin)).append(kMask).append(address.substr(info->end)));
 }
 
 std::string withoutUrlCredentials(std::string_view address) {
