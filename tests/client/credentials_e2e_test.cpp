@@ -204,56 +204,38 @@ TEST_F(CredentialsStayHome, TargetsWithoutAUsableReadingAreRefusedBeforeAnyReque
     }
 }
 
-// Addresses given where result files go, and a repository address, reach messages, error
-// comments and the push summary masked: with a password holding '?', without a scheme, and cut
-// in the summary after a long password.
-TEST_F(CredentialsStayHome, AddressesAmongTheEntriesAndTheRepositoryAreMasked) {
-    dir.write("home/vorlandix/config", "remote.domain=http://u:p@" + hostAndPort() +
-                                           "\nremote.project=proj\nremote.space=team\n");
+// Addresses among the entries (also a server address given before the files, a password
+// holding '?', one long enough to be cut in the summary) and in the metadata and the
+// repository reach messages, error comments and descriptions masked.
+TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
+    dir.write("work/notes.txt", "build notes\n");
     std::string longPassword;
     for (int i = 0; i < 6; ++i) longPassword += kSecret;
     const std::vector<std::string> entries = {
         "https://bob:" + longPassword + "@h.example/" + std::string(60, 'r') + ".xml",
+        "+https://u:S3cretPw@host/f.txt",
+        "notes.txt{https://m:S3cretPw@h/}",
+        kExamples + "gtest.xml{https://x:S3cretPw@h/src}",
         "bob:S3cretPw@h.example/p/s",
         "//user:S3cretPw@h.example/x",
         "https://bob:pw?S3cretPw@h.example/p/s",
     };
-    std::vector<std::string> arguments = {"push", "--repo", "svn:https://bob:pw?S3cretPw@127.0.0.1:1/svn"};
-    arguments.insert(arguments.end(), entries.begin(), entries.end());
-    arguments.push_back(kExamples + "gtest.xml");
-    const ProgramResult result = run(arguments);
-    ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("Gathering \"svn:https://********@127.0.0.1:1/svn\" repo stats..."), std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find("Error: non-existing result file \"********@h.example/p/s\" specified!"),
-              std::string::npos)
-        << result.out;
-    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-    ASSERT_TRUE(upload);
-    vxtest::UploadedReport report;
-    vxtest::readUploaded(upload->body, report);
-    EXPECT_THAT(report.errorComments, testing::Contains("Non-existing result file \"//********@h.example/x\" specified!"));
-    expectSecretNowhere(kSecret, result);
-}
-
-TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
-    dir.write("work/notes.txt", "build notes\n");
-    const std::vector<std::string> entries = {"+https://u:S3cretPw@host/f.txt", "notes.txt{https://m:S3cretPw@h/}",
-                                              kExamples + "gtest.xml{https://x:S3cretPw@h/src}"};
-    std::vector<std::string> arguments = {"push", "--verbose"};
+    std::vector<std::string> arguments = {"push", "--verbose", "--repo", "svn:https://bob:pw?S3cretPw@127.0.0.1:1/svn"};
     arguments.insert(arguments.end(), entries.begin(), entries.end());
     arguments.push_back(spaceUrl());
     const ProgramResult result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("Error: non-existing result file \"https://********@host/f.txt\" specified!"),
-              std::string::npos)
-        << result.out;
+    for (const char* line : {"Gathering \"svn:https://********@127.0.0.1:1/svn\" repo stats...",
+                             "Error: non-existing result file \"https://********@host/f.txt\" specified!",
+                             "Error: non-existing result file \"********@h.example/p/s\" specified!"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
     ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
     vxtest::readUploaded(upload->body, report);
     EXPECT_THAT(report.errorComments,
                 testing::Contains("Non-existing result file \"https://********@host/f.txt\" specified!"));
+    EXPECT_THAT(report.errorComments, testing::Contains("Non-existing result file \"//********@h.example/x\" specified!"));
     expectSecretNowhere(kSecret, result);
 
     // The same push kept as a file.
