@@ -46,11 +46,12 @@ std::optional<UserInfo> authorityUserInfo(std::string_view text, std::size_t sta
     return UserInfo{start, lastAt, false, false};
 }
 
+// "file:" in any letter case.
 bool startsWithFileScheme(std::string_view text) {
-    constexpr std::string_view kFile = "file:";
-    if (text.size() < kFile.size()) return false;
+    constexpr std::string_view kFile = "file";
+    if (text.size() <= kFile.size() || text[kFile.size()] != ':') return false;
     for (std::size_t i = 0; i < kFile.size(); ++i)
-        if ((text[i] | 0x20) != kFile[i]) return false;
+        if ((text[i] | 0x20) != kFile[i]) return false;  // only 'F' and 'f' give 'f', and so on
     return true;
 }
 
