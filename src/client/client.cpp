@@ -170,7 +170,7 @@ bool isPushUrlArgument(const std::string& argument) {
     if (text.size() != argument.size()) return false;
     if (text.front() == '[' || text.front() == '@' || text.front() == '+' || text.find('*') != std::string::npos)
         return false;
-    if (boost::starts_with(text, "file:") || boost::starts_with(text, "http:") || boost::starts_with(text, "https:"))
+    if (boost::istarts_with(text, "file:") || boost::istarts_with(text, "http:") || boost::istarts_with(text, "https:"))
         return true;
     if (text.find_first_of("?#") != std::string::npos) return true;
     boost::system::error_code error;

@@ -1,6 +1,8 @@
 // Parsing, completion and printing of server, space and file URLs.
 #include "config/url.h"
 
+#include "system/url_credentials.h"
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -8,6 +10,9 @@
 #include <boost/regex.hpp>
 
 #include <cctype>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace fs = boost::filesystem;
 
@@ -15,13 +20,15 @@ namespace zol {
 
 namespace {
 
-// Groups: 2 scheme, 5 user, 7 password, 8 host and port, 11 path, 13 query, 15 fragment.
+// Groups: 2 scheme, 5 user, 7 password, 8 host and port, 10 port, 11 path, 13 query, 15 fragment.
+// The scheme is read in any letter case. The user and password groups never match: the user
+// information is taken out of the text before the match.
 // The leading blanks, the path and the query never give characters back (possessive "*+"):
 // when the longest run leads to no match, no shorter one can, and trying each shorter one made
 // a long run of blanks before a stray '?' take quadratic time until the matcher gave up.
 const boost::regex& urlPattern() {
     static const boost::regex pattern(
-        R"(\s*+(([[:alpha:]]|file|https?):)?(//(([^\s:@/]*)(:([^\s@/]*))?@)?(([[:alnum:]\.\-_]*)(:\d+)?))?([^#?]*+)(\?([^/#?]*+))?(#(.*))?\s*$)",
+        R"(\s*+(([[:alpha:]]|(?i:file|https?)):)?(//(([^\s:@/]*)(:([^\s@/]*))?@)?(([[:alnum:]\.\-_]*)(:\d+)?))?([^#?]*+)(\?([^/#?]*+))?(#(.*))?\s*$)",
         boost::regex::perl);
     return pattern;
 }
@@ -44,13 +51,9 @@ bool isSingleLetter(const std::string& scheme) {
     return scheme.size() == 1;
 }
 
-// A relative text that looks like "user:password@host/..." or "name.com/..." is a server
-// address given without its scheme.
-bool looksLikeServerWithoutScheme(const std::string& path) {
-    const auto at = path.find('@');
-    const auto slash = path.find('/');
-    if (at != std::string::npos) return slash == std::string::npos || at < slash;
-    const std::string first = path.substr(0, slash);
+// A relative text "name.com/..." is a server address given without its scheme.
+bool namesServerWithoutScheme(const std::string& path) {
+    const std::string first = path.substr(0, path.find('/'));
     const auto dot = first.rfind('.');
     if (dot == std::string::npos) return false;
     const std::string extension = boost::algorithm::to_lower_copy(first.substr(dot));
@@ -59,35 +62,81 @@ bool looksLikeServerWithoutScheme(const std::string& path) {
 
 // With an authority, what follows the host and its port begins the path (or is empty, and the
 // query or fragment follows). Anything else means the authority held what it may not, such as a
-// '/', '@' or blank in a password; reading on would take pieces of the password for the host
-// and the path, and send them there.
+// blank in the host or a port that is no number; reading on would take pieces of it for the
+// host and the path.
 bool pathFollowsAuthority(const std::string& path) {
     const std::string kept = boost::algorithm::trim_right_copy_if(path, kWhiteSpace);
     return kept.empty() || kept.front() == '/';
 }
 
+bool isKnownScheme(const std::string& scheme) { return scheme == "file" || scheme == "http" || scheme == "https"; }
+
+// Port numbers end at 65535; a larger one is no port, and no request could use it.
+bool isPortInRange(const std::string& port) {
+    const std::size_t digits = port.find_first_not_of('0');
+    return digits == std::string::npos || (port.size() - digits <= 5 && std::stoul(port.substr(digits)) <= 65535);
+}
+
+// "user" and "password" of a user information "user[:password]".
+std::pair<std::string, std::string> splitUserInfo(std::string_view userInfo) {
+    const std::size_t colon = userInfo.find(':');
+    if (colon == std::string_view::npos) return {std::string(userInfo), std::string()};
+    return {std::string(userInfo.substr(0, colon)), std::string(userInfo.substr(colon + 1))};
+}
+
+// A server address given without its scheme, read with "https://" in front: it must give the
+// credentials it was read to hold, and none when it was read to hold none.
+Url withHttpsScheme(const std::string& text, const std::pair<std::string, std::string>& credentials) {
+    Url url("https://" + text, std::string());
+    if (url.user != credentials.first || url.password != credentials.second) return Url(std::string(), std::string());
+    return url;
+}
+
 }  // namespace
 
 Url::Url(const std::string& text, const std::string& baseText) {
-    if (text.empty() && baseText.empty()) {
-        scheme = UrlStatus::invalid;
-        return;
+    scheme = UrlStatus::invalid;
+    if (text.empty() && baseText.empty()) return;
+    // A scheme the client does not speak is refused, never read as a project on the configured
+    // server with the text's credentials in its name.
+    const std::string_view named = authorityScheme(text);
+    if (named.size() > 1 && !isKnownScheme(boost::algorithm::to_lower_copy(std::string(named)))) return;
+    // The credentials are where every reading of an address finds them; a password that breaks
+    // the rules makes no URL, and no piece of it becomes a host or a path.
+    const std::optional<UserInfo> userInfo = findUserInfo(text);
+    if (userInfo && !userInfo->wellFormed) return;
+    std::pair<std::string, std::string> credentials;
+    if (userInfo)
+        credentials = splitUserInfo(std::string_view(text).substr(userInfo->begin, userInfo->end - userInfo->begin));
+    std::string reading = text;
+    if (userInfo && !userInfo->withoutScheme) {
+        std::tie(user, password) = credentials;
+        reading.erase(userInfo->begin, userInfo->end + 1 - userInfo->begin);
     }
+
     boost::smatch match;
-    if (!boost::regex_match(text, match, urlPattern())) {
-        scheme = UrlStatus::invalid;
+    if (!boost::regex_match(reading, match, urlPattern())) {
+        // "user:pa?ss@host/..." matches only once its scheme is in front
+        *this = userInfo && userInfo->withoutScheme ? withHttpsScheme(text, credentials)
+                                                    : Url(std::string(), std::string());
         return;
     }
-    scheme = match[2].str();
-    user = match[5].str();
-    password = match[7].str();
+    scheme = boost::algorithm::to_lower_copy(match[2].str());
     host = match[8].str();
     path = boost::algorithm::trim_right_copy_if(match[11].str(), boost::is_any_of("/ \t"));
+    if (match[10].matched && !isPortInRange(match[10].str().substr(1))) {
+        *this = Url(std::string(), std::string());
+        return;
+    }
 
     if (host == "." || host == "localhost") host.clear();
 
-    if (scheme == "file" || scheme == "http" || scheme == "https") {
-        // kept as given
+    if (isKnownScheme(scheme)) {
+        // "https:user:password@host" has no authority for its credentials
+        if (userInfo && userInfo->withoutScheme) {
+            *this = Url(std::string(), std::string());
+            return;
+        }
     } else if (isSingleLetter(scheme)) {
         // "u:password@srv/..." is a one-letter user name, not a drive-letter scheme
         if (host.empty()) scheme = UrlStatus::retry;
@@ -98,7 +147,8 @@ Url::Url(const std::string& text, const std::string& baseText) {
         if (!path.empty() && isRegularFile(path)) {
             scheme = "file";
             path = fs::absolute(fs::path(path)).lexically_normal().string();
-        } else if (!path.empty() && path.front() != '/' && looksLikeServerWithoutScheme(path)) {
+        } else if ((userInfo && userInfo->withoutScheme) ||
+                   (!path.empty() && path.front() != '/' && namesServerWithoutScheme(path))) {
             scheme = UrlStatus::retry;
         }
         if (scheme.empty()) {
@@ -126,7 +176,7 @@ Url::Url(const std::string& text, const std::string& baseText) {
     }
 
     if (scheme == UrlStatus::retry) {
-        *this = Url("https://" + text, std::string());
+        *this = withHttpsScheme(text, credentials);
         return;
     }
 

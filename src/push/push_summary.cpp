@@ -33,7 +33,8 @@ std::string maskLinkToken(const std::string& link) {
 
 void PushSummary::addEntry(const std::string& entry) {
     hasEntries_ = true;
-    if (!longerThan(text_, 99)) text_ += quoted(entry) + " ";
+    // Masked before the cut: a cut could keep a piece of a password that masking no longer finds.
+    if (!longerThan(text_, 99)) text_ += quoted(maskUrlCredentials(entry)) + " ";
 }
 
 std::string PushSummary::finish(const std::string& mode, const std::string& name,
@@ -45,15 +46,15 @@ std::string PushSummary::finish(const std::string& mode, const std::string& name
         if (longerThan(summary, 100))
             summary = std::string(utf8Head(summary, 50)) + "..." + std::string(utf8Tail(summary, 47));
     }
-    summary += " ?" + mode + "#" + name;
-    if (!repo.empty()) summary += " --repo=" + quoted(repo);
+    summary += maskUrlCredentials(" ?" + mode + "#" + name);
+    if (!repo.empty()) summary += " --repo=" + quoted(maskUrlCredentials(repo));
     for (const std::string& link : links) summary += " --link=" + quoted(maskLinkToken(link));
-    if (!facts.buildUrl.empty()) summary += " --build-url=" + quoted(facts.buildUrl);
+    if (!facts.buildUrl.empty()) summary += " --build-url=" + quoted(maskAddressCredentials(facts.buildUrl));
     if (!facts.buildStatus.empty()) summary += " --build-status=" + quoted(facts.buildStatus);
     if (facts.buildStart > 0)
         summary += " --build-times=" +
                    quoted(std::to_string(facts.buildStart) + ":" + std::to_string(facts.buildEnd));
-    return maskUrlCredentials(summary);
+    return summary;
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> parseBuildTimes(const std::string& text) {

@@ -16,7 +16,8 @@ public:
     // Entries are taken while the text is at most 99 characters long.
     void addEntry(const std::string& entry);
     // The whole summary: entries trimmed and cut to 100 characters, then mode, name and options,
-    // with link tokens and URL credentials masked. Without entries "push " keeps its blank.
+    // with link tokens and URL credentials masked piece by piece before any cut. Without entries
+    // "push " keeps its blank.
     std::string finish(const std::string& mode, const std::string& name, const std::string& repo,
                        const std::vector<std::string>& links, const ResultSetFacts& facts) const;
 

@@ -156,7 +156,7 @@ void Annotation::setFile(const FileInfo& info)
     file = std::string(given);
     if (!file.empty() && file.find("://") == std::string::npos)
         file = fileAddress(file);
-    file_name = info.file_name.empty() ? lastElement(withoutUrlCredentials(given)) : info.file_name;
+    file_name = info.file_name.empty() ? lastElement(shownLocation(given)) : info.file_name;
     mime_type = info.mime_type;
     link_file = info.link_file;
     pending_content_.reset();

@@ -2,6 +2,7 @@
 #include "report/attachment_fetch.h"
 
 #include "net/http_client.h"
+#include "system/url_credentials.h"
 
 #include <algorithm>
 
@@ -20,6 +21,13 @@ AttachmentAnswer fetchAttachment(const std::string& url, std::ostream& body)
 bool isWebAddress(std::string_view address)
 {
     return address.starts_with("http://") || address.starts_with("https://");
+}
+
+std::string shownLocation(std::string_view location)
+{
+    if (location.find("://") == std::string_view::npos)
+        return std::string(location);
+    return withoutUrlCredentials(location);
 }
 
 }  // namespace zol::reporter

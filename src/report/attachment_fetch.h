@@ -22,4 +22,8 @@ AttachmentAnswer fetchAttachment(const std::string& url, std::ostream& body);
 // True for the addresses fetchAttachment serves: "http://" and "https://" ones.
 bool isWebAddress(std::string_view address);
 
+// Where an attachment comes from, as the report may show it: an address ("scheme://...")
+// without its credentials, a local path whole (a file name may hold '@' and ':').
+std::string shownLocation(std::string_view location);
+
 }  // namespace zol::reporter

@@ -4,7 +4,6 @@
 
 #include "report/attachment_fetch.h"
 #include "system/error.h"
-#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -92,7 +91,7 @@ Suite* Suite::addRawReportSuite(const std::string& suite_name, const std::string
     suite->type = SuiteType::custom;
     Annotation* report = suite->annotations.add("custom_data", false);
     // The address's credentials serve the fetch only; the report never holds them.
-    report->description = withoutUrlCredentials(location);
+    report->description = shownLocation(location);
     FileInfo info;
     info.file = location;
     info.link_file = isWebAddress(location);

@@ -1,10 +1,12 @@
-// Formatting of error texts: printf-style, cut at 511 characters.
+// Formatting of error texts: printf-style, addresses masked, cut at 511 characters.
 #include "system/error.h"
 
 #include "system/text.h"
+#include "system/url_credentials.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace zol {
 
@@ -19,17 +21,22 @@ const std::string& Message::text() const {
 
 ErrorBase::ErrorBase(const char* format, ...) {
     if (format == nullptr) return;
-    // Room for the longest text of kMaxTextLength characters: UTF-8 takes up to four bytes each.
-    char buffer[4 * kMaxTextLength + 1] = {};
     va_list args;
     va_start(args, format);
+    va_list measured;
+    va_copy(measured, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measured);
+    va_end(measured);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
 #pragma GCC diagnostic pop
     va_end(args);
-    if (written < 0) buffer[sizeof buffer - 1] = '\0';
-    message_.setText(std::string(utf8Head(buffer, kMaxTextLength)));
+    text.resize(std::char_traits<char>::length(text.c_str()));  // up to a NUL byte an argument held
+    // The whole text is masked before the cut: a cut inside an address's credentials would leave
+    // a piece of its password that masking no longer recognises.
+    message_.setText(std::string(utf8Head(maskUrlCredentials(text), kMaxTextLength)));
 }
 
 const char* ErrorBase::what() const noexcept {

@@ -1,22 +1,51 @@
-// The "user:password@" of web addresses: hidden in texts that are shown, dropped from addresses
-// that are stored.
+// The "user:password@" of web addresses: found by one reading that the URL parser shares, hidden
+// in texts that are shown, dropped from addresses that are stored or sent.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zol {
 
-// Replaces the credentials of every "scheme://user:password@host" in a text by "********",
-// so that messages, summaries and printed settings never show a password.
+// Where an address's user information lies: [begin, end), `end` being the '@' that closes it.
+struct UserInfo {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    // No '@' and no white space in it: the user information of a URL. Anything else means a
+    // password that breaks the rules; the whole span is still its credentials.
+    bool wellFormed = false;
+    // Read from a text without "scheme://" in front, as a server address is read when its
+    // scheme is left out.
+    bool withoutScheme = false;
+};
+
+// The scheme of a text that begins with "scheme://" (white space before it skipped), in the
+// letter case written; empty for any other text.
+std::string_view authorityScheme(std::string_view address);
+
+// The user information of one whole address, white space before it skipped:
+// - after "scheme://" or a leading "//": up to the last '@' before the first '/';
+// - in a text without that (but for a `file:` text or one that begins with '/'), when an '@'
+//   comes before the first '/', '?' and '#', or a ':' before the first '?' and '#' is followed
+//   by an '@': up to the last '@' before the first '/', else (a password holding '/') up to the
+//   last '@' of the text, then never well formed.
+// An authority that holds no '@' but a ':' no port follows, with an '@' later on, is such a
+// password too.
+std::optional<UserInfo> findUserInfo(std::string_view address);
+
+// Replaces the credentials of every address in a text by "********", so that messages,
+// summaries and printed settings never show a password. The text is read word by word (at
+// white space): each word as one address (after any opening quotes or brackets), and the
+// authority after every "//" in it.
 std::string maskUrlCredentials(std::string_view text);
 
-// One address's credentials masked as above, also when it has no "scheme://" in front
-// ("u:p@host" gives "********@host"): for a stored server address that may have been written by hand.
+// One address's credentials masked as `findUserInfo` reads the whole text ("u:p@host" gives
+// "********@host"), and any address inside it as `maskUrlCredentials` does.
 std::string maskAddressCredentials(std::string_view address);
 
-// The address without the "user:password@" of its authority ("https://u:p@host/x" gives
-// "https://host/x"); a text without "://" is returned unchanged.
+// The address without its user information and '@' as `findUserInfo` reads the whole text
+// ("https://u:p@host/x" gives "https://host/x", "u:p@host/x" gives "host/x").
 std::string withoutUrlCredentials(std::string_view address);
 
 }  // namespace zol

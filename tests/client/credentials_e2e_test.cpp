@@ -129,6 +129,15 @@ TEST_F(CredentialsStayHome, ConfigUrlStoresOnlyWhatTheTextClearlyNames) {
         {"https://h.example:S3cretPw/p/s", ""},
         {"https://admin:S3cretPw@/p/s", ""},
         {"http://admin:S3cretPw@localhost/p/s", ""},
+        // a password holding '?', '#' or quotes is read, stored and shown masked whole
+        {"https://bob:se?S3cretPw@h.example/p/s", " domain: https://********@h.example\n project: p\n space: s\n"},
+        {"https://bob:se#S3cretPw@h.example/p/s", " domain: https://********@h.example\n project: p\n space: s\n"},
+        {"https://bob:se'S3cretPw\"@h.example/p/s", " domain: https://********@h.example\n project: p\n space: s\n"},
+        {"bob:se?S3cretPw@h.example/p/s", " domain: https://********@h.example\n project: p\n space: s\n"},
+        {"HTTPS://admin:S3cretPw@h.example/p/s", " domain: https://********@h.example\n project: p\n space: s\n"},
+        {"ftp://admin:S3cretPw@h.example/p/s", ""},
+        {"bob:pa/S3cretPw@other.example/proj/space", ""},
+        {"http://admin:S3cretPw@127.0.0.1:70000/p/s", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -148,30 +157,86 @@ TEST_F(CredentialsStayHome, ConfigUrlStoresOnlyWhatTheTextClearlyNames) {
 }
 
 TEST_F(CredentialsStayHome, StoredDomainIsShownWithNothingOfItsPassword) {
-    dir.write("home/vorlandix/config", "remote.domain=https://us:p@S3cretPw@h\n");
-    const ProgramResult result = run({"config"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, " domain: https://********@h\n");
+    struct {
+        const char* domain;
+        const char* shown;
+    } cases[] = {
+        {"https://us:p@S3cretPw@h", " domain: https://********@h\n"},
+        {"https://bob:se?S3cretPw@h", " domain: https://********@h\n"},
+        {"//user:S3cretPw@h", " domain: //********@h\n"},
+        {"user:S3cretPw@h", " domain: ********@h\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.domain);
+        dir.write("home/vorlandix/config", std::string("remote.domain=") + c.domain + "\n");
+        const ProgramResult result = run({"config"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.shown);
+    }
 }
 
+// With a server configured, a push target whose scheme the client does not speak, or whose
+// credentials make no URL, is refused: once it went to the configured server as a project and
+// space named by pieces of the password, with the configured credentials.
+TEST_F(CredentialsStayHome, TargetsWithoutAUsableReadingAreRefusedBeforeAnyRequest) {
+    dir.write("home/vorlandix/config", "remote.domain=http://cfg:cfgpw@" + hostAndPort() +
+                                           "\nremote.project=proj\nremote.space=team\n");
+    for (const char* target : {"ftp://u:S3cretPw@h.example/p/s", "git+https://u:S3cretPw@h.example/p/s",
+                               "htps://u:S3cretPw@h.example/p/s", "https//u:S3cretPw@h.example/p/s",
+                               "bob:pa/S3cretPw@other.example/proj/space", "https:u:S3cretPw@h.example/p/s"}) {
+        SCOPED_TRACE(target);
+        fake.clearRequests();
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", target}, throughProxy());
+        EXPECT_EQ(result.status, 2) << result.out << result.err;
+        EXPECT_NE(result.err.find("Unable to proceed. Invalid URL specified."), std::string::npos) << result.err;
+        EXPECT_EQ(fake.requestLines(), std::vector<std::string>());
+        expectSecretNowhere(kSecret, result);
+    }
+    // A scheme in capitals is the scheme: the push goes where it says, with its own credentials.
+    for (const std::string scheme : {"HTTP", "Http"}) {
+        fake.clearRequests();
+        const ProgramResult result =
+            run({"push", kExamples + "gtest.xml", scheme + "://own:pw@" + hostAndPort() + "/proj/team?add#nightly"});
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        ASSERT_FALSE(fake.requests().empty());
+        EXPECT_EQ(fake.requestLines().front(), "GET /api/projects/proj/spaces/team");
+        for (const vxtest::RecordedRequest& request : fake.requests())
+            EXPECT_EQ(vxtest::basicCredentials(request.header("Authorization")), "own:pw") << request.target;
+    }
+}
+
+// Addresses among the entries (also a server address given before the files, a password
+// holding '?', one long enough to be cut in the summary) and in the metadata and the
+// repository reach messages, error comments and descriptions masked.
 TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
     dir.write("work/notes.txt", "build notes\n");
-    const std::vector<std::string> entries = {"+https://u:S3cretPw@host/f.txt", "notes.txt{https://m:S3cretPw@h/}",
-                                              kExamples + "gtest.xml{https://x:S3cretPw@h/src}"};
-    std::vector<std::string> arguments = {"push", "--verbose"};
+    std::string longPassword;
+    for (int i = 0; i < 6; ++i) longPassword += kSecret;
+    const std::vector<std::string> entries = {
+        "https://bob:" + longPassword + "@h.example/" + std::string(60, 'r') + ".xml",
+        "+https://u:S3cretPw@host/f.txt",
+        "notes.txt{https://m:S3cretPw@h/}",
+        kExamples + "gtest.xml{https://x:S3cretPw@h/src}",
+        "bob:S3cretPw@h.example/p/s",
+        "//user:S3cretPw@h.example/x",
+        "https://bob:pw?S3cretPw@h.example/p/s",
+    };
+    std::vector<std::string> arguments = {"push", "--verbose", "--repo", "svn:https://bob:pw?S3cretPw@127.0.0.1:1/svn"};
     arguments.insert(arguments.end(), entries.begin(), entries.end());
     arguments.push_back(spaceUrl());
     const ProgramResult result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("Error: non-existing result file \"https://********@host/f.txt\" specified!"),
-              std::string::npos)
-        << result.out;
+    for (const char* line : {"Gathering \"svn:https://********@127.0.0.1:1/svn\" repo stats...",
+                             "Error: non-existing result file \"https://********@host/f.txt\" specified!",
+                             "Error: non-existing result file \"********@h.example/p/s\" specified!"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
     ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
     vxtest::readUploaded(upload->body, report);
     EXPECT_THAT(report.errorComments,
                 testing::Contains("Non-existing result file \"https://********@host/f.txt\" specified!"));
+    EXPECT_THAT(report.errorComments, testing::Contains("Non-existing result file \"//********@h.example/x\" specified!"));
     expectSecretNowhere(kSecret, result);
 
     // The same push kept as a file.
@@ -182,13 +247,26 @@ TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
 }
 
 TEST_F(CredentialsStayHome, BuildUrlReachesTheServerWithoutCredentials) {
-    ProgramResult result =
-        run({"push", "--build-url", "https://BU:S3cretPw@ci.example/b/1", kExamples + "gtest.xml", spaceUrl("?start#b1")});
-    ASSERT_EQ(result.status, 0) << result.out << result.err;
-    std::optional<vxtest::RecordedRequest> created = fake.findRequest("POST", "/api/spaces/12/result_sets");
-    ASSERT_TRUE(created);
-    EXPECT_EQ(boost::json::parse(created->body).at("build_url"), "https://ci.example/b/1");
-    expectSecretNowhere(kSecret, result);
+    struct {
+        const char* given;
+        const char* sent;
+    } cases[] = {
+        {"https://BU:S3cretPw@ci.example/b/1", "https://ci.example/b/1"},
+        {"https://bob:pw?S3cretPw@ci.example/job/1", "https://ci.example/job/1"},
+        {"bob:S3cretPw@ci.example/job/1", "ci.example/job/1"},
+    };
+    ProgramResult result;
+    std::optional<vxtest::RecordedRequest> created;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        fake.clearRequests();
+        result = run({"push", "--build-url", c.given, kExamples + "gtest.xml", spaceUrl("?start#b1")});
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        created = fake.findRequest("POST", "/api/spaces/12/result_sets");
+        ASSERT_TRUE(created);
+        EXPECT_EQ(boost::json::parse(created->body).at("build_url"), c.sent);
+        expectSecretNowhere(kSecret, result);
+    }
 
     // The build's address a CI service gave, as the configuration keeps it for the build.
     fake.clearRequests();

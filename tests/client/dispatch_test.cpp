@@ -25,6 +25,8 @@ TEST(PushUrlArgument, DecidesBetweenUrlAndEntry) {
         {"https://h/p/s", true},
         {"http://h/p/s", true},
         {"file:out.xml", true},
+        {"FILE:out.xml", true},        // a scheme in any letter case
+        {"HTTPS://h/p/r.xml", true},
         {"results.xml", false},        // names an entry, missing or not
         {"RESULTS.XML", false},
         {"results", true},             // no such file: a space relative to the default

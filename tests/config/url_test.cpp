@@ -1,5 +1,7 @@
 #include "config/url.h"
 
+#include "system/url_credentials.h"
+
 #include "support/temp_dir.h"
 #include "support/test_names.h"
 
@@ -8,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,6 +34,8 @@ void PrintTo(const UrlCase& c, std::ostream* os) {
 
 class UrlParse : public testing::TestWithParam<UrlCase> {};
 
+const char* const kBase = "https://h/proj/space1";
+
 TEST_P(UrlParse, Fields) {
     const UrlCase& c = GetParam();
     const zol::Url url(c.text, c.base);
@@ -44,7 +49,24 @@ TEST_P(UrlParse, Fields) {
     EXPECT_EQ(url.fragment, c.fragment);
 }
 
-const char* const kBase = "https://h/proj/space1";
+// Every reading of a text agrees on its credentials: the user and password the parser takes from
+// the text are exactly the user information that masking and stripping find, and no piece of a
+// password (a password the rows break the rules with holds "S3cret") shows where the text is
+// printed, kept or sent.
+TEST_P(UrlParse, CredentialsAgreeWithMaskingAndStripping) {
+    const UrlCase& c = GetParam();
+    const std::string text = c.text;
+    const std::optional<zol::UserInfo> info = zol::findUserInfo(text);
+    const zol::Url url(text, c.base);
+    if (url.scheme != zol::UrlStatus::invalid && !zol::findUserInfo(c.base)) {
+        const std::string found = info ? text.substr(info->begin, info->end - info->begin) : std::string();
+        EXPECT_EQ(found, url.password.empty() ? url.user : url.user + ":" + url.password);
+    }
+    for (const std::string& shown :
+         {zol::maskUrlCredentials(text), zol::maskUrlCredentials("failed \"" + text + "\"."),
+          zol::maskAddressCredentials(text), zol::withoutUrlCredentials(text), url.toString(false)})
+        EXPECT_EQ(shown.find("S3cret"), std::string::npos) << shown;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
     // status words
@@ -53,7 +75,6 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
     UrlCase{"https://h/p?a?b", "", "invalid", "", "", "", "", {}, "", ""},
     UrlCase{"project/space", "", "partial", "", "", "", "project/space", {"project", "space"}, "", ""},
     UrlCase{"localhost/proj/sp", "", "partial", "", "", "", "localhost/proj/sp", {"localhost", "proj", "sp"}, "", ""},
-    UrlCase{"HTTPS://h/p/s", "", "partial", "", "", "", "HTTPS://h/p/s", {"HTTPS:", "h", "p", "s"}, "", ""},
     UrlCase{"space", "file:///tmp/x.xml", "partial", "", "", "", "space", {"space"}, "", ""},
     UrlCase{"space", "https://localhost/p", "partial", "", "", "", "space", {"space"}, "", ""},
     // absolute URLs
@@ -69,6 +90,21 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
     UrlCase{"http://./p/s", "", "http", "", "", "", "p/s", {"p", "s"}, "", ""},
     UrlCase{"http://localhost:8080/p/s", "", "http", "", "", "localhost:8080", "p/s", {"p", "s"}, "", ""},
     UrlCase{"c://host/x", "", "c", "", "", "host", "x", {"x"}, "", ""},
+    // schemes in any letter case
+    UrlCase{"HTTPS://u:S3cret@h.example/p/s", kBase, "https", "u", "S3cret", "h.example", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"Http://h:8080/p", "", "http", "", "", "h:8080", "p", {"p"}, "", ""},
+    UrlCase{"FILE:///tmp/r.xml", "", "file", "", "", "", "tmp/r.xml", {"tmp", "r.xml"}, "", ""},
+    UrlCase{"C://host/x", "", "c", "", "", "host", "x", {"x"}, "", ""},
+    // a scheme the client does not speak is no project on the configured server
+    UrlCase{"ftp://u:S3cret@h.example/p/s", kBase, "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"git+https://u:S3cret@h.example/p/s", kBase, "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"htps://u:S3cret@h.example/p/s", kBase, "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"ftp://h.example/p/s", kBase, "invalid", "", "", "", "", {}, "", ""},
+    // ports in range
+    UrlCase{"http://u:p@127.0.0.1:65535/p/s", "", "http", "u", "p", "127.0.0.1:65535", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"http://u:p@127.0.0.1:70000/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"http://h:65536", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"http://h:99999999999999999999999/p", "", "invalid", "", "", "", "", {}, "", ""},
     // completed without a scheme
     UrlCase{"srv.example.com/proj/sp?add#name", "", "https", "", "", "srv.example.com", "proj/sp", {"proj", "sp"}, "add", "name"},
     UrlCase{"results.IO/proj/sp", "", "https", "", "", "results.IO", "proj/sp", {"proj", "sp"}, "", ""},
@@ -76,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
     UrlCase{"user:secret@srv/p/s", "", "https", "user", "secret", "srv", "p/s", {"p", "s"}, "", ""},
     UrlCase{"u:secret@srv/p/s", "", "https", "u", "secret", "srv", "p/s", {"p", "s"}, "", ""},
     UrlCase{"//srv/p/s", "", "https", "", "", "srv", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"//user:S3cret@host", "", "https", "user", "S3cret", "host", "", {}, "", ""},
+    // a password holding '?', '#' or quotes is read whole, with or without a scheme
+    UrlCase{"https://bob:se?S3cret@srv.example.com/proj/sp", "", "https", "bob", "se?S3cret", "srv.example.com", "proj/sp", {"proj", "sp"}, "", ""},
+    UrlCase{"https://bob:se#S3cret@srv/p/s", "", "https", "bob", "se#S3cret", "srv", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"https://bob:se'S3cret\"@srv/p/s", "", "https", "bob", "se'S3cret\"", "srv", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"bob:se#S3cret@srv/p/s", kBase, "https", "bob", "se#S3cret", "srv", "p/s", {"p", "s"}, "", ""},
+    UrlCase{"bob:se?S3cret@srv/p/s?add", kBase, "https", "bob", "se?S3cret", "srv", "p/s", {"p", "s"}, "add", ""},
+    // credentials that make no URL are refused, never read as names on the configured server
+    UrlCase{"bob:pa/S3cret@other.example/proj/space", kBase, "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https//u:S3cret@h.example/p/s", kBase, "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https:u:S3cret@h.example/p/s", kBase, "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"x.com?a@b", "", "invalid", "", "", "", "", {}, "", ""},
+    // an '@' or ':' in a result-set name is no credential
+    UrlCase{"space2#a:b@c", kBase, "https", "", "", "h", "proj/space2", {"proj", "space2"}, "", "a:b@c"},
+    UrlCase{"other/space3#build.12@PR-5", kBase, "https", "", "", "h", "other/space3", {"other", "space3"}, "", "build.12@PR-5"},
     // relative to a base
     UrlCase{"", kBase, "https", "", "", "h", "proj/space1", {"proj", "space1"}, "", ""},
     UrlCase{"space2", kBase, "https", "", "", "h", "proj/space2", {"proj", "space2"}, "", ""},
@@ -84,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
     UrlCase{"#build.7", kBase, "https", "", "", "h", "proj/space1", {"proj", "space1"}, "", "build.7"},
     UrlCase{"space2?finish#n", "https://u:p@h:81/proj", "https", "u", "p", "h:81", "proj/space2", {"proj", "space2"}, "finish", "n"},
     UrlCase{"space2", "https://h", "https", "", "", "h", "/space2", {"space2"}, "", ""},
-    UrlCase{"HTTPS://h/p/s", kBase, "https", "", "", "h", "HTTPS://h/p/s", {"HTTPS:", "h", "p", "s"}, "", ""},
+    UrlCase{"HTTPS://h2/p/s", kBase, "https", "", "", "h2", "p/s", {"p", "s"}, "", ""},
     // file URLs
     UrlCase{"file://localhost/tmp/r.xml", "", "file", "", "", "", "tmp/r.xml", {"tmp", "r.xml"}, "", ""},
     UrlCase{"file:///tmp/r.xml", "", "file", "", "", "", "tmp/r.xml", {"tmp", "r.xml"}, "", ""},
@@ -93,15 +144,15 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(
     UrlCase{"file:///s.xml#/suite/x", "", "file", "", "", "", "s.xml", {"s.xml"}, "", "/suite/x"},
     UrlCase{"file://srv name/x.xml", "", "file", "", "", "srv", " name/x.xml", {"name", "x.xml"}, "", ""},
     // an authority holding what it may not: no piece of it is read as a host or a path
-    UrlCase{"https://admin:pa/ss@h.example/p/s", "", "invalid", "", "", "", "", {}, "", ""},
-    UrlCase{"https://us:p@ss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
-    UrlCase{"https://u:pa ss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
-    UrlCase{"https://u:pa\tss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://admin:pa/S3cret@h.example/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://us:p@S3cret@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://u:pa S3cret@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"https://u:pa\tS3cret@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
     UrlCase{"https://u s:pw@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
     UrlCase{"https://h:abc/p", "", "invalid", "", "", "", "", {}, "", ""},
     UrlCase{"https://h p/s", "", "invalid", "", "", "", "", {}, "", ""},
-    UrlCase{"//u:pa/ss@h/p", "", "invalid", "", "", "", "", {}, "", ""},
-    UrlCase{"u:p@ss@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"//u:pa/S3cret@h/p", "", "invalid", "", "", "", "", {}, "", ""},
+    UrlCase{"u:p@S3cret@h/p/s", "", "invalid", "", "", "", "", {}, "", ""},
     UrlCase{"c://h:x/y", "", "invalid", "", "", "", "", {}, "", ""},
     // what may follow the host and its port
     UrlCase{"https://u:p@h?add", "", "https", "u", "p", "h", "", {}, "add", ""},

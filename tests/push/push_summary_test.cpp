@@ -65,6 +65,21 @@ TEST(PushSummary, CutCountsCharactersAndKeepsThemWhole) {
                   "\" \"taken\" \"more\" ?full#");
 }
 
+// Each entry, the repository and the build's address are masked before the entries are cut: a
+// cut that left a password's '@' behind left masking nothing to recognise, and a password holding
+// '?' or an address without a scheme was never masked at all.
+TEST(PushSummary, EachPieceIsMaskedBeforeTheCut) {
+    zol::PushSummary summary;
+    summary.addEntry("https://bob:S3cretS3cretS3cretS3cretS3cretS3cret@h/a.xml");
+    for (const char* entry : {"reports/one.xml", "reports/two.xml", "bob:S3cret@h/p/s", "reports/four.xml"})
+        summary.addEntry(entry);
+    zol::ResultSetFacts facts;
+    facts.buildUrl = "bob:S3cret?x@ci.example/job/1";
+    const std::string text = summary.finish("full", "", "svn:https://bob:pw?S3cret@host/svn", {}, facts);
+    EXPECT_EQ(text, R"(push "https://********@h/a.xml" "reports/one.xml" ...ts/two.xml" "********@h/p/s" "reports/four.xml")"
+                    R"( ?full# --repo="svn:https://********@host/svn" --build-url="********@ci.example/job/1")");
+}
+
 TEST(PushSummary, LinkTokens) {
     EXPECT_EQ(zol::maskLinkToken("abc@codecov"), "***@codecov");
     EXPECT_EQ(zol::maskLinkToken("codecov"), "codecov");

@@ -98,6 +98,8 @@ TEST_F(AttachedFiles, AddressForms)
     attach("s3://bucket/key.log", "", true);
     EXPECT_EQ(note->file, "s3://bucket/key.log");
     EXPECT_EQ(note->file_name, "key.log");
+    attach("icon@2x.png", "", true);  // a local name keeps its '@'
+    EXPECT_EQ(note->file_name, "icon@2x.png");
     attach("", "", false);
     EXPECT_EQ(note->file, "");
     EXPECT_EQ(note->mime_type, "");

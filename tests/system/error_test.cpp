@@ -40,6 +40,14 @@ TEST(ErrorBase, CutsByCharactersNeverInsideOne) {
     }
 }
 
+// A password cut off before its '@' is no longer recognisable as one: the text is masked first.
+TEST(ErrorBase, MasksAddressesBeforeTheCut) {
+    std::string password;
+    for (int i = 0; i < 100; ++i) password += "S3cret";
+    const zol::ErrorBase error("Unable to fetch %s", ("https://bob:" + password + "@h/x.log").c_str());
+    EXPECT_STREQ(error.what(), "Unable to fetch https://********@h/x.log");
+}
+
 TEST(ErrorBase, EmptyTextReadsAsUnknownMessage) {
     for (const zol::ErrorBase& error : {zol::ErrorBase(nullptr), zol::ErrorBase("%s", "")}) {
         EXPECT_STREQ(error.what(), "Unknown message (-1)!");

@@ -17,6 +17,22 @@ TEST(UrlCredentials, MasksCredentialsInAnyText) {
         {"https://u:p@ss@h/p", "https://********@h/p"},
         {"plain text", "plain text"},
         {"https://", "https://"},
+        // a password holding what an authority may not: '?', '#', quotes, '/'
+        {"'https://bob:se?cret@srv/p/s'", "'https://********@srv/p/s'"},
+        {"https://bob:se#cret@srv/p/s", "https://********@srv/p/s"},
+        {"https://bob:se\"cret'@srv/p/s", "https://********@srv/p/s"},
+        {"https://admin:pa/ss@h/p/s", "https://********@h/p/s"},
+        {"svn:https://bob:pw?x@host/svn", "svn:https://********@host/svn"},
+        // addresses without a scheme, as the client reads them
+        {"file \"bob:pw@h/p/s\" missing", "file \"********@h/p/s\" missing"},
+        {"(//user:pw@host/x)", "(//********@host/x)"},
+        {"bob:se#cret@srv/p/s", "********@srv/p/s"},
+        {"bob:pa/ss@other.example/proj/space", "********@other.example/proj/space"},
+        {"https//u:pw@h.example/p/s", "********@h.example/p/s"},
+        {"u:p@h/x//v:q@g/y", "********@h/x//********@g/y"},
+        // no credentials: list files, local paths, names of a project and space
+        {"@list.txt /home/me@work/r.xml file:me@work.xml", "@list.txt /home/me@work/r.xml file:me@work.xml"},
+        {"p/s#build.12@PR-5 ?add#a:b@c", "p/s#build.12@PR-5 ?add#a:b@c"},
     };
     for (const auto& c : cases) EXPECT_EQ(zol::maskUrlCredentials(c.text), c.masked) << c.text;
 }
@@ -32,6 +48,9 @@ TEST(UrlCredentials, MasksOneAddressWithOrWithoutItsScheme) {
         {"u@h/p@q", "********@h/p@q"},
         {"https://h/p@q", "https://h/p@q"},
         {"h", "h"},
+        {"//user:secret@host", "//********@host"},
+        {"https://u:pa ss@h", "https://********@h"},
+        {"bob:se?cret@srv/p/s", "********@srv/p/s"},
     };
     for (const auto& c : cases) EXPECT_EQ(zol::maskAddressCredentials(c.address), c.masked) << c.address;
 }
@@ -44,11 +63,16 @@ TEST(UrlCredentials, DropsOnlyTheUserPartOfAnAddress) {
     EXPECT_EQ(withoutUrlCredentials("https://ci.example/user@x/log"), "https://ci.example/user@x/log");
     EXPECT_EQ(withoutUrlCredentials("file:///home/me@work/log"), "file:///home/me@work/log");
     EXPECT_EQ(withoutUrlCredentials("/local/path@x"), "/local/path@x");
+    EXPECT_EQ(withoutUrlCredentials("https://bob:pw?x@ci.example/job/1"), "https://ci.example/job/1");
+    EXPECT_EQ(withoutUrlCredentials("bob:pw@ci.example/job/1"), "ci.example/job/1");
+    EXPECT_EQ(withoutUrlCredentials("//user:pw@ci.example/job/1"), "//ci.example/job/1");
+    EXPECT_EQ(withoutUrlCredentials("git@github.com:org/repo.git"), "github.com:org/repo.git");
 }
 
-// An '@' in the query or fragment is no credential, in either use.
+// An '@' after the authority's first '/' is no credential, in either use. (Before it, as in
+// "https://h?x=a@b", the URL parser reads user "h?x=a" for the host "b", and so do both.)
 TEST(UrlCredentials, AnAtSignAfterTheAuthorityIsKept) {
-    for (const char* text : {"https://h?x=a@b", "https://h#a@b"}) {
+    for (const char* text : {"https://h/?x=a@b", "https://h/p#a@b"}) {
         EXPECT_EQ(zol::maskUrlCredentials(text), text);
         EXPECT_EQ(zol::withoutUrlCredentials(text), text);
     }
