@@ -113,8 +113,10 @@ void onExitSignal(int signal, siginfo_t* info, void*) {
         ::_exit(128 + signal);
     }
     if (!::pthread_equal(::pthread_self(), gMainThread)) {
+        const int error = errno;  // the interrupted code goes on
         gHandedOverCode.store(info->si_code);
         ::pthread_kill(gMainThread, signal);
+        errno = error;
         return;
     }
     const int code = info->si_code == SI_TKILL && info->si_pid == gOwner ? gHandedOverCode.load() : info->si_code;

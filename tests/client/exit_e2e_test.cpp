@@ -118,6 +118,30 @@ TEST_F(EarlyEnd, ASignalDuringARunEndsTheRunnerAndLeavesNoResultFile) {
     EXPECT_FALSE(uploadArrived());
 }
 
+// A tool whose output the client reads runs in a process group of its own, away from the
+// terminal's signals: the client passes the signal on to that group.
+TEST_F(EarlyEnd, ASignalReachesTheToolThePushWaitsFor) {
+    // Found first on PATH, as the client puts $GAVREL_DIR/bin in front.
+    const fs::path tools = dir.path() / "tools";
+    const fs::path toolPid = dir.path() / "tool-pid";
+    const fs::path git = dir.write("tools/bin/git", "#!/bin/sh\necho $$ > \"$TOOL_PID.part\"; mv \"$TOOL_PID.part\" "
+                                                    "\"$TOOL_PID\"; exec sleep infinity\n");
+    fs::permissions(git, fs::perms::owner_all);
+    vxtest::StartedProgram client =
+        startIn(VX_CLIENT_BINARY, {"push", "--repo", "git", kExample, fake.spaceUrl()},
+                {"GAVREL_DIR=" + tools.string(), "TOOL_PID=" + toolPid.string()});
+    ASSERT_TRUE(client.runningWhen([&] { return fs::exists(toolPid); }));
+    const pid_t tool = std::stoi(vxtest::readFile(toolPid));
+    client.signal(SIGTERM);
+    const ProgramResult result = client.wait();
+    const bool toolLeft = ::kill(tool, 0) == 0;
+    if (toolLeft) ::kill(tool, SIGKILL);
+    EXPECT_EQ(result.status, 128 + SIGTERM) << result.out << result.err;
+    EXPECT_FALSE(toolLeft);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_FALSE(uploadArrived());
+}
+
 // Once the runner has finished, its result file is the run's only copy unless --output made
 // another: a signal keeps it and says where, or removes it beside the copy.
 TEST_F(EarlyEnd, ASignalAfterTheRunKeepsItsOnlyResult) {
