@@ -10,8 +10,8 @@
 //
 // That place runs on the main thread as a signal handler and does only async-signal-safe work:
 // the lists it reads change only with these signals blocked in the changing thread and under a
-// lock that no changer holds while it allocates. Files and children are held from the main
-// thread; a file made on another thread is held as exactly, a child started there may miss the
+// lock that no changer holds while it allocates. A file is held from the moment it exists,
+// whichever thread makes it; a child started on another thread than the main one may miss the
 // signal in the moment between its start and its hold.
 #pragma once
 
@@ -32,7 +32,9 @@ struct HeldFile;
 struct HeldChild;
 
 // A file this process made. While it is held, a signal that ends the run removes it. Dropping
-// the hold (the destructor, release()) leaves the file as it is.
+// the hold (the destructor, release()) leaves the file as it is. Every file the client makes
+// for the time of a run (a report, a change log, a result file, a copy on its way to the
+// user's file) is to be made with create(), so that a signal never leaves it behind.
 class OwnFile {
 public:
     OwnFile() = default;
