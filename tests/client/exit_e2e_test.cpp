@@ -58,6 +58,18 @@ protected:
     }
 
     bool uploadArrived() const { return fake.findRequest("PUT", "/api/files").has_value(); }
+
+    // Signals the client and waits for its end. True when the child whose process id `childPid`
+    // holds still runs then; it is killed, so that no test leaves it behind.
+    static bool childOutlives(vxtest::StartedProgram& client, int signal, const fs::path& childPid,
+                              ProgramResult& result) {
+        const pid_t child = std::stoi(vxtest::readFile(childPid));
+        client.signal(signal);
+        result = client.wait();
+        const bool left = ::kill(child, 0) == 0;
+        if (left) ::kill(child, SIGKILL);
+        return left;
+    }
 };
 
 // The file named by the line "<lead><path>" of the output; empty without one.
@@ -106,13 +118,9 @@ TEST_F(EarlyEnd, ASignalDuringARunEndsTheRunnerAndLeavesNoResultFile) {
         fs::remove(runnerPid);
         vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, run({}), runner("wait"));
         ASSERT_TRUE(client.runningWhen([&] { return fs::exists(runnerPid); })) << signal;
-        const pid_t runnerId = std::stoi(vxtest::readFile(runnerPid));
-        client.signal(signal);
-        const ProgramResult result = client.wait();
-        const bool runnerLeft = ::kill(runnerId, 0) == 0;
-        if (runnerLeft) ::kill(runnerId, SIGKILL);
+        ProgramResult result;
+        EXPECT_FALSE(childOutlives(client, signal, runnerPid, result)) << signal;
         EXPECT_EQ(result.status, 128 + signal) << result.out << result.err;
-        EXPECT_FALSE(runnerLeft) << signal;
         EXPECT_TRUE(temporaries().empty()) << signal;
     }
     EXPECT_FALSE(uploadArrived());
@@ -131,13 +139,9 @@ TEST_F(EarlyEnd, ASignalReachesTheToolThePushWaitsFor) {
         startIn(VX_CLIENT_BINARY, {"push", "--repo", "git", kExample, fake.spaceUrl()},
                 {"GAVREL_DIR=" + tools.string(), "TOOL_PID=" + toolPid.string()});
     ASSERT_TRUE(client.runningWhen([&] { return fs::exists(toolPid); }));
-    const pid_t tool = std::stoi(vxtest::readFile(toolPid));
-    client.signal(SIGTERM);
-    const ProgramResult result = client.wait();
-    const bool toolLeft = ::kill(tool, 0) == 0;
-    if (toolLeft) ::kill(tool, SIGKILL);
+    ProgramResult result;
+    EXPECT_FALSE(childOutlives(client, SIGTERM, toolPid, result));
     EXPECT_EQ(result.status, 128 + SIGTERM) << result.out << result.err;
-    EXPECT_FALSE(toolLeft);
     EXPECT_TRUE(temporaries().empty());
     EXPECT_FALSE(uploadArrived());
 }
