@@ -1,9 +1,11 @@
 // The vorlandix executable: prepares the environment and hands over to the command line.
 #include "client/client.h"
 #include "client/startup.h"
+#include "system/exit_cleanup.h"
 #include "system/heap.h"
 
 int main(int argc, char* argv[]) {
+    zol::installExitSignals();
     zol::reserveHugePageHeap();
     zol::setupEnvironment();
     return zol::runClient(argc, argv);

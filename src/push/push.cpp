@@ -13,10 +13,10 @@
 #include "server/upload.h"
 #include "system/error.h"
 #include "system/ordered_work.h"
+#include "system/output_file.h"
 #include "system/process_identity.h"
 #include "system/product.h"
 #include "xml/reporter_writer.h"
-#include "xml/xml_context.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/iostreams/stream.hpp>
@@ -171,11 +171,10 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
             root.annotations.removeObject(&environment);
     }
 
-    const std::string reportFile = (fs::path(temporary) / ("vorlandix.result-" + processIdString() + ".xml")).string();
-    {
-        XmlContext context(reportFile, "", "");
-        writeReporterXml(context, root, kProductVersion);
-    }
+    // Named by the file actually made: another client may hold the name of our process id.
+    OutputFile out = OutputFile::create((fs::path(temporary) / ("vorlandix.result-" + processIdString() + ".xml")).string());
+    const std::string reportFile = out.name();
+    writeReporterXml(out, root, kProductVersion);
     compression.reset();
     if (request.metrics)
         messages.stream() << "Metric: Total aggregation time : " << processorMilliseconds(aggregationStarted) << " msec"
@@ -193,7 +192,7 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
         throw;
     }
     // A file: URL may name the report file itself.
-    if (!connection.isFile() || !samePath(reportFile, connection.url.localPath())) fs::remove(reportFile);
+    if (!connection.isFile() || !samePath(reportFile, connection.url.localPath())) out.file().remove();
 }
 
 }  // namespace zol

@@ -6,14 +6,19 @@
 #include "config/url.h"
 #include "server/space_session.h"
 #include "server/upload.h"
+#include "system/exit_cleanup.h"
 #include "system/file_replacement.h"
-#include "system/output_file.h"
 #include "system/process.h"
 #include "system/process_identity.h"
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -68,12 +73,23 @@ std::string notARegularFile(const std::string& path) {
 
 // After the runner, the result file stays only when it holds something, and then the user is
 // told where; anything else the runner left there goes (a folder only when empty).
-void keepOrRemove(const std::string& resultFile, Messages& messages) {
+void keepOrRemove(OwnFile& resultFile, Messages& messages) {
     boost::system::error_code error;
-    if (notARegularFile(resultFile).empty() && fs::file_size(resultFile, error) > 0 && !error)
-        messages.line("The result file stays in " + resultFile);
-    else
-        fs::remove(resultFile, error);
+    if (notARegularFile(resultFile.path()).empty() && fs::file_size(resultFile.path(), error) > 0 && !error) {
+        messages.line("The result file stays in " + resultFile.path());
+        resultFile.release();
+    } else {
+        resultFile.discard();
+    }
+}
+
+// Why the runner never ran, from the system's reason for the failed start.
+std::string notStarted(const std::string& runner, int error) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "";
+    if (error == ENOENT || error == ENOTDIR) return runner + " was not found in any folder of PATH (" + folders + ").";
+    if (error == EACCES) return runner + " was found in a folder of PATH (" + folders + ") but is not executable.";
+    return runner + " could not be executed: " + std::strerror(error) + ".";
 }
 
 }  // namespace
@@ -88,47 +104,57 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
         throw std::runtime_error("Non-existing schema file specified. See 'vorlandix help run'.");
     const std::string mode = pushMode(config, request);
 
-    // Made by us, empty and private, before the runner opens it.
-    const std::string resultFile = (fs::path(temporaryFolder()) / ("testrun.out-" + processIdString() + ".xml")).string();
-    OutputFile::create(resultFile).close();
+    // Made by us, empty and private, before the runner opens it; another client may hold the
+    // name of our process id, so the name is the one made.
+    OwnFile result;
+    ::close(result.create((fs::path(temporaryFolder()) / ("testrun.out-" + processIdString() + ".xml")).string()));
+    const std::string resultFile = result.path();
 
     messages.stream().flush();
+    int execError = 0;
     const int status = spawnProcess(kRunnerProgram, runnerArguments(request, schemaFile, url.fragment, resultFile), nullptr,
-                                    nullptr, kNoTimeLimit);
+                                    nullptr, kNoTimeLimit, nullptr, &execError);
     const std::string runner = "The test runner '" + std::string(kRunnerProgram) + "'";
     if (status != 0) {
         if (status == -1) errors << "Catastrophic error: Failed to execute '" << kRunnerProgram << "'." << std::endl;
-        keepOrRemove(resultFile, messages);
+        keepOrRemove(result, messages);
+        if (execError != 0) throw std::runtime_error(notStarted(runner, execError));
         throw std::runtime_error(runner + " failed" +
                                  (status == -1 ? std::string(": it could not start or was ended by a signal.")
                                                : " with exit status " + std::to_string(status) + "."));
     }
     if (request.dry) {
-        keepOrRemove(resultFile, messages);
+        keepOrRemove(result, messages);
         return;
     }
+    // The run is finished, and until a copy is made this file is all there is of it.
+    const std::string stays = "The result file stays in " + resultFile;
+    result.keepOnSignal(stays);
     // A runner may replace its result file; whatever is there instead is no result.
     const std::string leftInstead = notARegularFile(resultFile);
     if (!leftInstead.empty()) {
-        fs::remove(resultFile, error);
+        result.discard();
         throw std::runtime_error(runner + " ended with exit status 0 but left no regular file at its result path \"" +
                                  resultFile + "\" (" + leftInstead + "); nothing was pushed.");
     }
     // The file was ours before the runner started, so its being there proves nothing: an empty
     // one means the runner wrote no result, and pushing it would report a failure as success.
     if (fs::file_size(resultFile) == 0) {
-        fs::remove(resultFile);
+        result.remove();
         throw std::runtime_error(runner + " ended with exit status 0 but wrote nothing to its result file \"" +
                                  resultFile + "\"; nothing was pushed.");
     }
 
     // A copy that fails is a warning while the push still takes the result; either way the
     // result file then stays, as the user asked for a copy of it.
-    const FileReplacement copy = request.output.empty() ? FileReplacement() : copyIntoFile(resultFile, request.output);
+    const bool copyWanted = !request.output.empty();
+    const FileReplacement copy = copyWanted ? copyIntoFile(resultFile, request.output) : FileReplacement();
     if (!copy.done()) {
         messages.line("Warning: unable to save output to \"" + request.output + "\" file.");
         messages.line("The copy failed because " + copy.reason +
                       (copy.earlierKept ? "; the file there is unchanged." : "."));
+    } else if (copyWanted) {
+        result.removeOnSignal();  // the copy holds the run's result from now on
     }
     if (!mode.empty()) {
         try {
@@ -136,15 +162,16 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
             uploadResult(connection, resultFile, connection.url.fragment, mode, "", ResultSetFacts(), request.metrics,
                          messages);
         } catch (...) {
-            messages.line("The result file stays in " + resultFile);
+            messages.line(stays);
             throw;
         }
     }
     if (copy.done()) {
-        fs::remove(resultFile);
+        result.remove();
         return;
     }
-    messages.line("The result file stays in " + resultFile);
+    result.release();
+    messages.line(stays);
     // Kept only in the temporary folder, the result has not been delivered: no success then.
     if (mode.empty())
         throw std::runtime_error("The result of the run was neither saved to \"" + request.output + "\" nor pushed.");

@@ -61,16 +61,13 @@ std::string previousCommit(SpaceSession& connection, Messages& messages) {
 
 // The change log goes to the report through a file of our own making.
 void addCodeChange(const RepoStats& stats, reporter::Suite& report) {
-    const std::string logFile = (fs::path(temporaryFolder()) / ("vorlandix.code-" + processIdString() + ".log")).string();
-    OutputFile file = OutputFile::create(logFile);
-    // Ours from here on, and gone again however the handing over ends.
-    BOOST_SCOPE_EXIT_ALL(&logFile) {
-        boost::system::error_code ignored;
-        fs::remove(logFile, ignored);
-    };
+    OutputFile file =
+        OutputFile::create((fs::path(temporaryFolder()) / ("vorlandix.code-" + processIdString() + ".log")).string());
+    // Gone again however the handing over ends.
+    BOOST_SCOPE_EXIT_ALL(&file) { file.file().discard(); };
     file.write(stats.text);
     file.close();
-    report.addCodeChangeSuite(logFile, static_cast<std::uint64_t>(stats.commits), static_cast<std::uint64_t>(stats.files),
+    report.addCodeChangeSuite(file.name(), static_cast<std::uint64_t>(stats.commits), static_cast<std::uint64_t>(stats.files),
                               static_cast<std::uint64_t>(stats.insertions), static_cast<std::uint64_t>(stats.deletions));
 }
 

@@ -1,6 +1,7 @@
 // Replacing a user's file through a private file beside it and a rename.
 #include "system/file_replacement.h"
 
+#include "system/exit_cleanup.h"
 #include "system/output_file.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -144,9 +145,9 @@ FileReplacement replace(const std::string& path, const ReplaceOptions& options, 
                 hadFile};
     };
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return locked(errno);
-    // Named after the file it stands in for, so that one left behind by a killed run is known.
-    std::string temporary = (fs::path(folder) / ("." + file.filename().string() + ".vorlandix-XXXXXX")).string();
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600, never an existing file
+    // Named after the file it stands in for; held, so that a signal ending the run removes it.
+    OwnFile temporary;
+    const int descriptor = temporary.tryCreate((fs::path(folder) / ("." + file.filename().string() + ".vorlandix")).string());
     if (descriptor < 0) {
         const int error = errno;
         // Beside a file, only a refusal is the folder's: a full disk or too long a name is a failure.
@@ -156,10 +157,13 @@ FileReplacement replace(const std::string& path, const ReplaceOptions& options, 
     std::string why = fill(descriptor);
     if (why.empty()) why = settle(descriptor, target, options.privateWhenNew);
     if (::close(descriptor) != 0 && why.empty() && errno != EINTR) why = failedBecause("writing it", errno);
-    if (why.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0)
+    if (why.empty() && ::rename(temporary.path().c_str(), target.path.c_str()) != 0)
         why = failedBecause("putting it in place", errno);
-    if (why.empty()) return {};
-    ::unlink(temporary.c_str());
+    if (why.empty()) {
+        temporary.release();  // it is the target now
+        return {};
+    }
+    temporary.discard();
     return {Outcome::failed, why, hadFile};
 }
 

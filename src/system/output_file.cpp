@@ -5,39 +5,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zol {
 
-namespace {
-
-int openExclusive(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
-}  // namespace
-
 OutputFile OutputFile::create(const std::string& path) {
-    int descriptor = openExclusive(path);
-    if (descriptor < 0 && errno == EEXIST) {
-        // A file left by an earlier run of ours may go; a link or someone else's file may not.
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            status.st_uid == ::geteuid()) {
-            if (::unlink(path.c_str()) == 0 || errno == ENOENT) descriptor = openExclusive(path);
-        } else {
-            errno = EEXIST;
-        }
-    }
-    if (descriptor < 0) {
-        const int error = errno;
-        throw ErrorBase("Cannot create \"%s\": %s", path.c_str(),
-                        error == EEXIST ? "a file, link or folder of another kind or owner is in the way"
-                                        : std::strerror(error));
-    }
-    OutputFile out(descriptor, path);
+    OwnFile file;
+    const int descriptor = file.create(path);
+    OutputFile out(descriptor, file.path());
+    out.file_ = std::move(file);
     out.unfinished_ = true;
     return out;
 }
@@ -58,6 +34,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       name_(std::move(other.name_)),
       buffer_(std::move(other.buffer_)),
       flush_size_(other.flush_size_),
+      file_(std::move(other.file_)),
       unfinished_(other.unfinished_) {
     other.descriptor_ = -1;
     other.unfinished_ = false;
@@ -65,7 +42,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 
 OutputFile::~OutputFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
-    if (unfinished_) ::unlink(name_.c_str());
+    if (unfinished_) file_.discard();
 }
 
 int writeAll(int descriptor, std::string_view bytes) {

@@ -1,6 +1,8 @@
 // A file the client writes a report into: created exclusively, buffered, every write error raised.
 #pragma once
 
+#include "system/exit_cleanup.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,10 +14,10 @@ int writeAll(int descriptor, std::string_view bytes);
 
 class OutputFile {
 public:
-    // Creates the file with mode 0600, never through a symbolic link. A leftover regular file of
-    // the same name that belongs to this user is replaced; anything else in the way is an error.
-    // Until close() succeeds the file is unfinished: it is removed again when the output ends
-    // without it, so a failed write leaves no partial file behind.
+    // Creates a new file at `path`, or beside it under a unique name when that one is taken (see
+    // OwnFile::create); name() tells which. Until close() succeeds the file is unfinished: it is
+    // removed again when the output ends without it, so a failed write leaves no partial file
+    // behind. A signal that ends the run removes it as long as file() holds it.
     static OutputFile create(const std::string& path);
 
     // Takes over an open descriptor; `name` is only used in error texts.
@@ -44,6 +46,9 @@ public:
     std::string takeText() { return std::move(buffer_); }
 
     const std::string& name() const { return name_; }
+    // The file made by create(), held until it is removed or let go; dropping the OutputFile
+    // after close() keeps the file.
+    OwnFile& file() { return file_; }
 
 private:
     static constexpr std::size_t kFlushSize = 256 * 1024;
@@ -55,6 +60,7 @@ private:
     std::string name_;
     std::string buffer_;
     std::size_t flush_size_ = kFlushSize;  // never reached in memory
+    OwnFile file_;
     bool unfinished_ = false;              // a created file that is not closed yet
 };
 

@@ -1,6 +1,8 @@
 // Child processes on POSIX: fork and exec, a pipe for captured output, a watchdog for time limits.
 #include "system/process.h"
 
+#include "system/exit_cleanup.h"
+#include "system/file_descriptor.h"
 #include "system/proc_slayer.h"
 
 #include <cerrno>
@@ -29,15 +31,20 @@ std::vector<char*> pointerVector(const std::vector<std::string>& texts, const st
     return pointers;
 }
 
-// Descriptors the client holds open (files, sockets, other pipes) must not reach the child.
-void closeInheritedDescriptors() {
-    if (close_range(3, UINT_MAX, 0) == 0) return;
+// Descriptors the client holds open (files, sockets, other pipes) must not reach the child;
+// `keep` (above 2) stays open until the program starts.
+void closeInheritedDescriptors(int keep) {
+    if ((keep == 3 || close_range(3, keep - 1, 0) == 0) && close_range(keep + 1, UINT_MAX, 0) == 0) return;
     const long limit = sysconf(_SC_OPEN_MAX);
-    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd) close(fd);
+    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
+        if (fd != keep) close(fd);
 }
 
-// Only async-signal-safe calls from here on: the client may have other threads.
-[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int inputFd, bool ownGroup, bool dropErrors) {
+// Only async-signal-safe calls from here on: the client may have other threads. A failed exec
+// is told through `startFd` (close-on-exec, so a started program closes it unwritten).
+[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int inputFd, bool ownGroup, bool dropErrors,
+                            int startFd) {
+    restoreSignalsForExec();
     if (ownGroup) setpgid(0, 0);
     if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
     if (outputFd >= 0) {
@@ -46,9 +53,11 @@ void closeInheritedDescriptors() {
         dup2(outputFd, STDOUT_FILENO);
         dup2(dropErrors && devNull >= 0 ? devNull : outputFd, STDERR_FILENO);
     }
-    closeInheritedDescriptors();
+    closeInheritedDescriptors(startFd);
     if (envp) environ = envp;
     execvp(argv[0], argv);
+    const int error = errno;
+    (void)!write(startFd, &error, sizeof error);
     _exit(255);
 }
 
@@ -59,9 +68,17 @@ int readRetrying(int fd, char* buffer, std::size_t size) {
     }
 }
 
+// The errno of the child's failed exec; 0 once the program started. The few bytes arrive at
+// once or not at all.
+int startError(int startFd) {
+    int error = 0;
+    return readRetrying(startFd, reinterpret_cast<char*>(&error), sizeof error) == sizeof error ? error : 0;
+}
+
 int spawn(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
           const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds, const std::string* input,
-          bool dropErrors) {
+          bool dropErrors, int* execError) {
+    if (execError) *execError = 0;
     std::vector<char*> argv = pointerVector(arguments, &program);
     std::vector<char*> envp;
     if (environment) envp = pointerVector(*environment);
@@ -85,14 +102,31 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
         }
     } inputCloser{inputFds[0]};
 
+    int startFds[2] = {-1, -1};
+    if (pipe2(startFds, O_CLOEXEC) != 0) return -1;
+    const FileDescriptor startRead(startFds[0]);
     int pipeFds[2] = {-1, -1};
-    if (output && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    if (output && pipe2(pipeFds, O_CLOEXEC) != 0) {
+        close(startFds[1]);
+        return -1;
+    }
 
     // A child that may be killed, or whose output is captured, gets a process group of its
     // own so that its children go with it. A child that shares the terminal stays in the
     // client's group, so that terminal input and Ctrl-C reach it as usual.
     const bool ownGroup = output || timeLimitMilliseconds != kNoTimeLimit;
-    const pid_t pid = fork();
+    OwnChild child;
+    const pid_t pid = child.start(
+        [&] {
+            const pid_t started = fork();
+            if (started == 0)
+                execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, inputFds[0],
+                          ownGroup, dropErrors, startFds[1]);
+            if (started > 0 && ownGroup) setpgid(started, started);  // also here, so the group exists before any kill
+            return started;
+        },
+        ownGroup);
+    close(startFds[1]);
     if (pid < 0) {
         if (output) {
             close(pipeFds[0]);
@@ -100,12 +134,9 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
         }
         return -1;
     }
-    if (pid == 0)
-        execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, inputFds[0], ownGroup,
-                  dropErrors);
-
-    if (ownGroup) setpgid(pid, pid);  // also here, so the group exists before any kill
     if (output) close(pipeFds[1]);
+    const int failedStart = startError(startRead.get());
+    if (execError) *execError = failedStart;
     auto watchdog = std::make_unique<_ProcSlayer>(pid, timeLimitMilliseconds);
 
     if (output) {
@@ -114,13 +145,14 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
         while ((got = readRetrying(pipeFds[0], buffer, sizeof buffer)) > 0) output->write(buffer, got);
     }
 
-    // Wait without reaping, stop the watchdog, then reap: the watchdog can never signal a
-    // process id that has been given to another process.
+    // Wait without reaping, stop the watchdog and let the child go, then reap: neither the
+    // watchdog nor a signal's hand-over can reach a process id given to another process.
     siginfo_t info{};
     int waited;
     do waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
     while (waited != 0 && errno == EINTR);
     watchdog.reset();
+    child.release();
 
     int status = 0;
     pid_t reaped;
@@ -136,13 +168,13 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
 
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds,
-                 const std::string* input) {
-    return spawn(program, arguments, output, environment, timeLimitMilliseconds, input, false);
+                 const std::string* input, int* execError) {
+    return spawn(program, arguments, output, environment, timeLimitMilliseconds, input, false, execError);
 }
 
 bool captureOutput(std::string& output, const std::string& program, const std::vector<std::string>& arguments) {
     std::ostringstream captured;
-    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, nullptr, true) != 0) return false;
+    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, nullptr, true, nullptr) != 0) return false;
     output = std::move(captured).str();
     return true;
 }

@@ -21,11 +21,14 @@ inline constexpr std::size_t kMaxProcessInput = 4096;
 // own children. With `input` (a short text, such as a password, of at most kMaxProcessInput
 // bytes), the child reads that text as its standard input instead, so a secret never shows on
 // its command line.
-// Result: the exit status (0 to 255); 255 when the program cannot be executed; -1 when the
-// child cannot be started or awaited, or was ended by a signal (a time-limit kill included).
+// Result: the exit status (0 to 255); 255 when the program cannot be executed, and then
+// `execError` gets the system's reason (ENOENT: not found in PATH, EACCES: found but not
+// executable), else 0; -1 when the child cannot be started or awaited, or was ended by a
+// signal (a time-limit kill included). A signal that ends the client's run is passed on to the
+// child (system/exit_cleanup.h).
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds = kNoTimeLimit,
-                 const std::string* input = nullptr);
+                 const std::string* input = nullptr, int* execError = nullptr);
 
 // Runs `program` with `arguments`, without a time limit, for the text it prints. True when it
 // exits with status 0: `output` is then its standard output; otherwise `output` is unchanged.

@@ -210,9 +210,10 @@ void writeReporterXml(OutputFile& out, const Suite& root, const std::string& pro
     }
 }
 
-void writeReporterXml(XmlContext& context, const Suite& root, const std::string& product) {
+std::string writeReporterXml(XmlContext& context, const Suite& root, const std::string& product) {
     OutputFile out = OutputFile::create(context.path);
     writeReporterXml(out, root, product);
+    return out.name();
 }
 
 }  // namespace zol

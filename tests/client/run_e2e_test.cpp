@@ -176,6 +176,10 @@ TEST_F(RunCommand, DryRunPushesNothingAndKeepsTheResult) {
 }
 
 TEST_F(RunCommand, FailingRunnerNamesItselfAndPushesNothing) {
+    const fs::path lockedRunner = dir.path() / "locked-runner";
+    fs::create_directories(lockedRunner / "bin");
+    fs::copy_file(kRunnerDir + "/bin/gavrel", lockedRunner / "bin" / "gavrel");
+    fs::permissions(lockedRunner / "bin" / "gavrel", fs::perms::owner_read | fs::perms::owner_write);
     struct {
         std::string end;
         std::string runnerDir;
@@ -185,8 +189,14 @@ TEST_F(RunCommand, FailingRunnerNamesItselfAndPushesNothing) {
         {"signal", kRunnerDir,
          "Catastrophic error: Failed to execute 'gavrel'.\n" +
              failure("The test runner 'gavrel' failed: it could not start or was ended by a signal.")},
-        // No runner anywhere on PATH: its child cannot execute it.
-        {"0", (dir.path() / "no-runner").string(), failure("The test runner 'gavrel' failed with exit status 255.")},
+        // No runner anywhere on PATH, or one that cannot be executed: the failure says which, and
+        // where the runner was looked for.
+        {"0", (dir.path() / "no-runner").string(),
+         failure("The test runner 'gavrel' was not found in any folder of PATH (" +
+                 (dir.path() / "no-runner" / "bin").string() + ":/usr/bin:/bin).")},
+        {"0", lockedRunner.string(),
+         failure("The test runner 'gavrel' was found in a folder of PATH (" + (lockedRunner / "bin").string() +
+                 ":/usr/bin:/bin) but is not executable.")},
     };
     for (const auto& c : cases) {
         const ProgramResult result = run({"--push", space("?full"), schemaUrl()}, {"STANDIN_END=" + c.end}, c.runnerDir);

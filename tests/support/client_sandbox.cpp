@@ -27,4 +27,9 @@ ProgramResult ClientSandbox::runIn(const std::string& program, const std::vector
     return runProgram(program, arguments, environment(extraEnv), work.string());
 }
 
+StartedProgram ClientSandbox::startIn(const std::string& program, const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& extraEnv, ProgramOutput output) const {
+    return startProgram(program, arguments, environment(extraEnv), work.string(), output);
+}
+
 }  // namespace vxtest

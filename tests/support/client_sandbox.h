@@ -23,6 +23,10 @@ public:
     // Runs `program` in the working folder with that environment.
     ProgramResult runIn(const std::string& program, const std::vector<std::string>& arguments,
                         const std::vector<std::string>& extraEnv = {}) const;
+    // Starts it there, not waiting for its end.
+    StartedProgram startIn(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& extraEnv = {},
+                           ProgramOutput output = ProgramOutput::file) const;
 
     TempDir dir;
     boost::filesystem::path home, tmp, work;

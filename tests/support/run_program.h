@@ -1,6 +1,12 @@
 // Runs a program (the built client, mostly) as a separate process with a given environment.
 #pragma once
 
+#include "support/temp_dir.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +18,43 @@ struct ProgramResult {
     std::string err;
 };
 
-// Runs `program` with `arguments` and exactly the `environment` texts ("NAME=value"), in
-// `workingFolder` when one is given, with /dev/null as input, and waits for it.
+// Where the program's standard output goes.
+enum class ProgramOutput {
+    file,        // kept for ProgramResult::out
+    closedPipe,  // a pipe whose reading end is closed before the program starts (`| head -0`)
+};
+
+// A program started by startProgram, running until wait() collects it. A program not collected
+// when this goes is killed first, so a failing test leaves nothing running.
+class StartedProgram {
+public:
+    StartedProgram(pid_t pid, std::unique_ptr<TempDir> streams);
+    StartedProgram(StartedProgram&& other) noexcept;
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+    ~StartedProgram();
+
+    pid_t pid() const { return pid_; }
+    // Waits until `condition` holds while the program runs, looking again every millisecond:
+    // true then, false when the program ended first.
+    bool runningWhen(const std::function<bool()>& condition) const;
+    void signal(int number) const;
+    // Waits for the program's end.
+    ProgramResult wait();
+
+private:
+    pid_t pid_;
+    std::unique_ptr<TempDir> streams_;  // the files of standard output and error
+};
+
+// Starts `program` with `arguments` and exactly the `environment` texts ("NAME=value"), in
+// `workingFolder` when one is given, with /dev/null as input and the usual dispositions of
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE, whatever this process was given.
+StartedProgram startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment, const std::string& workingFolder = "",
+                            ProgramOutput output = ProgramOutput::file);
+
+// The same, waiting for the program's end.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment, const std::string& workingFolder = "");
 

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -42,8 +43,9 @@ unsigned modeOf(const fs::path& path) { return statusOf(path).st_mode & 07777; }
 std::vector<std::string> leftovers(const fs::path& folder) {
     std::vector<std::string> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().find(".vorlandix-") != std::string::npos)
-            found.push_back(entry.path().filename().string());
+        if (const std::string name = entry.path().filename().string();
+            name.front() == '.' && boost::algorithm::ends_with(name, ".vorlandix"))
+            found.push_back(name);
     return found;
 }
 

@@ -43,42 +43,51 @@ TEST(OutputFile, CreatesAPrivateFileWithEverythingWritten) {
     EXPECT_EQ(0600u, permissionsOf(path));
 }
 
-TEST(OutputFile, ReplacesALeftoverFileOfOurs) {
-    vxtest::TempDir dir;
-    const fs::path path = dir.write("report.xml", "an older and much longer report");
-    ::chmod(path.c_str(), 0644);
-    zol::OutputFile out = zol::OutputFile::create(path.string());
-    out.write("new");
-    out.close();
-    EXPECT_EQ("new", vxtest::readFile(path));
-    EXPECT_EQ(0600u, permissionsOf(path));
-}
-
-TEST(OutputFile, RefusesToWriteThroughASymbolicLink) {
-    vxtest::TempDir dir;
-    const fs::path target = dir.write("precious.txt", "keep me");
-    const fs::path link = dir.path() / "report.xml";
-    fs::create_symlink(target, link);
-    try {
-        zol::OutputFile::create(link.string());
-        FAIL() << "a symbolic link was followed";
-    } catch (const zol::ErrorBase& error) {
-        EXPECT_NE(std::string::npos, std::string(error.what()).find(link.string())) << error.what();
+// Whatever has the name already stays as it is, ours or not: it may be the live report of
+// another client with our process id in a shared folder. The new file gets the same name with a
+// random part before the extension, and says so.
+TEST(OutputFile, ANameTakenByAnythingGivesAUniqueNameAndTouchesNothing) {
+    const std::string kTaken = "vorlandix.result-1.xml";
+    struct {
+        const char* name;
+        std::function<void(const vxtest::TempDir& dir)> plant;
+    } cases[] = {
+        {"a file of ours", [&](const vxtest::TempDir& dir) { dir.write(kTaken, "keep me"); }},
+        {"a link to a file",
+         [&](const vxtest::TempDir& dir) { fs::create_symlink(dir.write("precious.txt", "keep me"), dir.path() / kTaken); }},
+        {"a dangling link",
+         [&](const vxtest::TempDir& dir) { fs::create_symlink(dir.path() / "nowhere", dir.path() / kTaken); }},
+        {"a folder", [&](const vxtest::TempDir& dir) { fs::create_directory(dir.path() / kTaken); }},
+    };
+    for (const auto& c : cases) {
+        vxtest::TempDir dir;
+        const fs::path taken = dir.path() / kTaken;
+        c.plant(dir);
+        const fs::file_status before = fs::symlink_status(taken);
+        const std::string content = fs::is_regular_file(before) ? vxtest::readFile(taken) : "";
+        std::string made;
+        {
+            zol::OutputFile out = zol::OutputFile::create(taken.string());
+            made = out.name();
+            out.write("new");
+            out.close();
+            EXPECT_EQ("new", vxtest::readFile(made)) << c.name;
+            EXPECT_EQ(0600u, permissionsOf(made)) << c.name;
+        }
+        const std::string name = fs::path(made).filename().string();
+        EXPECT_EQ(fs::path(made).parent_path(), dir.path()) << c.name;
+        EXPECT_EQ(name.size(), std::string("vorlandix.result-1.XXXXXX.xml").size()) << made;
+        EXPECT_EQ(name.rfind("vorlandix.result-1.", 0), 0u) << made;
+        EXPECT_EQ(fs::path(made).extension(), ".xml") << made;
+        EXPECT_EQ(fs::symlink_status(taken).type(), before.type()) << c.name;
+        if (fs::is_regular_file(before)) {
+            EXPECT_EQ(content, vxtest::readFile(taken)) << c.name;
+        }
+        if (fs::exists(dir.path() / "precious.txt")) {
+            EXPECT_EQ("keep me", vxtest::readFile(dir.path() / "precious.txt"));
+        }
+        EXPECT_FALSE(fs::exists(dir.path() / "nowhere")) << c.name;
     }
-    EXPECT_EQ("keep me", vxtest::readFile(target));
-    EXPECT_TRUE(fs::is_symlink(link));
-}
-
-TEST(OutputFile, RefusesADanglingSymbolicLinkAndAFolder) {
-    vxtest::TempDir dir;
-    const fs::path dangling = dir.path() / "dangling.xml";
-    fs::create_symlink(dir.path() / "nowhere.txt", dangling);
-    EXPECT_THROW(zol::OutputFile::create(dangling.string()), zol::ErrorBase);
-    EXPECT_FALSE(fs::exists(dir.path() / "nowhere.txt"));
-
-    fs::create_directory(dir.path() / "folder.xml");
-    EXPECT_THROW(zol::OutputFile::create((dir.path() / "folder.xml").string()), zol::ErrorBase);
-    EXPECT_TRUE(fs::is_directory(dir.path() / "folder.xml"));
 }
 
 TEST(OutputFile, AMissingFolderIsAnErrorNamingThePath) {

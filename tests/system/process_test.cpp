@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,10 +38,44 @@ TEST(SpawnProcess, ReturnsTheExitStatus) {
     }
 }
 
-TEST(SpawnProcess, MissingProgramGives255) {
-    std::ostringstream output;
-    EXPECT_EQ(zol::spawnProcess("vorlandix-no-such-program", {}, &output, nullptr), 255);
-    EXPECT_EQ(zol::spawnProcess("/no/such/dir/program", {"a"}, nullptr, nullptr), 255);
+// A program that cannot be executed gives 255, and the caller learns why; one that ran and
+// ended with 255 has no such reason.
+TEST(SpawnProcess, ProgramThatCannotBeExecutedGives255AndTheReason) {
+    vxtest::TempDir dir;
+    const std::string notExecutable = dir.write("bin/not-executable", "#!/bin/sh\nexit 0\n").string();
+    struct {
+        std::string program;
+        std::vector<std::string> arguments;
+        int error;
+    } cases[] = {
+        {"vorlandix-no-such-program", {}, ENOENT},
+        {"/no/such/dir/program", {"a"}, ENOENT},
+        {notExecutable, {}, EACCES},
+        {"sh", {"-c", "exit 255"}, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool captured : {true, false}) {
+            std::ostringstream output;
+            int error = -1;
+            EXPECT_EQ(zol::spawnProcess(c.program, c.arguments, captured ? &output : nullptr, nullptr, zol::kNoTimeLimit,
+                                        nullptr, &error),
+                      255)
+                << c.program;
+            EXPECT_EQ(error, c.error) << c.program;
+        }
+    }
+}
+
+// The client ignores SIGPIPE for itself; a program it starts gets the usual disposition, so a
+// pipeline it writes into ends it as it would anywhere else.
+TEST(SpawnProcess, ChildGetsTheDefaultSigpipe) {
+    const auto saved = std::signal(SIGPIPE, SIG_IGN);
+    std::string output;
+    const int status = runCaptured("grep '^SigIgn:' /proc/self/status", output);
+    std::signal(SIGPIPE, saved);
+    ASSERT_EQ(status, 0) << output;
+    const unsigned long long ignored = std::stoull(output.substr(output.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << output;
 }
 
 TEST(SpawnProcess, ArgumentsReachTheProgramUnchanged) {

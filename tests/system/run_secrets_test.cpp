@@ -53,7 +53,8 @@ TEST(RunSecrets, ShownTextMasksTheRunsSecretsAndAddressCredentials) {
     zol::rememberRunSecret("Run-S3cret-7f2");
     EXPECT_EQ(zol::maskRunSecrets("echo Run-S3cret-7f2"), "echo ********");
     EXPECT_EQ(zol::shownText("at https://u:p@h/x: bad Run-S3cret-7f2"), "at https://********@h/x: bad ********");
-    EXPECT_EQ(zol::shownText("proxy 'http://u:Run-S3cret-7f2/x@h:1'"), "proxy 'http://u:********/x@h:1'");
+    // The address reading covers a password holding '/' too; the secret itself goes first.
+    EXPECT_EQ(zol::shownText("proxy 'http://u:Run-S3cret-7f2/x@h:1'"), "proxy 'http://********@h:1'");
 }
 
 }  // namespace

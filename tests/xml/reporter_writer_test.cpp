@@ -83,10 +83,10 @@ void buildSmallTree(Suite& root) {
 
 class ReporterWriterTest : public ::testing::Test {
 protected:
+    // The document written, from the file made for it (path() the first time).
     std::string write(const Suite& root) {
         zol::XmlContext context(path().string(), "", "");
-        zol::writeReporterXml(context, root, kProduct);
-        return vxtest::readFile(path());
+        return vxtest::readFile(zol::writeReporterXml(context, root, kProduct));
     }
     fs::path path() const { return dir_.path() / "report.xml"; }
 
@@ -159,14 +159,18 @@ TEST_F(ReporterWriterTest, TextsAreMadeXmlSafe) {
     }
 }
 
-TEST_F(ReporterWriterTest, WritingAgainReplacesTheEarlierFile) {
+// A file at the path, even one written before, stays as it is: the new one is made beside it.
+TEST_F(ReporterWriterTest, WritingAgainLeavesTheEarlierFile) {
     zol::XmlContext context(path().string(), "", "");
     Suite big("report");
     buildSmallTree(big);
-    zol::writeReporterXml(context, big, kProduct);
+    EXPECT_EQ(zol::writeReporterXml(context, big, kProduct), path().string());
     Suite empty("report");
-    zol::writeReporterXml(context, empty, kProduct);
-    EXPECT_EQ(write(empty), vxtest::readFile(path()));
+    const std::string second = zol::writeReporterXml(context, empty, kProduct);
+    EXPECT_NE(second, path().string());
+    EXPECT_EQ(second.rfind((dir_.path() / "report.").string(), 0), 0u) << second;
+    EXPECT_EQ(vxtest::readFile(fs::path(VX_TEST_DATA_DIR) / "reporter" / "small_tree.xml"), vxtest::readFile(path()));
+    EXPECT_EQ(write(empty), vxtest::readFile(second));
 }
 
 // Where a report came from is written like any other custom data; the readers that use
@@ -204,7 +208,8 @@ TEST_F(ReporterWriterTest, NeverWritesThroughASymbolicLink) {
     fs::create_symlink(target, path());
     Suite root("report");
     zol::XmlContext context(path().string(), "", "");
-    EXPECT_THROW(zol::writeReporterXml(context, root, kProduct), zol::ErrorBase);
+    EXPECT_NE(zol::writeReporterXml(context, root, kProduct), path().string());
+    EXPECT_TRUE(fs::is_symlink(path()));
     EXPECT_EQ("keep me", vxtest::readFile(target));
 }
 

@@ -161,9 +161,9 @@ TEST(ReporterXmlRoundTrip, ALargeDocumentComesBackWhole) {
 }
 
 TEST(ReporterXmlRoundTrip, CdataEndsInTextsSurvive) {
-    vxtest::TempDir dir;
     const std::string texts[] = {"]]>", "a]]>b", "]]]]>>", "]]>]]>", "x]]", "]", ">", "]]]>"};
     for (const std::string& text : texts) {
+        const vxtest::TempDir dir;  // a written report is never replaced
         Suite original("report");
         Annotation* annotation = original.annotations.add("a" + text);
         annotation->description = text;

@@ -1,0 +1,231 @@
+// Runs of the built client that end early or share their temporary folder: a reader that goes
+// away, a signal, another client with the same process id.
+#include "support/client_sandbox.h"
+#include "support/run_program.h"
+#include "support/space_server.h"
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::Answer;
+using vxtest::ProgramResult;
+
+const std::string kExample = std::string(VX_SOURCE_DIR) + "/examples/gtest.xml";
+const std::string kRunnerDir = std::string(VX_TEST_DATA_DIR) + "/gavrel";
+const std::string kRunnerResult = kRunnerDir + "/result.xml";
+
+class EarlyEnd : public testing::Test, protected vxtest::ClientSandbox {
+protected:
+    vxtest::SpaceServer fake;
+    fs::path schema = dir.write("work/schema.json", "{}\n");
+    fs::path runnerPid = dir.path() / "runner-pid";
+
+    // The run command's environment: the stand-in runner, which tells its process id.
+    std::vector<std::string> runner(const std::string& end = "0") const {
+        return {"GAVREL_DIR=" + kRunnerDir, "STANDIN_PID=" + runnerPid.string(), "STANDIN_END=" + end};
+    }
+    std::vector<std::string> run(std::vector<std::string> options) const {
+        options.insert(options.begin(), "run");
+        options.insert(options.end(), {"--push", fake.spaceUrl() + "?full", "file://" + schema.string()});
+        return options;
+    }
+    std::vector<std::string> push() const { return {"push", kExample, fake.spaceUrl()}; }
+
+    // The client's temporary files: reports, change logs and run results, sorted.
+    std::vector<fs::path> temporaries() const {
+        std::vector<fs::path> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp)) {
+            const std::string name = entry.path().filename().string();
+            for (const char* prefix : {"vorlandix.result-", "vorlandix.code-", "testrun.out-"})
+                if (name.rfind(prefix, 0) == 0) found.push_back(entry.path());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    bool uploadArrived() const { return fake.findRequest("PUT", "/api/files").has_value(); }
+
+    // Signals the client and waits for its end. True when the child whose process id `childPid`
+    // holds still runs then; it is killed, so that no test leaves it behind.
+    static bool childOutlives(vxtest::StartedProgram& client, int signal, const fs::path& childPid,
+                              ProgramResult& result) {
+        const pid_t child = std::stoi(vxtest::readFile(childPid));
+        client.signal(signal);
+        result = client.wait();
+        const bool left = ::kill(child, 0) == 0;
+        if (left) ::kill(child, SIGKILL);
+        return left;
+    }
+};
+
+// The file named by the line "<lead><path>" of the output; empty without one.
+std::string namedFile(const std::string& out, const std::string& lead) {
+    const auto at = out.find(lead);
+    if (at == std::string::npos) return {};
+    const auto start = at + lead.size();
+    return out.substr(start, out.find('\n', start) - start);
+}
+
+// `vorlandix push ... | head -1`: the reader is gone before the first line, and the push is
+// whole all the same, also when its whole aggregation log is copied to the output.
+TEST_F(EarlyEnd, AClosedOutputCostsNothing) {
+    const std::vector<std::string> extras[] = {{}, {"--verbose", "--metrics"}};
+    for (const std::vector<std::string>& extra : extras) {
+        fake.clearRequests();
+        std::vector<std::string> arguments = push();
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const ProgramResult result =
+            startIn(VX_CLIENT_BINARY, arguments, {}, vxtest::ProgramOutput::closedPipe).wait();
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
+                                                                 "POST /api/spaces/12/result_sets"}));
+        EXPECT_TRUE(temporaries().empty());
+    }
+}
+
+// Signalled the moment its report appears (while writing it or waiting for the server), the
+// push leaves nothing and ends as the signal says.
+TEST_F(EarlyEnd, ASignalDuringAPushLeavesNoReport) {
+    fake.on("PUT", "/api/files", Answer::stall());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, push());
+        ASSERT_TRUE(client.runningWhen([&] { return !temporaries().empty(); })) << signal;
+        client.signal(signal);
+        const ProgramResult result = client.wait();
+        EXPECT_EQ(result.status, 128 + signal) << result.out << result.err;
+        EXPECT_TRUE(temporaries().empty()) << signal;
+        fake.releaseStalls();
+    }
+}
+
+// The runner hears of the signal too, and the client waits for it before its result file goes.
+TEST_F(EarlyEnd, ASignalDuringARunEndsTheRunnerAndLeavesNoResultFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        fs::remove(runnerPid);
+        vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, run({}), runner("wait"));
+        ASSERT_TRUE(client.runningWhen([&] { return fs::exists(runnerPid); })) << signal;
+        ProgramResult result;
+        EXPECT_FALSE(childOutlives(client, signal, runnerPid, result)) << signal;
+        EXPECT_EQ(result.status, 128 + signal) << result.out << result.err;
+        EXPECT_TRUE(temporaries().empty()) << signal;
+    }
+    EXPECT_FALSE(uploadArrived());
+}
+
+// A tool whose output the client reads runs in a process group of its own, away from the
+// terminal's signals: the client passes the signal on to that group.
+TEST_F(EarlyEnd, ASignalReachesTheToolThePushWaitsFor) {
+    // Found first on PATH, as the client puts $GAVREL_DIR/bin in front.
+    const fs::path tools = dir.path() / "tools";
+    const fs::path toolPid = dir.path() / "tool-pid";
+    const fs::path git = dir.write("tools/bin/git", "#!/bin/sh\necho $$ > \"$TOOL_PID.part\"; mv \"$TOOL_PID.part\" "
+                                                    "\"$TOOL_PID\"; exec sleep infinity\n");
+    fs::permissions(git, fs::perms::owner_all);
+    vxtest::StartedProgram client =
+        startIn(VX_CLIENT_BINARY, {"push", "--repo", "git", kExample, fake.spaceUrl()},
+                {"GAVREL_DIR=" + tools.string(), "TOOL_PID=" + toolPid.string()});
+    ASSERT_TRUE(client.runningWhen([&] { return fs::exists(toolPid); }));
+    ProgramResult result;
+    EXPECT_FALSE(childOutlives(client, SIGTERM, toolPid, result));
+    EXPECT_EQ(result.status, 128 + SIGTERM) << result.out << result.err;
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_FALSE(uploadArrived());
+}
+
+// Once the runner has finished, its result file is the run's only copy unless --output made
+// another: a signal keeps it and says where, or removes it beside the copy.
+TEST_F(EarlyEnd, ASignalAfterTheRunKeepsItsOnlyResult) {
+    fake.on("PUT", "/api/files", Answer::stall());
+    const fs::path copy = work / "copy.xml";
+    struct {
+        int signal;
+        std::vector<std::string> options;
+        bool kept;
+    } cases[] = {
+        {SIGTERM, {}, true},
+        {SIGINT, {"--output", copy.string()}, false},
+    };
+    for (const auto& c : cases) {
+        fake.clearRequests();
+        vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, run(c.options), runner());
+        ASSERT_TRUE(client.runningWhen([&] { return uploadArrived(); })) << c.signal;
+        client.signal(c.signal);
+        const ProgramResult result = client.wait();
+        fake.releaseStalls();
+        EXPECT_EQ(result.status, 128 + c.signal) << result.out << result.err;
+        const std::vector<fs::path> left = temporaries();
+        if (c.kept) {
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(namedFile(result.out, "The result file stays in "), left.front().string()) << result.out;
+            EXPECT_EQ(vxtest::readFile(left.front()), vxtest::readFile(kRunnerResult));
+            fs::remove(left.front());
+        } else {
+            EXPECT_TRUE(left.empty());
+            EXPECT_EQ(result.out.find("stays"), std::string::npos) << result.out;
+            EXPECT_EQ(vxtest::readFile(copy), vxtest::readFile(kRunnerResult));
+        }
+    }
+}
+
+// Two containers sharing the temporary folder both run their client as process 1. A client that
+// finds the names of its process id taken leaves those files alone, and names what it made.
+TEST_F(EarlyEnd, AnotherClientOfTheSameProcessIdKeepsItsFiles) {
+    const std::string unshare = "/usr/bin/unshare";
+    if (!fs::exists(unshare) || runIn(unshare, {"--pid", "--fork", "/bin/true"}).status != 0)
+        GTEST_SKIP() << "cannot start the client as process 1 here: unshare --pid needs root";
+    const auto asProcessOne = [&](std::vector<std::string> arguments, const std::vector<std::string>& env) {
+        arguments.insert(arguments.begin(), {"--pid", "--fork", VX_CLIENT_BINARY});
+        return runIn(unshare, arguments, env);
+    };
+    const std::string live = "another client's live file";
+    const std::vector<fs::path> planted = {dir.write("tmp/testrun.out-1.xml", live),
+                                           dir.write("tmp/vorlandix.result-1.xml", live)};
+    const auto plantedUntouched = [&] {
+        for (const fs::path& file : planted) EXPECT_EQ(vxtest::readFile(file), live) << file;
+    };
+
+    ProgramResult result = asProcessOne(push(), {});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
+    ASSERT_TRUE(upload);
+    EXPECT_NE(upload->body.find("<reporter"), std::string::npos);
+    EXPECT_EQ(temporaries(), planted);
+    plantedUntouched();
+
+    // A failed upload keeps the report under the name it gives.
+    fake.on("PUT", "/api/files", Answer::withStatus(500));
+    result = asProcessOne(push(), {});
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    const std::string report = namedFile(result.out, "The report stays in ");
+    EXPECT_EQ(fs::path(report).parent_path(), tmp) << result.out;
+    EXPECT_EQ(std::count(planted.begin(), planted.end(), fs::path(report)), 0) << report;
+    EXPECT_NE(vxtest::readFile(report).find("<reporter"), std::string::npos);
+    fs::remove(report);
+
+    // So does a dry run of the runner.
+    result = asProcessOne(run({"--dry"}), runner());
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::string kept = namedFile(result.out, "The result file stays in ");
+    EXPECT_EQ(std::count(planted.begin(), planted.end(), fs::path(kept)), 0) << kept;
+    EXPECT_EQ(vxtest::readFile(kept), vxtest::readFile(kRunnerResult));
+    fs::remove(kept);
+
+    EXPECT_EQ(temporaries(), planted);
+    plantedUntouched();
+}
+
+}  // namespace
