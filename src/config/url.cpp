@@ -1,6 +1,8 @@
 // Parsing, completion and printing of server, space and file URLs.
 #include "config/url.h"
 
+#include "system/paths.h"
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -97,7 +99,7 @@ Url::Url(const std::string& text, const std::string& baseText) {
     } else {
         if (!path.empty() && isRegularFile(path)) {
             scheme = "file";
-            path = fs::absolute(fs::path(path)).lexically_normal().string();
+            path = fs::path(absolutePath(path)).lexically_normal().string();
         } else if (!path.empty() && path.front() != '/' && looksLikeServerWithoutScheme(path)) {
             scheme = UrlStatus::retry;
         }

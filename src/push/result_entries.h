@@ -4,6 +4,7 @@
 
 #include "system/messages.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@ namespace zol {
 namespace reporter {
 class Suite;
 }
+
+// How deep list files may name further list files. Real lists name a few others, if any. Each
+// level takes a few frames of the main thread's stack, and a chain of 3,000 levels overflowed
+// it with the sanitizers: at 64 levels a chain stays hundreds of kilobytes short of that.
+inline constexpr std::size_t kMaxListFileDepth = 64;
 
 // Expands one entry and reads each of its files into the tree below `root`, writing one line
 // per file to `log`. A problem with one file or entry is printed as an "Error: " line and kept

@@ -1,6 +1,7 @@
 // Credential sources of the space connection, in their order.
 #include "server/credentials.h"
 
+#include "system/paths.h"
 #include "system/text.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -55,7 +56,7 @@ std::optional<Credentials> netrcCredentials(const std::string& host) {
     if (host.empty()) return std::nullopt;
     const std::string home = homeFolder();
     if (home.empty()) return std::nullopt;
-    const boost::filesystem::path file = boost::filesystem::absolute(home).lexically_normal() / ".netrc";
+    const boost::filesystem::path file = boost::filesystem::path(absolutePath(home)).lexically_normal() / ".netrc";
     std::ifstream in(file.string());
     skipByteOrderMark(in);
 

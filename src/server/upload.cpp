@@ -21,7 +21,7 @@ bool isUploadMode(const std::string& mode) {
 bool samePath(const fs::path& a, const fs::path& b) {
     boost::system::error_code error;
     if (fs::equivalent(a, b, error)) return true;
-    return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+    return fs::path(absolutePath(a.string())).lexically_normal() == fs::path(absolutePath(b.string())).lexically_normal();
 }
 
 std::string resultSetToUpdate(SpaceSession& connection, const std::string& spaceId, const std::string& name) {
@@ -47,7 +47,7 @@ void uploadResult(SpaceSession& connection, const std::string& filePath, const s
     if (connection.isFile()) {
         const fs::path target = url.localPath();
         if (!filePath.empty()) {
-            const fs::path source = fs::absolute(filePath).lexically_normal();
+            const fs::path source = fs::path(absolutePath(filePath)).lexically_normal();
             // Where the source stays after a failure is the caller's to say.
             const std::string failure =
                 samePath(source, target) ? std::string() : copyIntoFile(source.string(), target.string());
