@@ -15,8 +15,8 @@ class Suite;
 }
 
 // How deep list files may name further list files. Real lists name a few others, if any. Each
-// level takes a few frames of the main thread's stack, and a chain of 3,000 levels overflowed
-// it with the sanitizers: at 64 levels a chain stays hundreds of kilobytes short of that.
+// level takes a few kilobytes of the main thread's stack, and a chain of 3,000 levels overflowed
+// its 8 MiB with the sanitizers; a chain of 64 runs in less than 384 KiB even with them.
 inline constexpr std::size_t kMaxListFileDepth = 64;
 
 // Expands one entry and reads each of its files into the tree below `root`, writing one line
