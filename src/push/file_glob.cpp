@@ -7,6 +7,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_set>
@@ -147,7 +148,7 @@ private:
         // A folder that cannot be read holds no match, but a process out of descriptors knows
         // nothing of what it holds.
         if (outOfDescriptors(error.value()))
-            throw ErrorBase("Unable to read the folder \"%s\": %s", base.c_str(), error.message().c_str());
+            throw ErrorBase("Unable to read the folder \"%s\": %s", base.c_str(), std::strerror(error.value()));
     }
 
     const Components components_;

@@ -10,7 +10,6 @@
 #include "report/suite.h"
 #include "system/error.h"
 #include "system/paths.h"
-#include "system/text.h"
 #include "system/url_credentials.h"
 #include "xml/xml_context.h"
 
@@ -20,9 +19,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <set>
 
 namespace fs = boost::filesystem;
@@ -162,23 +158,12 @@ void EntryReader::processListFile(const std::string& listPath) {
         return;
     }
     const std::string path = absolutePath(listPath);
-    boost::system::error_code error;
-    std::vector<std::string> lines;
-    {
-        std::ifstream in;
-        // A folder is never opened, and a stream never opened reports no failure: ask whether it is open.
-        errno = 0;
-        if (!fs::is_directory(path, error)) in.open(path);
-        if (!in.is_open()) {
-            if (outOfDescriptors(errno))
-                throw ErrorBase("Unable to open the list file \"%s\": %s", listPath.c_str(), std::strerror(errno));
-            reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
-            return;
-        }
-        // Read whole and closed before its lines are: nested lists hold no file open.
-        skipByteOrderMark(in);
-        for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    const std::optional<std::vector<std::string>> lines = readListFile(path);
+    if (!lines) {
+        reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
+        return;
     }
+    boost::system::error_code error;
     const std::string identity = fs::canonical(path, error).string();
     if (!error && openLists.count(identity)) {
         // A list that names itself, directly or through others, is read once.
@@ -188,7 +173,7 @@ void EntryReader::processListFile(const std::string& listPath) {
     }
     if (!error) openLists.insert(identity);
     ++listDepth;
-    for (const std::string& line : lines) process(listFileEntry(line));
+    for (const std::string& line : *lines) process(listFileEntry(line));
     --listDepth;
     if (!error) openLists.erase(identity);
 }

@@ -21,7 +21,8 @@ bool isUploadMode(const std::string& mode) {
 bool samePath(const fs::path& a, const fs::path& b) {
     boost::system::error_code error;
     if (fs::equivalent(a, b, error)) return true;
-    return fs::path(absolutePath(a.string())).lexically_normal() == fs::path(absolutePath(b.string())).lexically_normal();
+    const auto normal = [](const fs::path& path) { return fs::path(absolutePath(path.string())).lexically_normal(); };
+    return normal(a) == normal(b);
 }
 
 std::string resultSetToUpdate(SpaceSession& connection, const std::string& spaceId, const std::string& name) {

@@ -32,8 +32,9 @@ std::string absolutePath(const std::string& path) {
     if (fs::path(path).is_absolute()) return path;
     const std::string working = workingFolder();
     if (working.empty())
-        throw ErrorBase("Unable to resolve the relative path \"%s\": the working folder no longer exists or cannot be read.",
-                        path.c_str());
+        throw ErrorBase(
+            "Unable to resolve the relative path \"%s\": the working folder no longer exists or cannot be read.",
+            path.c_str());
     return (fs::path(working) / path).string();
 }
 

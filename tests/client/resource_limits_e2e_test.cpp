@@ -1,14 +1,16 @@
 // The built client where the machine runs short: a working folder that is gone, list files
 // nested without end, few file descriptors, and no room for another thread.
 #include "support/client_sandbox.h"
-#include "support/fake_server.h"
 #include "support/junit_corpus.h"
+#include "support/space_server.h"
 #include "support/unprivileged.h"
 #include "support/uploaded_report.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,6 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-using vxtest::Answer;
 using vxtest::ProgramResult;
 
 // One suite of many cases, a failure with a long trace every fifth: enough for the report to be
@@ -32,16 +33,7 @@ std::string manyCases(int cases) {
 
 class ResourceLimits : public testing::Test, protected vxtest::ClientSandbox {
 protected:
-    vxtest::FakeServer fake;
-
-    void SetUp() override {
-        fake.on("GET", "/api/projects/proj/spaces/team",
-                Answer::json(200, R"({"id":12,"latest_result_set_id":5,"active_result_set_id":5})"));
-        fake.on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
-        fake.on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
-    }
-
-    std::string spaceUrl() const { return "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team"; }
+    vxtest::SpaceServer fake;
 
     // The cases of the report the server received last, by status.
     vxtest::CaseCounts uploadedCases() const {
@@ -72,7 +64,6 @@ protected:
 // which names it, and the other entries are pushed.
 TEST_F(ResourceLimits, AWorkingFolderThatIsGoneStopsOnlyRelativeEntries) {
     const fs::path report = work / "r.xml";
-    vxtest::TempDir written;
     dir.write("work/r.xml", manyCases(10));
     dir.write("work/all.lst", report.string() + "\n");
 
@@ -84,7 +75,7 @@ TEST_F(ResourceLimits, AWorkingFolderThatIsGoneStopsOnlyRelativeEntries) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, " project: proj\n");
 
-    result = runWithoutWorkingFolder({"push", "r.xml", "*.xml", "@all.lst", report.string(), spaceUrl()});
+    result = runWithoutWorkingFolder({"push", "r.xml", "*.xml", "@all.lst", report.string(), fake.spaceUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     const struct {
         const char* entry;
@@ -99,10 +90,10 @@ TEST_F(ResourceLimits, AWorkingFolderThatIsGoneStopsOnlyRelativeEntries) {
     EXPECT_EQ(uploadedCases().total, 10);
 
     result = runWithoutWorkingFolder(
-        {"push", "@" + (work / "all.lst").string(), "file://" + (written.path() / "w.xml").string()});
+        {"push", "@" + (work / "all.lst").string(), "file://" + (dir.path() / "w.xml").string()});
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     vxtest::UploadedReport file;
-    vxtest::readUploaded(vxtest::readFile(written.path() / "w.xml"), file);
+    vxtest::readUploaded(vxtest::readFile(dir.path() / "w.xml"), file);
     EXPECT_EQ(vxtest::countCases(file.root).total, 10);
 }
 
@@ -119,7 +110,7 @@ TEST_F(ResourceLimits, ListFilesNestedTooDeepStopAtTheLimit) {
                   i < 62 ? "@within/l" + std::to_string(i + 1) + ".lst\n" : "inner.xml\n");
 
     const ProgramResult result =
-        runIn(VX_CLIENT_BINARY, {"push", "@lists/l0.lst", "@within/l0.lst", "r.xml", spaceUrl()});
+        runIn(VX_CLIENT_BINARY, {"push", "@lists/l0.lst", "@within/l0.lst", "r.xml", fake.spaceUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Error: list file \"lists/l64.lst\" specified more than 64 levels deep!\n"),
               std::string::npos)
@@ -137,7 +128,7 @@ TEST_F(ResourceLimits, DeepTreesAndListsNeedNoDescriptorPerLevel) {
         dir.write("work/l" + std::to_string(i) + ".lst", i < 39 ? "@l" + std::to_string(i + 1) + ".lst\n" : "r.xml\n");
     dir.write("work/r.xml", manyCases(3));
 
-    const ProgramResult result = runAfter("ulimit -n 32", {"push", "deep/**/f.xml", "@l0.lst", spaceUrl()}, work);
+    const ProgramResult result = runAfter("ulimit -n 32", {"push", "deep/**/f.xml", "@l0.lst", fake.spaceUrl()}, work);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("Error:"), std::string::npos) << result.out;
     EXPECT_EQ(uploadedCases().total, 7);
@@ -147,19 +138,20 @@ TEST_F(ResourceLimits, DeepTreesAndListsNeedNoDescriptorPerLevel) {
 // there and the same report arrives.
 TEST_F(ResourceLimits, APushWithoutRoomForAThreadDeliversTheSameReport) {
     dir.write("work/many.xml", manyCases(300));
-    ASSERT_EQ(runIn(VX_CLIENT_BINARY, {"push", "many.xml", spaceUrl()}).status, 0);
+    ASSERT_EQ(runIn(VX_CLIENT_BINARY, {"push", "many.xml", fake.spaceUrl()}).status, 0);
     const vxtest::CaseCounts given = uploadedCases();
     ASSERT_EQ(given.total, 300);
     fake.clearRequests();
 
     // The leak checker stops the world with a task of its own, which the limit refuses as well.
     std::vector<std::string> env = environment();
-    bool sanitizerOptions = false;
-    for (std::string& variable : env)
-        if (variable.rfind("ASAN_OPTIONS=", 0) == 0) sanitizerOptions = true, variable += ":detect_leaks=0";
-    if (!sanitizerOptions) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    const auto sanitizer = std::find_if(env.begin(), env.end(), [](const std::string& variable) {
+        return variable.rfind("ASAN_OPTIONS=", 0) == 0;
+    });
+    if (sanitizer == env.end()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    else *sanitizer += ":detect_leaks=0";
     const std::vector<std::string> command =
-        vxtest::withProcessLimit(1, dir.path(), {VX_CLIENT_BINARY, "push", "many.xml", spaceUrl()});
+        vxtest::withProcessLimit(1, dir.path(), {VX_CLIENT_BINARY, "push", "many.xml", fake.spaceUrl()});
     const ProgramResult result =
         vxtest::runProgram(command.front(), std::vector<std::string>(command.begin() + 1, command.end()), env,
                            work.string());

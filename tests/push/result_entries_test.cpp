@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace fs = boost::filesystem;
 
 namespace {
@@ -200,7 +196,8 @@ void writeListChain(vxtest::TempDir& dir, std::size_t lists) {
     for (std::size_t i = 0; i < lists; ++i) {
         const std::string n = std::to_string(i);
         dir.write("r" + n + ".xml", "<testsuite name=\"s" + n + "\"><testcase name=\"c\"/></testsuite>");
-        dir.write("l" + n + ".lst", (i + 1 < lists ? "@l" + std::to_string(i + 1) + ".lst\n" : "") + "r" + n + ".xml\n");
+        const std::string next = i + 1 < lists ? "@l" + std::to_string(i + 1) + ".lst\n" : "";
+        dir.write("l" + n + ".lst", next + "r" + n + ".xml\n");
     }
 }
 
@@ -219,55 +216,14 @@ TEST_F(ResultEntries, ListFilesNestUpToTheDepthLimit) {
         EXPECT_EQ(root.suites.objectCount(), read);
         EXPECT_TRUE(root.suites.first("s0"));
         EXPECT_TRUE(root.suites.first("s" + std::to_string(read - 1)));
+        const std::string problem = "ist file \"l" + limit + ".lst\" specified more than " + limit + " levels deep!";
         if (lists <= zol::kMaxListFileDepth) {
             EXPECT_EQ(issues(), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(out.str(), "Error: list file \"l" + limit + ".lst\" specified more than " + limit + " levels deep!\n");
-            EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: List file \"l" + limit + ".lst\" specified more than " +
-                                                          limit + " levels deep!"}));
+            EXPECT_EQ(out.str(), "Error: l" + problem + "\n");
+            EXPECT_EQ(issues(), std::vector<std::string>{"ERROR: L" + problem});
         }
     }
-}
-
-// Takes every free file descriptor for the length of a scope, as when the process has reached
-// its limit.
-class NoFreeDescriptors {
-public:
-    NoFreeDescriptors() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
-    }
-    ~NoFreeDescriptors() {
-        for (const int fd : taken_) ::close(fd);
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
-    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
-
-private:
-    rlimit saved_{};
-    std::vector<int> taken_;
-};
-
-// Out of descriptors, a list file or a folder says so: it is never taken for a missing file or
-// an empty folder.
-TEST_F(ResultEntries, NoDescriptorLeftIsAnErrorThatSaysSo) {
-    dir.write("found.lst", "deep/a/f.xml\n");
-    dir.write("deep/a/f.xml", "<testsuite name=\"s\"><testcase name=\"c\"/></testsuite>");
-    {
-        NoFreeDescriptors none;
-        process("@found.lst");
-        process("deep/**/f.xml");
-    }
-    EXPECT_EQ(out.str(), "Error: inaccessible result entry \"@found.lst\" specified! Unable to open the list file "
-                         "\"found.lst\": Too many open files\n"
-                         "Error: inaccessible result entry \"deep/**/f.xml\" specified! Unable to read the folder \"" +
-                             path("deep") + "\": Too many open files\n");
-    EXPECT_EQ(issues().size(), 2u);
-    EXPECT_EQ(log.str(), "");
 }
 
 // Without a working folder a relative entry is an error naming it, and the others are read.
@@ -283,7 +239,8 @@ TEST_F(ResultEntries, RelativeEntriesWithoutAWorkingFolderAreErrors) {
     process("@" + path("all.lst"));
     std::string expected;
     for (const std::string& entry : relative)
-        expected += "Error: inaccessible result entry \"" + entry + "\" specified! Unable to resolve the relative path \"" +
+        expected += "Error: inaccessible result entry \"" + entry +
+                    "\" specified! Unable to resolve the relative path \"" +
                     (entry.front() == '@' ? entry.substr(1) : entry) +
                     "\": the working folder no longer exists or cannot be read.\n";
     EXPECT_EQ(out.str(), expected);

@@ -1,3 +1,4 @@
+// Observers of the seam points for tests, and the check run with threads given and refused.
 #include "support/seam_observer.h"
 
 #include <gtest/gtest.h>

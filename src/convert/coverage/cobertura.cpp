@@ -124,12 +124,12 @@ void readCoberturaClasses(XmlContext& context, Case& packageCase, const fs::path
             std::string_view file = attributeText(element, "filename");
             if (file.empty()) file = attributeText(element, "name");
             if (file.empty()) throw ErrorBase("Class element does not have a name");
-            // Normal, so "." as source folder names no "/./" into the path.
             const fs::path path(file.begin(), file.end());
             const fs::path absolute =
-                (folder.empty() ? fs::path(absolutePath(path.string())) : fs::absolute(path, folder)).lexically_normal();
-            Annotation* annotation =
-                packageCase.annotations.add(normalizeSourcePath(context.base_path, absolute.string()), false);
+                folder.empty() ? fs::path(absolutePath(path.string())) : fs::absolute(path, folder);
+            // Normal, so "." as source folder names no "/./" into the path.
+            Annotation* annotation = packageCase.annotations.add(
+                normalizeSourcePath(context.base_path, absolute.lexically_normal().string()), false);
             checkMethods(element);
             writeCoverageStats(*annotation, classMetrics(element), false);
         }
