@@ -46,17 +46,18 @@ protected:
 
     // Runs the client through the shell, which first applies `setup` (a shell command).
     ProgramResult runAfter(const std::string& setup, const std::vector<std::string>& arguments,
-                           const fs::path& folder) const {
+                           const fs::path& folder, const std::vector<std::string>& extraEnv = {}) const {
         std::vector<std::string> command{"-c", setup + " && exec \"$@\"", "sh", VX_CLIENT_BINARY};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return vxtest::runProgram("/bin/sh", command, environment(), folder.string());
+        return vxtest::runProgram("/bin/sh", command, environment(extraEnv), folder.string());
     }
 
     // Runs the client in a working folder that is removed just before it starts.
-    ProgramResult runWithoutWorkingFolder(const std::vector<std::string>& arguments) const {
+    ProgramResult runWithoutWorkingFolder(const std::vector<std::string>& arguments,
+                                          const std::vector<std::string>& extraEnv = {}) const {
         const fs::path gone = work / "gone";
         fs::create_directories(gone);
-        return runAfter("rmdir '" + gone.string() + "'", arguments, gone);
+        return runAfter("rmdir '" + gone.string() + "'", arguments, gone, extraEnv);
     }
 };
 
@@ -95,6 +96,18 @@ TEST_F(ResourceLimits, AWorkingFolderThatIsGoneStopsOnlyRelativeEntries) {
     vxtest::UploadedReport file;
     vxtest::readUploaded(vxtest::readFile(dir.path() / "w.xml"), file);
     EXPECT_EQ(vxtest::countCases(file.root).total, 10);
+
+    // The runner is found through its absolute folder; an output copy to a relative path is
+    // refused by name, one to an absolute path is made.
+    const std::vector<std::string> runner = {"GAVREL_DIR=" + std::string(VX_TEST_DATA_DIR) + "/gavrel"};
+    const std::string schema = "file://" + dir.write("schema.json", "{}\n").string();
+    result = runWithoutWorkingFolder({"run", "--output", "out.xml", "--push", "no", schema}, runner);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("\"out.xml\""), std::string::npos) << result.out;
+    result = runWithoutWorkingFolder({"run", "--output", (dir.path() / "out.xml").string(), "--push", "no", schema},
+                                     runner);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "out.xml"));
 }
 
 // A chain of list files far deeper than any real one stops at the limit with an error naming
