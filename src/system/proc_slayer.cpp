@@ -1,6 +1,8 @@
 // Watchdog thread of a child process with a time limit.
 #include "system/proc_slayer.h"
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 
 namespace zol {
@@ -24,7 +26,7 @@ std::int64_t _ProcSlayer::run() {
 int _ProcSlayer::millisecondsLeft() {
     if (timeLimit_ > 0xfffffffe || result() != kNotCreated || killed_) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
-    if (left.count() > 0) return static_cast<int>(left.count());
+    if (left.count() > 0) return static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
     killChild();
     killed_ = true;
     return -1;
