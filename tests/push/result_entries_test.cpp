@@ -216,12 +216,12 @@ TEST_F(ResultEntries, ListFilesNestUpToTheDepthLimit) {
         EXPECT_EQ(root.suites.objectCount(), read);
         EXPECT_TRUE(root.suites.first("s0"));
         EXPECT_TRUE(root.suites.first("s" + std::to_string(read - 1)));
-        const std::string problem = "ist file \"l" + limit + ".lst\" specified more than " + limit + " levels deep!";
+        const std::string problem = "file \"l" + limit + ".lst\" specified more than " + limit + " levels deep!";
         if (lists <= zol::kMaxListFileDepth) {
             EXPECT_EQ(issues(), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(out.str(), "Error: l" + problem + "\n");
-            EXPECT_EQ(issues(), std::vector<std::string>{"ERROR: L" + problem});
+            EXPECT_EQ(out.str(), "Error: list " + problem + "\n");
+            EXPECT_EQ(issues(), std::vector<std::string>{"ERROR: List " + problem});
         }
     }
 }
