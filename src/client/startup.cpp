@@ -1,6 +1,9 @@
 // Start-up environment of the client process.
 #include "client/startup.h"
 
+#include "system/error.h"
+#include "system/paths.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <clocale>
@@ -15,8 +18,14 @@ namespace zol {
 namespace {
 
 // Absolute against the working folder and lexically normal, without a trailing "." element.
+// Empty for a relative path when the working folder is gone: start-up never needs it.
 fs::path absoluteNormal(const fs::path& path) {
-    fs::path normal = fs::absolute(path).lexically_normal();
+    fs::path normal;
+    try {
+        normal = fs::path(absolutePath(path.string())).lexically_normal();
+    } catch (const ErrorBase&) {
+        return {};
+    }
     if (normal.filename() == "." && normal.has_parent_path()) normal = normal.parent_path();
     return normal;
 }
@@ -48,8 +57,9 @@ void setupEnvironment() {
     std::string path = pathValue ? pathValue : defaultSearchPath();
 
     if (const char* gavrel = std::getenv("GAVREL_DIR")) {
-        const std::string bin = (absoluteNormal(fs::path(gavrel)) / "bin").string();
-        if (path.find(bin) == std::string::npos) path = bin + ":" + path;
+        const fs::path folder = absoluteNormal(fs::path(gavrel));
+        const std::string bin = (folder / "bin").string();
+        if (!folder.empty() && path.find(bin) == std::string::npos) path = bin + ":" + path;
     } else if (const std::string executable = executablePath(); !executable.empty()) {
         const fs::path folder = fs::path(executable).parent_path();
         if (!folder.empty()) {

@@ -1,9 +1,8 @@
 // The CI record's defaults and the project, space and build names derived from it.
 #include "config/ci_info.h"
 
+#include "system/paths.h"
 #include "system/url_credentials.h"
-
-#include <boost/filesystem/operations.hpp>
 
 namespace zol {
 
@@ -28,7 +27,7 @@ std::string hostKind(const std::string& provider) {
 }  // namespace
 
 CIInfo::CIInfo(std::string serviceName)
-    : service(std::move(serviceName)), buildDir(boost::filesystem::current_path().string()) {}
+    : service(std::move(serviceName)), buildDir(workingFolder()) {}
 
 std::string CIInfo::projectName() const {
     const std::string kind = hostKind(provider);

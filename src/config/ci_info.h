@@ -22,7 +22,7 @@ struct CIInfo {
     std::string prRepoName;
     std::string prBranch;
     std::string provider = "github";
-    std::string buildDir;  // the working folder at creation
+    std::string buildDir;  // the working folder at creation (empty when it is gone)
     std::string workspace;
 
     // Fills what the service left empty from git and normalises branch and repository names.

@@ -1,6 +1,7 @@
 // Parsing, completion and printing of server, space and file URLs.
 #include "config/url.h"
 
+#include "system/paths.h"
 #include "system/url_credentials.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -146,7 +147,7 @@ Url::Url(const std::string& text, const std::string& baseText) {
     } else {
         if (!path.empty() && isRegularFile(path)) {
             scheme = "file";
-            path = fs::absolute(fs::path(path)).lexically_normal().string();
+            path = fs::path(absolutePath(path)).lexically_normal().string();
         } else if ((userInfo && userInfo->withoutScheme) ||
                    (!path.empty() && path.front() != '/' && namesServerWithoutScheme(path))) {
             scheme = UrlStatus::retry;

@@ -27,6 +27,7 @@
 #include "convert/results/xunit.h"
 #include "report/suite.h"
 #include "system/error.h"
+#include "system/paths.h"
 #include "xml/xml_text.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -196,7 +197,7 @@ void checkSourceRoot(XmlContext& context, Suite& suite) {
         suite.custom_data["__VX_invalid"] = context.metadata;
         return;
     }
-    fs::path root = fs::absolute(folder).lexically_normal();
+    fs::path root = fs::path(absolutePath(context.metadata)).lexically_normal();
     while (root.filename() == "." && root.has_relative_path()) root = root.parent_path();
     context.source_root = root.string();
 }

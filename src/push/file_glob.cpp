@@ -1,9 +1,13 @@
 // Wildcard expansion of result-entry paths.
 #include "push/file_glob.h"
 
+#include "system/error.h"
+#include "system/paths.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_set>
@@ -47,22 +51,27 @@ bool wildcardMatch(std::string_view name, std::string_view component) {
 // The walk of one pattern. "**" follows linked folders, as a status read does, but enters each
 // real folder once for each "**" component, so a link loop ends. Links are followed only after
 // the folders below them are done, round by round in name order, so a folder reached both
-// directly and through a link is named by its own path.
+// directly and through a link is named by its own path. Each folder is read whole and closed
+// before any folder below it is entered: a deep tree holds one open folder, not one per level,
+// and no call stack grows with it.
 class Walk {
 public:
     Walk(Components components, std::vector<std::string>& out) : components_(std::move(components)), out_(out) {}
 
     void run(const fs::path& root) {
-        visit(root, 0);
+        walkFrom({{root, 0}});
         while (!linked_.empty()) {
-            std::vector<std::pair<fs::path, std::size_t>> round;
+            std::vector<Step> round;
             round.swap(linked_);
             std::sort(round.begin(), round.end());
-            for (const auto& [folder, index] : round) visit(folder, index);
+            walkFrom(std::move(round));
         }
     }
 
 private:
+    // A folder to enter and the component to match there.
+    using Step = std::pair<fs::path, std::size_t>;
+
     // A real folder and the "**" component it was entered for.
     struct Visit {
         dev_t device;
@@ -85,7 +94,22 @@ private:
         return visited_.insert(Visit{status.st_dev, status.st_ino, index}).second;
     }
 
-    void visit(const fs::path& base, std::size_t index) {
+    // Takes the steps in the given order, each one's own steps before the next.
+    void walkFrom(std::vector<Step> steps) {
+        std::reverse(steps.begin(), steps.end());
+        std::vector<Step> next;
+        while (!steps.empty()) {
+            const Step step = std::move(steps.back());
+            steps.pop_back();
+            visit(step.first, step.second, next);
+            steps.insert(steps.end(), std::make_move_iterator(next.rbegin()), std::make_move_iterator(next.rend()));
+            next.clear();
+        }
+    }
+
+    // Matches one component in `base`: appends the files found, and the folders to enter next
+    // to `next`, in order.
+    void visit(const fs::path& base, std::size_t index, std::vector<Step>& next) {
         if (index >= components_.size()) return;
         const std::string& component = components_[index];
         const bool last = index + 1 == components_.size();
@@ -96,14 +120,14 @@ private:
             const fs::file_status status = fs::status(candidate, error);
             if (error) return;
             if (last && fs::is_regular_file(status)) out_.push_back(candidate.string());
-            if (!last && fs::is_directory(status)) visit(candidate, index + 1);
+            if (!last && fs::is_directory(status)) next.emplace_back(candidate, index + 1);
             return;
         }
 
         const bool anyFolders = component == "**";
         if (anyFolders && !firstVisit(base, index)) return;
         // "**" also stands for no folder at all.
-        if (anyFolders && !last) visit(base, index + 1);
+        if (anyFolders && !last) next.emplace_back(base, index + 1);
 
         fs::directory_iterator it(base, error), end;
         for (; !error && it != end; it.increment(error)) {
@@ -115,24 +139,28 @@ private:
             if (last && fs::is_regular_file(status)) out_.push_back(entry.string());
             if (last || !fs::is_directory(status)) continue;
             if (!anyFolders)
-                visit(entry, index + 1);
+                next.emplace_back(entry, index + 1);
             else if (fs::is_symlink(fs::symlink_status(entry, statusError)))
                 linked_.emplace_back(entry, index);
             else
-                visit(entry, index);
+                next.emplace_back(entry, index);
         }
+        // A folder that cannot be read holds no match, but a process out of descriptors knows
+        // nothing of what it holds.
+        if (outOfDescriptors(error.value()))
+            throw ErrorBase("Unable to read the folder \"%s\": %s", base.c_str(), std::strerror(error.value()));
     }
 
     const Components components_;
     std::vector<std::string>& out_;
     std::unordered_set<Visit, VisitHash> visited_;
     // Linked folders met by "**", entered in the next round.
-    std::vector<std::pair<fs::path, std::size_t>> linked_;
+    std::vector<Step> linked_;
 };
 
 // The files of the pattern, walked from the root of its absolute form.
 void globFiles(const std::string& pattern, std::vector<std::string>& out) {
-    const fs::path absolute = fs::absolute(pattern).lexically_normal();
+    const fs::path absolute = fs::path(absolutePath(pattern)).lexically_normal();
     Components components;
     for (const fs::path& piece : absolute.relative_path()) {
         if (!piece.empty() && piece != ".") components.push_back(piece.string());
@@ -151,9 +179,9 @@ void expandFileEntry(const std::string& path, std::vector<std::string>& out) {
         out.insert(out.end(), found.begin(), found.end());
         return;
     }
+    const fs::path absolute = absolutePath(path);
     boost::system::error_code error;
-    if (fs::is_regular_file(fs::status(path, error)) && !error)
-        out.push_back(fs::absolute(path).lexically_normal().string());
+    if (fs::is_regular_file(fs::status(absolute, error)) && !error) out.push_back(absolute.lexically_normal().string());
 }
 
 }  // namespace zol

@@ -1,6 +1,7 @@
 // Push summary text, build option checks and coverage link values.
 #include "push/push_summary.h"
 
+#include "system/paths.h"
 #include "system/text.h"
 #include "system/url_credentials.h"
 
@@ -99,7 +100,7 @@ std::optional<std::string> coverageLinkValue(const std::string& link, const std:
     const std::size_t at = link.find('@');
     const std::string type = at == std::string::npos ? link : link.substr(at + 1);
     if (type == "codecov")
-        return link + ".io?range=" + codecovRange(fs::absolute(folder).lexically_normal());
+        return link + ".io?range=" + codecovRange(fs::path(absolutePath(folder)).lexically_normal());
     if (type == "codeclimate") return link + ".com?range=50...50";
     if (type == "coveralls") return link + ".io?range=80...90";
     return std::nullopt;

@@ -9,7 +9,7 @@
 #include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "system/error.h"
-#include "system/text.h"
+#include "system/paths.h"
 #include "system/url_credentials.h"
 #include "xml/xml_context.h"
 
@@ -19,7 +19,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cctype>
-#include <fstream>
 #include <set>
 
 namespace fs = boost::filesystem;
@@ -99,14 +98,28 @@ struct EntryReader {
     // List files being read, outermost first, and those already reported as including themselves.
     std::set<std::string> openLists;
     std::set<std::string> reportedLoops;
+    std::size_t listDepth = 0;  // list files being read
 
     void process(const std::string& entry);
+    void processEntry(const std::string& entry);
     void processListFile(const std::string& listPath);
     void processMetricInstruction(const ResultEntry& entry, const std::string& logLine);
     void processFiles(const ResultEntry& entry, const std::string& folderPrefix, const std::string& metadataSuffix);
 };
 
 void EntryReader::process(const std::string& text) {
+    try {
+        processEntry(text);
+    } catch (const ErrorBase& error) {
+        // An entry whose files cannot be looked for (no working folder, no descriptor left)
+        // stops itself only.
+        reportEntryProblem("inaccessible result entry " + quoted(maskUrlCredentials(text)) + " specified! " +
+                               error.message().text(),
+                           root, messages);
+    }
+}
+
+void EntryReader::processEntry(const std::string& text) {
     if (text.empty()) return;
     // No file name holds a NUL byte: the system would take the name only up to it, and a pattern
     // walk would enter the same folder again and again under ever longer names.
@@ -138,15 +151,20 @@ void EntryReader::process(const std::string& text) {
 }
 
 void EntryReader::processListFile(const std::string& listPath) {
-    boost::system::error_code error;
-    std::ifstream in;
-    // A folder is never opened, and a stream never opened reports no failure: ask whether it is open.
-    if (!fs::is_directory(listPath, error)) in.open(listPath);
-    if (!in.is_open()) {
+    if (listDepth >= kMaxListFileDepth) {
+        reportEntryProblem("list file " + quoted(listPath) + " specified more than " +
+                               std::to_string(kMaxListFileDepth) + " levels deep!",
+                           root, messages);
+        return;
+    }
+    const std::string path = absolutePath(listPath);
+    const std::optional<std::vector<std::string>> lines = readListFile(path);
+    if (!lines) {
         reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
         return;
     }
-    const std::string identity = fs::canonical(listPath, error).string();
+    boost::system::error_code error;
+    const std::string identity = fs::canonical(path, error).string();
     if (!error && openLists.count(identity)) {
         // A list that names itself, directly or through others, is read once.
         if (reportedLoops.insert(identity).second)
@@ -154,9 +172,9 @@ void EntryReader::processListFile(const std::string& listPath) {
         return;
     }
     if (!error) openLists.insert(identity);
-    std::string line;
-    skipByteOrderMark(in);
-    while (std::getline(in, line)) process(listFileEntry(line));
+    ++listDepth;
+    for (const std::string& line : *lines) process(listFileEntry(line));
+    --listDepth;
     if (!error) openLists.erase(identity);
 }
 
@@ -248,7 +266,7 @@ void attachFileEntry(const std::string& file, const std::string& metadata, Suite
 
 void processResultEntry(const std::string& basePath, const std::string& entry, Suite& root, std::ostream& log,
                         Messages& messages) {
-    EntryReader reader{basePath, root, log, messages, {}, {}};
+    EntryReader reader{basePath, root, log, messages, {}, {}, 0};
     reader.process(entry);
 }
 

@@ -4,6 +4,7 @@
 
 #include "system/messages.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,11 @@ namespace zol {
 namespace reporter {
 class Suite;
 }
+
+// How deep list files may name further list files. Real lists name a few others, if any. Each
+// level takes a few kilobytes of the main thread's stack, and a chain of 3,000 levels overflowed
+// its 8 MiB with the sanitizers; a chain of 64 runs in less than 384 KiB even with them.
+inline constexpr std::size_t kMaxListFileDepth = 64;
 
 // Expands one entry and reads each of its files into the tree below `root`, writing one line
 // per file to `log`. A problem with one file or entry is printed as an "Error: " line and kept

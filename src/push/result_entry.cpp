@@ -1,10 +1,22 @@
 // Result-entry syntax and environment references.
 #include "push/result_entry.h"
 
+#include "system/error.h"
+#include "system/file_descriptor.h"
+#include "system/paths.h"
+#include "system/text.h"
+
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/regex.hpp>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zol {
 
@@ -49,6 +61,28 @@ void expandVariables(std::string& text, const std::string& pattern) {
         if (expanded == text) return;
         text = std::move(expanded);
     }
+}
+
+std::optional<std::vector<std::string>> readListFile(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (outOfDescriptors(errno))
+            throw ErrorBase("Unable to open the list file \"%s\": %s", path.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(file.get(), buffer, sizeof buffer)) != 0;) {
+        if (got > 0) content.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR) break;  // what was read stands, as a stream would have it
+    }
+    std::istringstream in(std::move(content));
+    skipByteOrderMark(in);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    return lines;
 }
 
 std::string listFileEntry(const std::string& line) {

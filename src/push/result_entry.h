@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zol {
 
@@ -25,6 +26,12 @@ extern const char* const kEnvironmentReferencePattern;
 // Replaces every reference in the text by the variable's value (nothing when unset); a value
 // that holds a reference is expanded by the next pass, three passes at most.
 void expandVariables(std::string& text, const std::string& pattern);
+
+// The lines of a list file, read whole, so that a list naming further lists holds no file open
+// meanwhile; a byte-order mark before the first line is no part of it. Empty when the file is
+// not there, cannot be read or is a folder. A process out of file descriptors knows nothing of
+// the file: that throws zol::ErrorBase, saying so.
+std::optional<std::vector<std::string>> readListFile(const std::string& path);
 
 // One line of a list file as the entry it names: trimmed, one pair of enclosing double quotes
 // removed, references expanded. Empty for blank lines and '#' comments.

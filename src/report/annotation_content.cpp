@@ -7,6 +7,7 @@
 #include "report/attachment_markup.h"
 #include "report/gzip.h"
 #include "system/error.h"
+#include "system/paths.h"
 #include "system/text.h"
 #include "system/file_descriptor.h"
 #include "system/run_secrets.h"
@@ -51,7 +52,7 @@ std::string localPathOf(std::string_view address)
 // A local path as a "file://" address of its absolute, lexically normal form.
 std::string fileAddress(const std::string& path)
 {
-    std::string normal = boost::filesystem::absolute(path).lexically_normal().string();
+    std::string normal = boost::filesystem::path(absolutePath(path)).lexically_normal().string();
     if (!normal.starts_with("//"))
         normal.insert(0, "//");
     return "file:" + normal;

@@ -2,6 +2,8 @@
 #include "report/content_compression.h"
 
 #include "report/gzip.h"
+#include "system/helper_thread.h"
+#include "system/seam.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -55,25 +57,12 @@ std::shared_ptr<CompressionWorkers> runningPool()
     return gRunning;
 }
 
-PoolMomentHook gMomentHook;
-
-void reachMoment(PoolMoment moment)
-{
-    if (gMomentHook)
-        gMomentHook(moment);
-}
-
 }  // namespace
-
-PoolMomentHook setPoolMomentHook(PoolMomentHook hook)
-{
-    return std::exchange(gMomentHook, std::move(hook));
-}
 
 std::string PendingContent::take()
 {
     if (!done_.load(std::memory_order_acquire)) {
-        reachMoment(PoolMoment::text_found_unfinished);
+        seam::reached(seam::Point::compression_text_unfinished);
         // The pool may end meanwhile; this text holds it, and it finishes every text it took.
         CompressionWorkers& pool = *pool_;
         std::unique_lock lock(pool.mutex);
@@ -135,12 +124,19 @@ ContentCompressionPool::ContentCompressionPool(unsigned workers)
     }
     workers_ = pool;
     try {
-        for (unsigned i = 0; i < workers; ++i)
-            pool->threads.emplace_back([raw = pool.get()] { raw->runWorker(); });
+        pool->threads.reserve(workers);
+        for (unsigned i = 0; i < workers; ++i) {
+            std::optional<std::thread> thread = startHelperThread([raw = pool.get()] { raw->runWorker(); });
+            if (!thread)
+                break;  // the threads the system gave do the work; with none, the callers do
+            pool->threads.push_back(std::move(*thread));
+        }
     } catch (...) {
         stop();
         throw;
     }
+    if (pool->threads.empty())
+        stop();  // no pool after all: texts stay with their callers
 }
 
 ContentCompressionPool::~ContentCompressionPool()
@@ -163,6 +159,9 @@ void ContentCompressionPool::stop()
     // The workers leave once every queued text is finished; readers still waiting hold the pool.
     for (std::thread& thread : workers_->threads)
         thread.join();
+    // A pool the system gave no thread finishes here what was queued before it ended.
+    if (workers_->threads.empty())
+        workers_->runWorker();
     workers_.reset();
 }
 
@@ -173,7 +172,7 @@ std::shared_ptr<PendingContent> compressLater(std::string_view text)
     std::shared_ptr<CompressionWorkers> pool = runningPool();
     if (!pool)
         return nullptr;
-    reachMoment(PoolMoment::pool_found);
+    seam::reached(seam::Point::compression_pool_found);
     {
         std::lock_guard lock(pool->mutex);
         if (pool->closing || pool->queuedBytes + text.size() > kMaxQueuedBytes)

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,7 +43,8 @@ private:
 // Texts still waiting to be taken keep what they need of it after it ends.
 class ContentCompressionPool {
 public:
-    // Uses at most `workers` threads; none gives no pool (everything stays on the caller).
+    // Uses at most `workers` threads, fewer when the system refuses some; none gives no pool
+    // (everything stays on the caller).
     explicit ContentCompressionPool(unsigned workers);
     ~ContentCompressionPool();
     ContentCompressionPool(const ContentCompressionPool&) = delete;
@@ -61,15 +61,5 @@ private:
 // compress this one itself (which also bounds the memory the queue takes), or when the pool
 // is ending. May be called on any thread.
 std::shared_ptr<PendingContent> compressLater(std::string_view text);
-
-// The moments at which another thread may end the pool under a caller's feet.
-enum class PoolMoment {
-    text_found_unfinished,  // take() saw its text unfinished and is about to wait for the pool
-    pool_found,             // compressLater() found the running pool and is about to queue
-};
-using PoolMomentHook = std::function<void(PoolMoment)>;
-// Test seam: runs the hook at those moments (empty: nothing runs) and returns the previous one.
-// Set it while no other thread uses the pool.
-PoolMomentHook setPoolMomentHook(PoolMomentHook hook);
 
 }  // namespace zol::reporter

@@ -1,6 +1,7 @@
 // Credential sources of the space connection, in their order.
 #include "server/credentials.h"
 
+#include "system/paths.h"
 #include "system/text.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -133,7 +134,7 @@ std::optional<Credentials> netrcCredentials(const std::string& host) {
     if (host.empty()) return std::nullopt;
     const std::string home = homeFolder();
     if (home.empty()) return std::nullopt;
-    const boost::filesystem::path file = boost::filesystem::absolute(home).lexically_normal() / ".netrc";
+    const boost::filesystem::path file = boost::filesystem::path(absolutePath(home)).lexically_normal() / ".netrc";
     // The transport never reads the file itself: it would look the entry up by the host's name
     // alone and send one port's password to every port of that host.
     std::ifstream in(file.string(), std::ios::binary);

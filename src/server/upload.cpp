@@ -5,6 +5,7 @@
 #include "server/space_session.h"
 #include "system/error.h"
 #include "system/file_replacement.h"
+#include "system/paths.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -21,7 +22,8 @@ bool isUploadMode(const std::string& mode) {
 bool samePath(const fs::path& a, const fs::path& b) {
     boost::system::error_code error;
     if (fs::equivalent(a, b, error)) return true;
-    return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+    const auto normal = [](const fs::path& path) { return fs::path(absolutePath(path.string())).lexically_normal(); };
+    return normal(a) == normal(b);
 }
 
 std::string resultSetToUpdate(SpaceSession& connection, const std::string& spaceId, const std::string& name) {
@@ -47,7 +49,7 @@ void uploadResult(SpaceSession& connection, const std::string& filePath, const s
     if (connection.isFile()) {
         const fs::path target = url.localPath();
         if (!filePath.empty()) {
-            const fs::path source = fs::absolute(filePath).lexically_normal();
+            const fs::path source = fs::path(absolutePath(filePath)).lexically_normal();
             // Where the source stays after a failure is the caller's to say.
             const FileReplacement copy =
                 samePath(source, target) ? FileReplacement() : copyIntoFile(source.string(), target.string());

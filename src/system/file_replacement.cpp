@@ -3,6 +3,7 @@
 
 #include "system/exit_cleanup.h"
 #include "system/output_file.h"
+#include "system/paths.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -132,6 +133,8 @@ FileReplacement writeInPlace(const Target& target, const Fill& fill) {
 }
 
 FileReplacement replace(const std::string& path, const ReplaceOptions& options, const Fill& fill) {
+    if (!path.empty() && path.front() != '/' && workingFolder().empty())
+        return {Outcome::no_folder, "it is a relative path and the working folder no longer exists"};
     const Target target = resolve(path, options.followLinks);
     const fs::path file(target.path);
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");

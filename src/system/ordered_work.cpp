@@ -1,6 +1,8 @@
 // The threads behind makeInOrder.
 #include "system/ordered_work.h"
 
+#include "system/helper_thread.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -42,10 +44,10 @@ void makeInOrder(std::size_t count, unsigned workers, std::size_t ahead,
                  const std::function<void(std::string&&)>& use) {
     // No piece may be made before its turn would leave every thread waiting for the others.
     if (ahead == 0) throw std::invalid_argument("makeInOrder: at least one piece must be made ahead");
-    if (workers == 0 || count < 2) {
+    const auto makeHere = [&] {
         for (std::size_t i = 0; i < count; ++i) use(make(i));
-        return;
-    }
+    };
+    if (workers == 0 || count < 2) return makeHere();
     Pieces pieces;
     pieces.made.resize(count);
     pieces.failures.resize(count);
@@ -85,7 +87,13 @@ void makeInOrder(std::size_t count, unsigned workers, std::size_t ahead,
             for (std::thread& thread : threads) thread.join();
         }
     } join{pieces, threads};
-    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+        std::optional<std::thread> thread = startHelperThread(work);
+        if (!thread) break;  // the threads the system gave make every piece
+        threads.push_back(std::move(*thread));
+    }
+    if (threads.empty()) return makeHere();
     for (std::size_t i = 0; i < count; ++i) {
         std::string piece;
         {

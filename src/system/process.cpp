@@ -5,13 +5,16 @@
 #include "system/file_descriptor.h"
 #include "system/proc_slayer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +76,33 @@ int readRetrying(int fd, char* buffer, std::size_t size) {
 int startError(int startFd) {
     int error = 0;
     return readRetrying(startFd, reinterpret_cast<char*>(&error), sizeof error) == sizeof error ? error : 0;
+}
+
+// Reads the next piece of the child's output. A watchdog the system gave no thread is kept
+// here, while no output comes.
+int readOutput(int fd, char* buffer, std::size_t size, _ProcSlayer& watchdog) {
+    for (int left; (left = watchdog.millisecondsLeft()) > 0;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, left);
+        if (polled > 0 || (polled < 0 && errno != EINTR)) break;  // the read tells what came
+    }
+    return readRetrying(fd, buffer, size);
+}
+
+// Waits until the child has ended, without reaping it. A watchdog the system gave no thread is
+// kept here, looking in steps of 10 milliseconds.
+void awaitEnd(pid_t pid, _ProcSlayer& watchdog) {
+    for (;;) {
+        const int left = watchdog.millisecondsLeft();
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (left > 0 ? WNOHANG : 0)) != 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (info.si_pid != 0) return;
+        const timespec step{0, std::min(left, 10) * 1000000L};
+        nanosleep(&step, nullptr);
+    }
 }
 
 int spawn(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
@@ -142,15 +172,12 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     if (output) {
         char buffer[2048];
         int got;
-        while ((got = readRetrying(pipeFds[0], buffer, sizeof buffer)) > 0) output->write(buffer, got);
+        while ((got = readOutput(pipeFds[0], buffer, sizeof buffer, *watchdog)) > 0) output->write(buffer, got);
     }
 
     // Wait without reaping, stop the watchdog and let the child go, then reap: neither the
     // watchdog nor a signal's hand-over can reach a process id given to another process.
-    siginfo_t info{};
-    int waited;
-    do waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
-    while (waited != 0 && errno == EINTR);
+    awaitEnd(pid, *watchdog);
     watchdog.reset();
     child.release();
 

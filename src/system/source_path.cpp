@@ -1,6 +1,8 @@
 // Relative source paths, computed on the path texts (plus one look-up of the file).
 #include "system/source_path.h"
 
+#include "system/paths.h"
+
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
@@ -16,7 +18,7 @@ namespace {
 
 fs::path completeAndNormalise(const fs::path& path) {
     if (path.empty()) return path;
-    const fs::path complete = path.has_root_directory() ? path : fs::current_path() / path;
+    const fs::path complete = path.has_root_directory() ? path : fs::path(absolutePath(path.string()));
     return complete.lexically_normal();
 }
 
@@ -87,8 +89,8 @@ std::string normalizeSourcePath(const std::string& base, const std::string& path
     if (base.empty()) return result.string();
 
     if (!result.empty() && !result.has_root_directory() && existsOrFails(result))
-        result = fs::current_path() / result;
-    if (result.empty()) result = fs::current_path();
+        result = absolutePath(result.string());
+    if (result.empty()) result = absolutePath("");
     if (result.has_root_directory()) return makeRelativePath(base, result.string());
     return result.string();
 }

@@ -1,6 +1,8 @@
 // POSIX implementation of the thread class and its event.
 #include "system/thread.h"
 
+#include "system/seam.h"
+
 #include <cerrno>
 #include <ctime>
 
@@ -130,8 +132,8 @@ bool Thread::start() {
     event_.reset();
     result_.store(kRunning);
     pthread_t created;
-    if (pthread_create(&created, nullptr, &Thread::entry, this) != 0) {
-        result_.store(-1);
+    if (seam::reached(seam::Point::thread_start) || pthread_create(&created, nullptr, &Thread::entry, this) != 0) {
+        result_.store(kNotCreated);
         return false;
     }
     handle_ = created;

@@ -38,6 +38,7 @@ private:
 class Thread {
 public:
     static constexpr std::int64_t kRunning = -1234567890;
+    static constexpr std::int64_t kNotCreated = -1;
 
     Thread();
     virtual ~Thread();
@@ -53,7 +54,8 @@ public:
     // True when the thread is still running after the given time; 0 only tests,
     // kWaitForever joins it.
     bool wait(std::uint32_t milliseconds);
-    // kRunning while running, -1 when the thread could not be created, else what `run` returned.
+    // kRunning while running, kNotCreated when the thread could not be created, else what `run`
+    // returned.
     std::int64_t result() const { return result_.load(); }
 
 protected:

@@ -2,6 +2,7 @@
 #include "xml/xml_context.h"
 
 #include "report/istring.h"
+#include "system/paths.h"
 #include "system/text.h"
 #include "xml/xml_parser.h"
 
@@ -26,7 +27,7 @@ std::string escapeAndTrim(std::string_view text, bool trimLeading, bool escape) 
 }  // namespace
 
 XmlContext::XmlContext(const std::string& path, std::string metadata, std::string base_path)
-    : path(path.empty() ? path : boost::filesystem::absolute(path).string()),
+    : path(path.empty() ? path : absolutePath(path)),
       metadata(std::move(metadata)),
       base_path(std::move(base_path)) {}
 

@@ -3,6 +3,7 @@
 
 #include "system/error.h"
 #include "system/file_descriptor.h"
+#include "system/helper_thread.h"
 #include "xml/xml_text.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -419,7 +420,7 @@ XmlBackgroundParse::XmlBackgroundParse(const std::string& path)
     auto opened = std::make_shared<OpenedXmlFile>(openXmlFile(path));
     XmlParseProgress* progress = progress_.get();
     XmlDocument* document = document_.get();
-    progress->thread = std::thread([progress, document, opened, path] {
+    const auto parse = [progress, document, opened, path] {
         std::exception_ptr failure;
         try {
             parseInto(*document, DescriptorSource(opened->file.get(), path), opened->size, progress);
@@ -430,7 +431,11 @@ XmlBackgroundParse::XmlBackgroundParse(const std::string& path)
         progress->failure = failure;
         progress->finished = true;
         progress->changed.notify_all();
-    });
+    };
+    std::optional<std::thread> thread = startHelperThread(parse);
+    // Without a thread of its own the file is parsed here, whole, before it is read.
+    if (thread) progress->thread = std::move(*thread);
+    else parse();
 }
 
 XmlBackgroundParse::~XmlBackgroundParse() {
@@ -482,7 +487,7 @@ std::unique_ptr<XmlDocument> XmlBackgroundParse::finish() {
         std::unique_lock lock(progress_->mutex);
         progress_->changed.wait(lock, [&] { return progress_->finished; });
     }
-    progress_->thread.join();
+    if (progress_->thread.joinable()) progress_->thread.join();
     if (progress_->failure) std::rethrow_exception(progress_->failure);
     return std::move(document_);
 }

@@ -40,7 +40,7 @@ struct XmlParseProgress;
 // A file read into its tree on a thread of its own, so the caller can read the root's children
 // while later ones are still being parsed. Every element the calls below hand out is complete.
 // A file that cannot be read fails exactly as parseXmlFile would, from whichever call meets
-// the failure first.
+// the failure first. When the system refuses the thread, the constructor parses the whole file.
 class XmlBackgroundParse {
 public:
     explicit XmlBackgroundParse(const std::string& path);

@@ -8,6 +8,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -187,6 +188,63 @@ TEST_F(ResultEntries, ListFilesNestAndALoopIsReportedOnce) {
                                         "ERROR: Non-existing result file \"missing-a.xml\" specified!",
                                         "ERROR: Non-existing result file \"missing-b.xml\" specified!",
                                         "ERROR: Non-existing result file \"missing-a.xml\" specified!"}));
+}
+
+// A chain of list files, each naming the next and a result file of its own; the last one
+// names only its result file.
+void writeListChain(vxtest::TempDir& dir, std::size_t lists) {
+    for (std::size_t i = 0; i < lists; ++i) {
+        const std::string n = std::to_string(i);
+        dir.write("r" + n + ".xml", "<testsuite name=\"s" + n + "\"><testcase name=\"c\"/></testsuite>");
+        const std::string next = i + 1 < lists ? "@l" + std::to_string(i + 1) + ".lst\n" : "";
+        dir.write("l" + n + ".lst", next + "r" + n + ".xml\n");
+    }
+}
+
+// List files nest as deep as the limit; a deeper one is an error naming it, and every file
+// named above it is still read.
+TEST_F(ResultEntries, ListFilesNestUpToTheDepthLimit) {
+    const std::string limit = std::to_string(zol::kMaxListFileDepth);
+    for (const std::size_t lists : {zol::kMaxListFileDepth, zol::kMaxListFileDepth + 1}) {
+        SCOPED_TRACE(lists);
+        root.suites.clear();
+        root.annotations.clear();
+        out.str("");
+        writeListChain(dir, lists);
+        process("@l0.lst");
+        const std::size_t read = std::min(lists, zol::kMaxListFileDepth);
+        EXPECT_EQ(root.suites.objectCount(), read);
+        EXPECT_TRUE(root.suites.first("s0"));
+        EXPECT_TRUE(root.suites.first("s" + std::to_string(read - 1)));
+        const std::string problem = "file \"l" + limit + ".lst\" specified more than " + limit + " levels deep!";
+        if (lists <= zol::kMaxListFileDepth) {
+            EXPECT_EQ(issues(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(out.str(), "Error: list " + problem + "\n");
+            EXPECT_EQ(issues(), std::vector<std::string>{"ERROR: List " + problem});
+        }
+    }
+}
+
+// Without a working folder a relative entry is an error naming it, and the others are read.
+TEST_F(ResultEntries, RelativeEntriesWithoutAWorkingFolderAreErrors) {
+    dir.write("out/r.xml", "<testsuite name=\"s\"><testcase name=\"c\"/></testsuite>");
+    dir.write("all.lst", path("out/r.xml") + "\n");
+    fs::create_directories(dir.path() / "gone");
+    fs::current_path(dir.path() / "gone");
+    fs::remove(dir.path() / "gone");
+    const std::vector<std::string> relative = {"out/r.xml", "out/*.xml", "@all.lst"};
+    for (const std::string& entry : relative) process(entry);
+    process(path("out/*.xml"));
+    process("@" + path("all.lst"));
+    std::string expected;
+    for (const std::string& entry : relative)
+        expected += "Error: inaccessible result entry \"" + entry +
+                    "\" specified! Unable to resolve the relative path \"" +
+                    (entry.front() == '@' ? entry.substr(1) : entry) +
+                    "\": the working folder no longer exists or cannot be read.\n";
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(log.str(), " " + path("out/r.xml") + "\n " + path("out/r.xml") + "\n");
 }
 
 TEST_F(ResultEntries, TextLikeExtensions) {

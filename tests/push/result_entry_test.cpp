@@ -2,14 +2,28 @@
 #include "push/result_entry.h"
 
 #include "support/temp_dir.h"
+#include "system/error.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -223,6 +237,74 @@ TEST_F(Wildcards, LinkLoopEndsAndFilesComeOnce) {
     fs::create_directory_symlink(dir.path() / "out", dir.path() / "out/sub/loop");
     EXPECT_EQ(expand("out/**/d.xml"), (Names{"out/sub/deep/d.xml"}));
     EXPECT_EQ(expand("out/**/**/d.xml"), (Names{"out/sub/deep/d.xml"}));
+}
+
+// Runs `body` in a child process in which every file opening fails as in a process out of
+// descriptors (EMFILE), and returns what the body wrote. Taking the descriptors for real would
+// also take the pipe through which the sanitizer checks a type it has not met before.
+std::string withOpeningRefused(const std::function<void(std::ostream&)>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EMFILE),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(3);
+        std::ostringstream out;
+        body(out);
+        const std::string text = out.str();
+        const bool sent = ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
+    return text;
+}
+
+// The message of what `read` throws, or "none".
+std::string failureOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const zol::ErrorBase& error) {
+        return error.message().text();
+    }
+    return "none";
+}
+
+// Out of descriptors, a list file or a folder says so: it is never taken for a missing file or
+// an empty folder.
+TEST(OutOfDescriptors, AListOrAFolderSaysSo) {
+    vxtest::TempDir dir;
+    const std::string list = dir.write("found.lst", "deep/a/f.xml\n").string();
+    dir.write("deep/a/f.xml", "<x/>");
+    const std::string pattern = (dir.path() / "deep/**/f.xml").string();
+    const std::string told = withOpeningRefused([&](std::ostream& out) {
+        out << failureOf([&] { zol::readListFile(list); }) << "\n";
+        std::vector<std::string> found;
+        out << failureOf([&] { zol::expandFileEntry(pattern, found); }) << "\n" << found.size();
+    });
+    EXPECT_EQ(told, "Unable to open the list file \"" + list + "\": Too many open files\n" +
+                        "Unable to read the folder \"" + (dir.path() / "deep").string() +
+                        "\": Too many open files\n0");
+    // With descriptors to spare, the same reads find what is there.
+    EXPECT_EQ(zol::readListFile(list), std::vector<std::string>{"deep/a/f.xml"});
+    std::vector<std::string> found;
+    zol::expandFileEntry(pattern, found);
+    EXPECT_EQ(found.size(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "report/annotation.h"
 #include "report/content_compression.h"
 #include "report/gzip.h"
+#include "support/seam_observer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using zol::reporter::compressLater;
 using zol::reporter::ContentCompressionPool;
 using zol::reporter::gzipCompress;
 using zol::reporter::PendingContent;
-using zol::reporter::PoolMoment;
+using zol::seam::Point;
 
 namespace {
 
@@ -85,6 +86,29 @@ TEST(ContentCompression, WithoutAPoolEverythingIsCompressedAtOnce) {
     EXPECT_EQ(annotation.gzipContent(), gzipCompress("text"));
 }
 
+// A system that refuses the pool some or all of its threads loses nothing: the threads it gave
+// do the work, and without any the callers compress their texts themselves.
+TEST(ContentCompression, RefusedThreadsLeaveTheWorkToTheOthersOrToTheCallers) {
+    std::vector<std::string> all;
+    for (int i = 0; i < 300; ++i) all.push_back(std::string(3000 + i * 10, 'a' + i % 26));
+    for (const std::size_t allowed : {0u, 1u}) {
+        SCOPED_TRACE(allowed);
+        vxtest::RefusedThreads refused(allowed);
+        std::vector<std::unique_ptr<Annotation>> annotations;
+        {
+            ContentCompressionPool pool(3);
+            EXPECT_EQ(refused.refused(), 1u);  // no thread is asked for after a refusal
+            EXPECT_EQ(compressLater(all.front()) == nullptr, allowed == 0);
+            for (const std::string& text : all) {
+                annotations.push_back(std::make_unique<Annotation>("a"));
+                annotations.back()->setContent(text, "text/plain");
+            }
+        }
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(annotations[i]->gzipContent(), gzipCompress(all[i])) << i;
+    }
+}
+
 // A pool made while another runs starts nothing, and its end leaves the running one be.
 TEST(ContentCompression, ASecondPoolLeavesTheRunningOneBe) {
     const std::string text(100000, 'a');
@@ -121,28 +145,28 @@ TEST(ContentCompression, TextsAreTakenOnOtherThreadsWhileThePoolEnds) {
     EXPECT_EQ(wrong, std::vector<int>(all.size(), 0));
 }
 
-// Stops the first thread that reaches the moment there until released, so that a test can end
+// Stops the first thread that reaches the point there until released, so that a test can end
 // the pool exactly then.
-class MomentGate {
+class MomentGate : public zol::seam::Observer {
 public:
-    explicit MomentGate(PoolMoment moment)
-        : previous_(zol::reporter::setPoolMomentHook([this, moment](PoolMoment reached) {
-              if (reached != moment || stopped_.exchange(true)) return;
-              reached_.set_value();
-              released_.get_future().wait();
-          })) {}
-    ~MomentGate() { zol::reporter::setPoolMomentHook(std::move(previous_)); }
-    MomentGate(const MomentGate&) = delete;
-    MomentGate& operator=(const MomentGate&) = delete;
+    explicit MomentGate(Point moment) : moment_(moment) {}
 
+    bool reached(Point point) override {
+        if (point == moment_ && !stopped_.exchange(true)) {
+            reached_.set_value();
+            released_.get_future().wait();
+        }
+        return false;
+    }
     void waitUntilReached() { reached_.get_future().wait(); }
     void release() { released_.set_value(); }
 
 private:
+    const Point moment_;
     std::atomic<bool> stopped_{false};
     std::promise<void> reached_;
     std::promise<void> released_;
-    zol::reporter::PoolMomentHook previous_;
+    vxtest::SeamScope scope_{*this};
 };
 
 // A reader that found its text unfinished and is held just before it waits: the pool finishes
@@ -154,7 +178,7 @@ TEST(ContentCompression, AReaderHeldBeforeItsWaitOutlivesThePool) {
     ASSERT_NE(pending, nullptr);
     std::string taken;
     {
-        MomentGate gate(PoolMoment::text_found_unfinished);
+        MomentGate gate(Point::compression_text_unfinished);
         std::thread reader([&] { taken = pending->take(); });
         gate.waitUntilReached();
         pool.reset();
@@ -170,7 +194,7 @@ TEST(ContentCompression, ATextHandedOverWhileThePoolEndsIsLeftToItsCaller) {
     auto pool = std::make_unique<ContentCompressionPool>(1);
     std::shared_ptr<PendingContent> pending;
     {
-        MomentGate gate(PoolMoment::pool_found);
+        MomentGate gate(Point::compression_pool_found);
         std::thread writer([&] { pending = compressLater(text); });
         gate.waitUntilReached();
         pool.reset();

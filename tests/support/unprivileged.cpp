@@ -18,6 +18,8 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
+// Far above the ids of real users; a test process adds its own process id.
+constexpr uid_t kUserOfItsOwn = 1500000000;
 
 }  // namespace
 
@@ -46,6 +48,22 @@ void runUnprivileged(const fs::path& tree, const std::function<void()>& body) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks as an unprivileged user failed (3: could not drop root)";
+}
+
+std::vector<std::string> withProcessLimit(unsigned processes, const fs::path& tree,
+                                          const std::vector<std::string>& command) {
+    std::vector<std::string> limited{"/usr/bin/prlimit", "--nproc=" + std::to_string(processes)};
+    if (::geteuid() == 0) {
+        const uid_t id = kUserOfItsOwn + static_cast<uid_t>(::getpid());
+        const std::string user = std::to_string(id);
+        EXPECT_EQ(::lchown(tree.c_str(), id, id), 0) << tree;
+        for (fs::recursive_directory_iterator it(tree), end; it != end; ++it)
+            EXPECT_EQ(::lchown(it->path().c_str(), id, id), 0) << it->path();
+        limited.insert(limited.end(), {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"});
+    }
+    limited.push_back("--");
+    limited.insert(limited.end(), command.begin(), command.end());
+    return limited;
 }
 
 }  // namespace vxtest

@@ -5,6 +5,8 @@
 #include <boost/filesystem/path.hpp>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -19,5 +21,13 @@ gid_t unprivilegedGroup();
 // program keeps its identity; `tree` is then opened to others for reading and searching),
 // else directly. A failure inside the child fails the test.
 void runUnprivileged(const boost::filesystem::path& tree, const std::function<void()>& body);
+
+// The command that runs `command` (a program with its arguments) with room for `processes`
+// processes and threads of its user (RLIMIT_NPROC). Root is never held to that limit, so when
+// the tests run as root the command also takes a user id of its own, which no other process
+// has (a shared one such as nobody may have processes elsewhere); `tree` is then handed to
+// that user.
+std::vector<std::string> withProcessLimit(unsigned processes, const boost::filesystem::path& tree,
+                                          const std::vector<std::string>& command);
 
 }  // namespace vxtest

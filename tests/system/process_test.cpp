@@ -1,6 +1,7 @@
 #include "system/process.h"
 
 #include "support/scoped_env.h"
+#include "support/seam_observer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -167,10 +168,12 @@ TEST(SpawnProcess, EnvironmentListReplacesTheWholeEnvironment) {
 }
 
 TEST(SpawnProcess, ChildEndingInTimeKeepsItsStatus) {
-    std::string output;
-    EXPECT_EQ(runCaptured("echo quick; exit 7", output, 10000), 7);
-    EXPECT_EQ(output, "quick\n");
-    EXPECT_EQ(zol::spawnProcess("sh", {"-c", "exit 6"}, nullptr, nullptr, 10000), 6);
+    vxtest::withThreadsGivenAndRefused([&] {
+        std::string output;
+        EXPECT_EQ(runCaptured("echo quick; sleep 0.05; echo slow; exit 7", output, 10000), 7);
+        EXPECT_EQ(output, "quick\nslow\n");
+        EXPECT_EQ(zol::spawnProcess("sh", {"-c", "sleep 0.05; exit 6"}, nullptr, nullptr, 10000), 6);
+    });
 }
 
 bool processIsGone(const std::string& pid) {
@@ -187,21 +190,26 @@ bool processIsGone(const std::string& pid) {
 }
 
 TEST(SpawnProcess, TimeLimitKillsTheChildAndItsChildren) {
-    // The grandchild keeps the output pipe open: the call only returns when it is gone too.
-    std::string output;
-    EXPECT_EQ(runCaptured("sleep 60 & echo $!; wait; echo not-reached", output, 300), -1);
-    ASSERT_FALSE(output.empty());
-    EXPECT_EQ(output.find("not-reached"), std::string::npos);
-    EXPECT_TRUE(processIsGone(output.substr(0, output.find('\n'))));
+    vxtest::withThreadsGivenAndRefused([&] {
+        // The grandchild keeps the output pipe open: the call only returns when it is gone too.
+        std::string output;
+        EXPECT_EQ(runCaptured("sleep 60 & echo $!; wait; echo not-reached", output, 300), -1);
+        ASSERT_FALSE(output.empty());
+        EXPECT_EQ(output.find("not-reached"), std::string::npos);
+        EXPECT_TRUE(processIsGone(output.substr(0, output.find('\n'))));
+    });
 }
 
 TEST(SpawnProcess, TimeLimitAlsoAppliesWithoutCapture) {
-    vxtest::TempDir dir;
-    const std::string pidFile = (dir.path() / "pid").string();
-    EXPECT_EQ(zol::spawnProcess("sh", {"-c", "sleep 60 & echo $! > \"$0\"; wait", pidFile}, nullptr, nullptr, 300), -1);
-    std::string pid = vxtest::readFile(pidFile);
-    pid.erase(pid.find_last_not_of('\n') + 1);
-    EXPECT_TRUE(processIsGone(pid));
+    vxtest::withThreadsGivenAndRefused([&] {
+        vxtest::TempDir dir;
+        const std::string pidFile = (dir.path() / "pid").string();
+        EXPECT_EQ(zol::spawnProcess("sh", {"-c", "sleep 60 & echo $! > \"$0\"; wait", pidFile}, nullptr, nullptr, 300),
+                  -1);
+        std::string pid = vxtest::readFile(pidFile);
+        pid.erase(pid.find_last_not_of('\n') + 1);
+        EXPECT_TRUE(processIsGone(pid));
+    });
 }
 
 TEST(RunShellCommand, UsesShellWithDashC) {

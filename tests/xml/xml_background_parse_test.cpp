@@ -4,6 +4,7 @@
 #include "xml/xml_parser.h"
 
 #include "convert/reading.h"
+#include "support/seam_observer.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 
@@ -64,30 +65,32 @@ TEST_F(BackgroundParse, ChildrenComeCompleteInOrderAndMatchAWholeRead) {
     std::string expected;
     for (const zol::XmlElement& child : whole->root()->children()) describe(child, expected);
 
-    zol::XmlContext context(file.string(), "", "");
-    const zol::XmlElement& root = context.startLoading();
-    EXPECT_EQ(root.name(), "testsuites");
-    ASSERT_NE(root.findAttribute("big"), nullptr);
-    EXPECT_EQ(root.findAttribute("big")->value().size(), 70000u);
-    zol::ElementScope scope(context, root);
-    std::string streamed;
-    std::size_t count = 0;
-    const zol::XmlElement* child = context.nextRootChild(nullptr);
-    while (child != nullptr) {
-        describe(*child, streamed);
-        ++count;
-        const zol::XmlElement* next = context.nextRootChild(child);
-        // Gives back the child's elements, attributes and text: a later child that still
-        // pointed into them would read freed memory or other values.
-        context.releaseRead(*child);
-        child = next;
-    }
-    context.finishLoading();
-    EXPECT_EQ(count, 20000u);
-    EXPECT_TRUE(streamed == expected);
-    // The root's own element and attributes stay.
-    EXPECT_EQ(root.findAttribute("name")->value(), "all");
-    EXPECT_EQ(root.findAttribute("big")->value(), std::string(70000, 'r'));
+    vxtest::withThreadsGivenAndRefused([&] {
+        zol::XmlContext context(file.string(), "", "");
+        const zol::XmlElement& root = context.startLoading();
+        EXPECT_EQ(root.name(), "testsuites");
+        ASSERT_NE(root.findAttribute("big"), nullptr);
+        EXPECT_EQ(root.findAttribute("big")->value().size(), 70000u);
+        zol::ElementScope scope(context, root);
+        std::string streamed;
+        std::size_t count = 0;
+        const zol::XmlElement* child = context.nextRootChild(nullptr);
+        while (child != nullptr) {
+            describe(*child, streamed);
+            ++count;
+            const zol::XmlElement* next = context.nextRootChild(child);
+            // Gives back the child's elements, attributes and text: a later child that still
+            // pointed into them would read freed memory or other values.
+            context.releaseRead(*child);
+            child = next;
+        }
+        context.finishLoading();
+        EXPECT_EQ(count, 20000u);
+        EXPECT_TRUE(streamed == expected);
+        // The root's own element and attributes stay.
+        EXPECT_EQ(root.findAttribute("name")->value(), "all");
+        EXPECT_EQ(root.findAttribute("big")->value(), std::string(70000, 'r'));
+    });
 }
 
 // The same message as a whole read of the file gives, from whichever call meets it.
@@ -117,19 +120,21 @@ TEST_F(BackgroundParse, ABrokenFileFailsAsAWholeReadDoes) {
             expected = failure.what();
         }
         ASSERT_FALSE(expected.empty());
-        zol::XmlContext context(file.string(), "", "");
-        std::string error;
-        try {
-            const zol::XmlElement& root = context.startLoading();
-            zol::ElementScope scope(context, root);
-            for (const zol::XmlElement* child = context.nextRootChild(nullptr); child != nullptr;
-                 child = context.nextRootChild(child)) {
+        vxtest::withThreadsGivenAndRefused([&] {
+            zol::XmlContext context(file.string(), "", "");
+            std::string error;
+            try {
+                const zol::XmlElement& root = context.startLoading();
+                zol::ElementScope scope(context, root);
+                for (const zol::XmlElement* child = context.nextRootChild(nullptr); child != nullptr;
+                     child = context.nextRootChild(child)) {
+                }
+                context.finishLoading();
+            } catch (const zol::ErrorBase& failure) {
+                error = failure.what();
             }
-            context.finishLoading();
-        } catch (const zol::ErrorBase& failure) {
-            error = failure.what();
-        }
-        EXPECT_EQ(error, expected);
+            EXPECT_EQ(error, expected);
+        });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "config/ci/git_facts.h"
 #include "config/ci/service_rules.h"
 #include "config/ci/services.h"
+#include "system/paths.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -41,7 +42,7 @@ void readPullRequest(CIInfo& info) {
     if (info.prNumber.empty()) {
         if (const auto eventPath = ci::variable("GITHUB_EVENT_PATH")) {
             // jq takes a text that begins with '-' as an option.
-            const std::string file = boost::filesystem::absolute(*eventPath).string();
+            const std::string file = absolutePath(*eventPath);
             if (auto number = eventField(".number", file)) info.prNumber = *number;
             if (auto repository = eventField(".pull_request.head.repo.full_name", file)) info.prRepoName = *repository;
             if (auto sha = eventField(".pull_request.head.sha", file)) head = *sha;

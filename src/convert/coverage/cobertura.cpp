@@ -6,6 +6,7 @@
 #include "convert/reading.h"
 #include "report/istring.h"
 #include "system/error.h"
+#include "system/paths.h"
 #include "system/source_path.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -35,7 +36,7 @@ fs::path sourceFolder(const XmlElement& root) {
         std::string text = trimmedText(source);
         if (text.empty() || text.front() == '-') continue;
         if (text.size() == 2 && text[1] == ':') text += '\\';
-        return fs::absolute(text);
+        return absolutePath(text);
     }
     return {};
 }
@@ -113,7 +114,7 @@ void checkMethods(const XmlElement& element) {
             throw ErrorBase("Method element does not have a name");
 }
 
-void readCoberturaClasses(XmlContext& context, Case& packageCase, const fs::path& folder, const fs::path& working) {
+void readCoberturaClasses(XmlContext& context, Case& packageCase, const fs::path& folder) {
     // Swift's producer writes the classes straight into the package.
     const XmlElement* classes = firstChild(context.current(), "classes");
     if (classes == nullptr) classes = &context.current();
@@ -123,11 +124,12 @@ void readCoberturaClasses(XmlContext& context, Case& packageCase, const fs::path
             std::string_view file = attributeText(element, "filename");
             if (file.empty()) file = attributeText(element, "name");
             if (file.empty()) throw ErrorBase("Class element does not have a name");
-            // Normal, so "." as source folder names no "/./" into the path.
+            const fs::path path(file.begin(), file.end());
             const fs::path absolute =
-                fs::absolute(fs::path(file.begin(), file.end()), folder.empty() ? working : folder).lexically_normal();
-            Annotation* annotation =
-                packageCase.annotations.add(normalizeSourcePath(context.base_path, absolute.string()), false);
+                folder.empty() ? fs::path(absolutePath(path.string())) : fs::absolute(path, folder);
+            // Normal, so "." as source folder names no "/./" into the path.
+            Annotation* annotation = packageCase.annotations.add(
+                normalizeSourcePath(context.base_path, absolute.lexically_normal().string()), false);
             checkMethods(element);
             writeCoverageStats(*annotation, classMetrics(element), false);
         }
@@ -141,7 +143,6 @@ void readCoberturaEntry(XmlContext& context, Suite& suite) {
     const XmlElement& root = context.current();
     applyCoverageTimestamp(attributeText(root, "timestamp"), suite.start_time);
     const fs::path folder = sourceFolder(root);
-    const fs::path working = fs::current_path();
 
     CoverageEntry entry(context, suite);
     Suite& coverage = entry.suite();
@@ -152,7 +153,7 @@ void readCoberturaEntry(XmlContext& context, Suite& suite) {
             context,
             [&](std::string_view) {
                 Case* packageCase = coverage.addIgnoredCase(context.attributeValue("name"));
-                readCoberturaClasses(context, *packageCase, folder, working);
+                readCoberturaClasses(context, *packageCase, folder);
             },
             true, "package");
         writeCoverageStats(coverage, childSums(coverage, kMetrics), true);

@@ -90,7 +90,7 @@ struct LookupFilter {
 };
 
 fs::path normalFolder(const std::string& folder) {
-    fs::path path = fs::absolute(fs::path(folder)).lexically_normal();
+    fs::path path = fs::path(absolutePath(folder)).lexically_normal();
     while (path.filename() == "." && path.has_parent_path()) path = path.parent_path();
     return path;
 }

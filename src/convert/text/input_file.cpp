@@ -7,6 +7,7 @@
 #include "report/attachment_fetch.h"
 #include "report/time_value.h"
 #include "system/error.h"
+#include "system/paths.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -49,7 +50,7 @@ void appendDescriptionField(reporter::ReportObject& object, std::string_view key
 }
 
 InputFile::InputFile(const std::string& file, std::string metadata_text, std::string base)
-    : path(fs::absolute(file).string()), metadata(std::move(metadata_text)), base_path(std::move(base)) {}
+    : path(absolutePath(file)), metadata(std::move(metadata_text)), base_path(std::move(base)) {}
 
 void InputFile::read(reporter::Suite& suite) {
     boost::system::error_code error;
