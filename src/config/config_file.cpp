@@ -224,6 +224,11 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values) {
 
 SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink) {
     if (path.empty()) return SaveResult::left_alone;
+    // Settings, passwords among them, never go into a file the client would not read back:
+    // whoever may write it could also have made it readable to them.
+    struct stat status {};
+    const int found = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+    if (found == 0 && S_ISREG(status.st_mode) && distrustOf(status, !followLink)) return SaveResult::left_alone;
     std::ostringstream content;
     writeConfigValues(content, values);
     ReplaceOptions options;

@@ -46,7 +46,7 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values);
 
 enum class SaveResult {
     saved,
-    left_alone,  // no file, no regular file, or one this user may not write: nothing to report
+    left_alone,  // no file, no regular file, one not trusted or one this user may not write
     failed,     // the file could be written, yet the new content did not reach it
 };
 

@@ -451,12 +451,20 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
                                                          (c.refusal == everyone_writes ? "every user may write to it."
                                                                                        : "it belongs to another user.")};
         const auto check = [&] {
-            const zol::Config config(c.which == workspace ? ciRecord(dir_.path() / "ws", "https://ci/b/7") : nullptr);
+            zol::Config config(c.which == workspace ? ciRecord(dir_.path() / "ws", "https://ci/b/7") : nullptr);
             EXPECT_EQ(config.get("space"), c.refusal == none ? "planted" : "");
             EXPECT_EQ(config.warnings, warnings);
+            // Nor is anything saved into it: what is saved there (a password, say) others may read.
+            ASSERT_TRUE(config.set("url", "https://u:S3cret@h.example/p/s"));
+            if (c.refusal != none && config.filePath == file.string()) {
+                EXPECT_EQ(config.save(), zol::SaveResult::left_alone);
+            }
         };
         if (c.asRoot) check();
         else vxtest::runUnprivileged(dir_.path(), check);
+        if (c.refusal != none) {
+            EXPECT_EQ(vxtest::readFile(file), "remote.space=planted\n");
+        }
     }
     if (skipped != 0) GTEST_SKIP() << skipped << " cases need root to make files of other users and to run as root";
 }
