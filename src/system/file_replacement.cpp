@@ -180,7 +180,11 @@ FileReplacement replaceFileContent(const std::string& path, std::string_view con
 }
 
 FileReplacement copyIntoFile(const std::string& source, const std::string& target) {
-    return replace(target, ReplaceOptions(), [&source](int descriptor) {
+    // A file someone made ready for the report in a folder of theirs is written all the same: the
+    // source stays, so even a torn write loses nothing.
+    ReplaceOptions options;
+    options.inPlaceWhenFolderLocked = true;
+    return replace(target, options, [&source](int descriptor) {
         const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return failedBecause("reading \"" + source + "\"", errno);
         std::vector<char> buffer(256 * 1024);

@@ -44,7 +44,8 @@ struct ReplaceOptions {
 FileReplacement replaceFileContent(const std::string& path, std::string_view content, const ReplaceOptions& options);
 
 // Copies the file at `source` over `target` in the same way (links followed, a new file made
-// like any other the user's programs make). The source is never changed.
+// like any other the user's programs make, a file in a folder that takes no new file written in
+// place). The source is never changed.
 FileReplacement copyIntoFile(const std::string& source, const std::string& target);
 
 }  // namespace zol

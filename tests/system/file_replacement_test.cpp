@@ -191,7 +191,9 @@ TEST(FileReplacement, FilesTheUserMayNotReplace) {
     const fs::path writable = dir.write("locked/writable", "old and longer");
     const fs::path readOnly = dir.write("locked/read-only", "old");
     const fs::path missing = folder / "missing";
-    for (const fs::path& file : {writable, readOnly})
+    const fs::path copied = dir.write("locked/copied", "old and longer");
+    const fs::path source = dir.write("source", "copy");
+    for (const fs::path& file : {writable, readOnly, copied, source})
         ASSERT_EQ(::chown(file.c_str(), vxtest::unprivilegedUser(), vxtest::unprivilegedGroup()), 0);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     // The folder stays the test's own and takes nothing new from the user.
@@ -217,7 +219,12 @@ TEST(FileReplacement, FilesTheUserMayNotReplace) {
 
         result = zol::replaceFileContent(writable.string(), "new", inPlace);
         EXPECT_TRUE(result.done()) << result.reason;
+        // A copy keeps its source, so it may always be written in place.
+        result = zol::copyIntoFile(source.string(), copied.string());
+        EXPECT_TRUE(result.done()) << result.reason;
+        EXPECT_EQ(zol::copyIntoFile(source.string(), missing.string()).outcome, Outcome::folder_locked);
     });
+    EXPECT_EQ(vxtest::readFile(copied), "copy");
     EXPECT_EQ(vxtest::readFile(writable), "new");
     EXPECT_EQ(statusOf(writable).st_ino, inode);
     EXPECT_EQ(vxtest::readFile(readOnly), "old");
