@@ -207,7 +207,9 @@ TEST_F(PushToServer, ServerIdsAreTakenAsTheirExactDigits) {
         if (c.shown.empty()) {
             EXPECT_EQ(result.status, 2);
             EXPECT_TRUE(boost::algorithm::ends_with(result.err, ". " + c.created + "\n")) << result.err;
-            if (c.resultSetAnswer.empty()) EXPECT_EQ(fake.requestLines().size(), 1u);
+            if (c.resultSetAnswer.empty()) {
+                EXPECT_EQ(fake.requestLines().size(), 1u);
+            }
             continue;
         }
         ASSERT_EQ(result.status, 0) << result.out << result.err;
