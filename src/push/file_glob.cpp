@@ -56,7 +56,8 @@ public:
     Walk(Components components, std::vector<std::string>& out) : components_(std::move(components)), out_(out) {}
 
     void run(const fs::path& root) {
-        for (std::vector<Step> round{{root, 0}}; !round.empty(); round = visits_.nextRound()) walkFrom(std::move(round));
+        for (std::vector<Step> round{{root, 0}}; !round.empty(); round = visits_.nextRound())
+            walkFrom(std::move(round));
     }
 
 private:

@@ -516,7 +516,8 @@ TEST_F(PushToServer, WildcardsAndListFiles) {
 // Each file of a pattern with a wildcard before "**" is read by its own path, not through a link
 // to its folder beside it, whichever the folder lists first.
 TEST_F(PushToServer, AWildcardBeforeDoubleStarReadsFilesByTheirOwnPath) {
-    ASSERT_TRUE(vxtest::makeLinkedTwins(work / "g", 8, {"f.xml"}, "<reporter product_version='x' schema_version='1.0'/>"))
+    const std::string report = "<reporter product_version='x' schema_version='1.0'/>";
+    ASSERT_TRUE(vxtest::makeLinkedTwins(work / "g", 24, {"f.xml"}, report))
         << "no link is listed before its folder, so nothing would be tested";
     const fs::path target = dir.path() / "report.xml";
     const ProgramResult result = run({"push", "--verbose", "g/*/**/f.xml", "file://" + target.string()});
@@ -525,7 +526,7 @@ TEST_F(PushToServer, AWildcardBeforeDoubleStarReadsFilesByTheirOwnPath) {
     for (std::size_t at = result.out.find(" " + work.string() + "/g/"); at != std::string::npos;
          at = result.out.find(" " + work.string() + "/g/", at + 1))
         read.push_back(result.out.substr(at + 1, result.out.find('\n', at) - at - 1));
-    for (int i = 0; i < 8; ++i) expected.push_back(work.string() + "/g/real" + std::to_string(i) + "/f.xml");
+    for (int i = 0; i < 24; ++i) expected.push_back(work.string() + "/g/real" + std::to_string(i) + "/f.xml");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(read, expected) << result.out;
 }

@@ -245,10 +245,10 @@ TEST_F(Wildcards, LinkLoopEndsAndFilesComeOnce) {
 // whichever of the two its parent lists first, also where a wildcard or a plain component leads
 // into the link; a wildcard without "**" names both paths.
 TEST_F(Wildcards, AFolderBesideItsLinkKeepsItsOwnPath) {
-    ASSERT_TRUE(vxtest::makeLinkedTwins(dir.path() / "g", 12, {"f.xml", "x/y.xml"}, "<x/>"))
+    ASSERT_TRUE(vxtest::makeLinkedTwins(dir.path() / "g", 24, {"f.xml", "x/y.xml"}, "<x/>"))
         << "no link is listed before its folder, so nothing would be tested";
     Names own, ownBelow, both;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const std::string n = std::to_string(i);
         own.push_back("g/real" + n + "/f.xml");
         ownBelow.push_back("g/real" + n + "/x/y.xml");

@@ -71,7 +71,7 @@ struct SourceIndex {
     std::vector<IndexedFile> files;                                         // in walk order
     std::map<std::string, std::vector<DeclaringFiles>, std::less<>> names;  // declared name -> its files by kind
     std::map<std::string, FileRange> folders;                               // walked folder -> its files
-    std::map<std::string, FileRange> linkedFolders;  // folder walked through a link, in a later run -> its files
+    std::map<std::string, FileRange> linkedFolders;                         // folder a link led to -> its files
     std::set<std::set<std::string>> readFor;                                // extension sets whose files are all read
 };
 
@@ -114,7 +114,6 @@ public:
     }
 
 private:
-
     static std::vector<std::string> sortedEntries(const fs::path& folder) {
         std::vector<std::string> names;
         boost::system::error_code error;
@@ -249,8 +248,8 @@ bool findByPrefix(SourceMatch& match, const SourceIndex& index, const std::strin
             entry = index.names.upper_bound(sought.substr(0, shared));
             continue;
         }
-        const IndexedFile* file =
-            firstDeclaring(index, entry->second, filter, filesBelow(index, "", true), prefixQualifies, suiteName[name.size()]);
+        const IndexedFile* file = firstDeclaring(index, entry->second, filter, filesBelow(index, "", true),
+                                                 prefixQualifies, suiteName[name.size()]);
         if (!file) continue;
         match.filePath = file->path;
         match.qualifiedName = file->extension == ".java" ? suiteName : name;
