@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -33,14 +32,14 @@ bool FolderVisits::enter(const fs::path& folder, std::size_t pass) {
     return visited_.insert(Visit{status.st_dev, status.st_ino, pass}).second;
 }
 
-bool FolderVisits::holdIfLinked(Step step) {
+bool FolderVisits::holdIfLinked(const Step& step) {
     boost::system::error_code error;
     if (!fs::is_symlink(fs::symlink_status(step.folder, error)) || error) return false;
     if (confined_) {
         const fs::path target = fs::canonical(step.folder, error);
         if (error || root_.empty() || !liesBelow(target, root_)) return true;
     }
-    held_.push_back(std::move(step));
+    held_.push_back(step);
     return true;
 }
 

@@ -34,7 +34,7 @@ public:
     // True when the folder the walk met is a link: it waits for the next round (or is dropped
     // where it leads out of the root) and the walk goes on without it. False for a plain
     // folder, which the walk enters in this round.
-    bool holdIfLinked(Step step);
+    bool holdIfLinked(const Step& step);
 
     // The links held since the last call, in path order: the folders of the next round. Empty
     // when the walk is done.
