@@ -2,18 +2,15 @@
 #include "push/file_glob.h"
 
 #include "system/error.h"
+#include "system/folder_visits.h"
 #include "system/paths.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace fs = boost::filesystem;
 
@@ -48,51 +45,24 @@ bool wildcardMatch(std::string_view name, std::string_view component) {
     return c == component.size();
 }
 
-// The walk of one pattern. "**" follows linked folders, as a status read does, but enters each
-// real folder once for each "**" component, so a link loop ends. Links are followed only after
-// the folders below them are done, round by round in name order, so a folder reached both
-// directly and through a link is named by its own path. Each folder is read whole and closed
-// before any folder below it is entered: a deep tree holds one open folder, not one per level,
-// and no call stack grows with it.
+// The walk of one pattern. "**" enters each real folder once for each "**" component, so a
+// link loop ends. Linked folders, whichever component leads into them, wait until the plain
+// tree is done, round by round in name order, so a folder reached both directly and through a
+// link is named by its own path whatever order its parent lists them in. Each folder is read
+// whole and closed before any folder below it is entered: a deep tree holds one open folder,
+// not one per level, and no call stack grows with it.
 class Walk {
 public:
     Walk(Components components, std::vector<std::string>& out) : components_(std::move(components)), out_(out) {}
 
     void run(const fs::path& root) {
-        walkFrom({{root, 0}});
-        while (!linked_.empty()) {
-            std::vector<Step> round;
-            round.swap(linked_);
-            std::sort(round.begin(), round.end());
+        for (std::vector<Step> round{{root, 0}}; !round.empty(); round = visits_.nextRound())
             walkFrom(std::move(round));
-        }
     }
 
 private:
-    // A folder to enter and the component to match there.
-    using Step = std::pair<fs::path, std::size_t>;
-
-    // A real folder and the "**" component it was entered for.
-    struct Visit {
-        dev_t device;
-        ino_t inode;
-        std::size_t index;
-        bool operator==(const Visit&) const = default;
-    };
-    struct VisitHash {
-        std::size_t operator()(const Visit& v) const {
-            std::size_t h = std::hash<dev_t>()(v.device);
-            h = h * 1000003u ^ std::hash<ino_t>()(v.inode);
-            return h * 1000003u ^ v.index;
-        }
-    };
-
-    // False when the folder was entered for this component before (or cannot be read at all).
-    bool firstVisit(const fs::path& folder, std::size_t index) {
-        struct stat status {};
-        if (::stat(folder.c_str(), &status) != 0) return false;
-        return visited_.insert(Visit{status.st_dev, status.st_ino, index}).second;
-    }
+    // A folder to enter and the number of the component to match there.
+    using Step = FolderVisits::Step;
 
     // Takes the steps in the given order, each one's own steps before the next.
     void walkFrom(std::vector<Step> steps) {
@@ -101,10 +71,16 @@ private:
         while (!steps.empty()) {
             const Step step = std::move(steps.back());
             steps.pop_back();
-            visit(step.first, step.second, next);
+            visit(step.folder, step.mark, next);
             steps.insert(steps.end(), std::make_move_iterator(next.rbegin()), std::make_move_iterator(next.rend()));
             next.clear();
         }
+    }
+
+    // Goes on in `folder` with the component `index`: in this round, or in a later one for a link.
+    void continueIn(fs::path folder, std::size_t index, std::vector<Step>& next) {
+        Step step{std::move(folder), index};
+        if (!visits_.holdIfLinked(step)) next.push_back(std::move(step));
     }
 
     // Matches one component in `base`: appends the files found, and the folders to enter next
@@ -120,14 +96,14 @@ private:
             const fs::file_status status = fs::status(candidate, error);
             if (error) return;
             if (last && fs::is_regular_file(status)) out_.push_back(candidate.string());
-            if (!last && fs::is_directory(status)) next.emplace_back(candidate, index + 1);
+            if (!last && fs::is_directory(status)) continueIn(candidate, index + 1, next);
             return;
         }
 
         const bool anyFolders = component == "**";
-        if (anyFolders && !firstVisit(base, index)) return;
+        if (anyFolders && !visits_.enter(base, index)) return;
         // "**" also stands for no folder at all.
-        if (anyFolders && !last) next.emplace_back(base, index + 1);
+        if (anyFolders && !last) next.push_back({base, index + 1});
 
         fs::directory_iterator it(base, error), end;
         for (; !error && it != end; it.increment(error)) {
@@ -137,13 +113,7 @@ private:
             const fs::file_status status = fs::status(entry, statusError);
             if (statusError) continue;
             if (last && fs::is_regular_file(status)) out_.push_back(entry.string());
-            if (last || !fs::is_directory(status)) continue;
-            if (!anyFolders)
-                next.emplace_back(entry, index + 1);
-            else if (fs::is_symlink(fs::symlink_status(entry, statusError)))
-                linked_.emplace_back(entry, index);
-            else
-                next.emplace_back(entry, index);
+            if (!last && fs::is_directory(status)) continueIn(entry, anyFolders ? index : index + 1, next);
         }
         // A folder that cannot be read holds no match, but a process out of descriptors knows
         // nothing of what it holds.
@@ -153,9 +123,7 @@ private:
 
     const Components components_;
     std::vector<std::string>& out_;
-    std::unordered_set<Visit, VisitHash> visited_;
-    // Linked folders met by "**", entered in the next round.
-    std::vector<Step> linked_;
+    FolderVisits visits_;
 };
 
 // The files of the pattern, walked from the root of its absolute form.

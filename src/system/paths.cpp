@@ -51,4 +51,11 @@ bool isFolder(const std::string& path) {
     return fs::is_directory(path, error) && !error;
 }
 
+bool liesBelow(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f) return false;
+    return p != path.end();
+}
+
 }  // namespace zol

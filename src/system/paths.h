@@ -1,6 +1,8 @@
 // Path rules every layer shares: the last component, the extension, and whether something is there.
 #pragma once
 
+#include <boost/filesystem/path.hpp>
+
 #include <string>
 
 namespace zol {
@@ -27,5 +29,9 @@ bool outOfDescriptors(int error);
 // against the working folder; a path that cannot be inspected counts as missing.
 bool pathExists(const std::string& path);
 bool isFolder(const std::string& path);
+
+// True when `path` lies strictly below `folder`, component by component (both absolute and
+// lexically normal).
+bool liesBelow(const boost::filesystem::path& path, const boost::filesystem::path& folder);
 
 }  // namespace zol

@@ -1,6 +1,7 @@
 // The built client run as a process against the fake results server.
 #include "support/client_sandbox.h"
 #include "support/fake_server.h"
+#include "support/linked_twins.h"
 #include "support/run_program.h"
 #include "support/scoped_umask.h"
 #include "support/small_filesystem.h"
@@ -510,6 +511,24 @@ TEST_F(PushToServer, WildcardsAndListFiles) {
     EXPECT_NE(result.out.find("Error: recursive list file \"lists/main.lst\" specified!"), std::string::npos) << result.out;
     EXPECT_EQ(readReport(uploadedReport()).environmentComments,
               (std::vector<std::string>{"ERROR: Recursive list file \"lists/main.lst\" specified!"}));
+}
+
+// Each file of a pattern with a wildcard before "**" is read by its own path, not through a link
+// to its folder beside it, whichever the folder lists first.
+TEST_F(PushToServer, AWildcardBeforeDoubleStarReadsFilesByTheirOwnPath) {
+    const std::string report = "<reporter product_version='x' schema_version='1.0'/>";
+    ASSERT_TRUE(vxtest::makeLinkedTwins(work / "g", 24, {"f.xml"}, report))
+        << "no link is listed before its folder, so nothing would be tested";
+    const fs::path target = dir.path() / "report.xml";
+    const ProgramResult result = run({"push", "--verbose", "g/*/**/f.xml", "file://" + target.string()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    std::vector<std::string> read, expected;
+    for (std::size_t at = result.out.find(" " + work.string() + "/g/"); at != std::string::npos;
+         at = result.out.find(" " + work.string() + "/g/", at + 1))
+        read.push_back(result.out.substr(at + 1, result.out.find('\n', at) - at - 1));
+    for (int i = 0; i < 24; ++i) expected.push_back(work.string() + "/g/real" + std::to_string(i) + "/f.xml");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(read, expected) << result.out;
 }
 
 struct FailureCase {

@@ -1,12 +1,14 @@
 #include "push/file_glob.h"
 #include "push/result_entry.h"
 
+#include "support/linked_twins.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -237,6 +239,27 @@ TEST_F(Wildcards, LinkLoopEndsAndFilesComeOnce) {
     fs::create_directory_symlink(dir.path() / "out", dir.path() / "out/sub/loop");
     EXPECT_EQ(expand("out/**/d.xml"), (Names{"out/sub/deep/d.xml"}));
     EXPECT_EQ(expand("out/**/**/d.xml"), (Names{"out/sub/deep/d.xml"}));
+}
+
+// A folder reached both by its own path and through a link beside it is named by its own path,
+// whichever of the two its parent lists first, also where a wildcard or a plain component leads
+// into the link; a wildcard without "**" names both paths.
+TEST_F(Wildcards, AFolderBesideItsLinkKeepsItsOwnPath) {
+    ASSERT_TRUE(vxtest::makeLinkedTwins(dir.path() / "g", 24, {"f.xml", "x/y.xml"}, "<x/>"))
+        << "no link is listed before its folder, so nothing would be tested";
+    Names own, ownBelow, both;
+    for (int i = 0; i < 24; ++i) {
+        const std::string n = std::to_string(i);
+        own.push_back("g/real" + n + "/f.xml");
+        ownBelow.push_back("g/real" + n + "/x/y.xml");
+        both.insert(both.end(), {"g/link" + n + "/f.xml", "g/real" + n + "/f.xml"});
+    }
+    for (Names* names : {&own, &ownBelow, &both}) std::sort(names->begin(), names->end());
+    EXPECT_EQ(expand("g/*/**/f.xml"), own);
+    EXPECT_EQ(expand("g/*/x/**/y.xml"), ownBelow);
+    EXPECT_EQ(expand("g/**/f.xml"), own);
+    EXPECT_EQ(expand("g/*/**/**/f.xml"), own);
+    EXPECT_EQ(expand("g/*/f.xml"), both);
 }
 
 // Runs `body` in a child process in which every file opening fails as in a process out of

@@ -2,13 +2,12 @@
 #include "convert/results/source_finder.h"
 
 #include "convert/reading.h"
+#include "system/folder_visits.h"
 #include "system/paths.h"
 #include "system/text.h"
 #include "convert/results/source_languages.h"
 
 #include <boost/filesystem.hpp>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -60,7 +59,8 @@ struct IndexedFile {
 // A lookup may use either all of them or none, and they are read together, in that order.
 using DeclaringFiles = std::vector<std::size_t>;
 
-// Numbers of the files walked below a folder: the walk visits each folder's files in one run.
+// Numbers of the files walked from a folder: the walk visits a folder's files, and those of the
+// plain folders below it, in one run.
 struct FileRange {
     std::size_t first = 0;
     std::size_t end = 0;
@@ -68,9 +68,10 @@ struct FileRange {
 
 // Everything known about one source root.
 struct SourceIndex {
-    std::vector<IndexedFile> files;                                         // in sorted walk order
+    std::vector<IndexedFile> files;                                         // in walk order
     std::map<std::string, std::vector<DeclaringFiles>, std::less<>> names;  // declared name -> its files by kind
     std::map<std::string, FileRange> folders;                               // walked folder -> its files
+    std::map<std::string, FileRange> linkedFolders;                         // folder a link led to -> its files
     std::set<std::set<std::string>> readFor;                                // extension sets whose files are all read
 };
 
@@ -95,31 +96,24 @@ fs::path normalFolder(const std::string& folder) {
     return path;
 }
 
-// True when `path` lies strictly below `folder` (both absolute and normal).
-bool liesBelow(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
-        if (p == path.end() || *p != *f) return false;
-    return p != path.end();
-}
-
-// Walks a root once, in sorted order. Unreadable folders and entries are passed over, a folder
-// is walked once however many links lead to it, and links never lead out of the root.
+// Walks a root once, in sorted order, the plain tree first and then the linked folders round by
+// round, so a folder reachable without a link keeps its own path. Unreadable folders and entries
+// are passed over, a folder is walked once however many links lead to it, and links never lead
+// out of the root.
 class TreeWalker {
 public:
-    TreeWalker(SourceIndex& index, const fs::path& root) : index_(index) {
-        boost::system::error_code error;
-        realRoot_ = fs::canonical(root, error);
-        if (!error) walk(root, 0);
+    TreeWalker(SourceIndex& index, const fs::path& root) : index_(index), visits_(root) {
+        walk(root, 0);
+        for (auto round = visits_.nextRound(); !round.empty(); round = visits_.nextRound()) {
+            for (const FolderVisits::Step& step : round) {
+                const std::size_t first = index_.files.size();
+                if (walk(step.folder, static_cast<unsigned>(step.mark)))
+                    index_.linkedFolders.try_emplace(step.folder.string(), FileRange{first, index_.files.size()});
+            }
+        }
     }
 
 private:
-    bool firstVisit(const fs::path& folder) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0) return false;
-        return visited_.emplace(info.st_dev, info.st_ino).second;
-    }
-
     static std::vector<std::string> sortedEntries(const fs::path& folder) {
         std::vector<std::string> names;
         boost::system::error_code error;
@@ -139,14 +133,10 @@ private:
         return bits;
     }
 
-    bool staysInRoot(const fs::path& link) const {
-        boost::system::error_code error;
-        fs::path target = fs::canonical(link, error);
-        return !error && liesBelow(target, realRoot_);
-    }
-
-    void walk(const fs::path& folder, unsigned passedOverFor) {
-        if (!firstVisit(folder)) return;
+    // Walks a folder not walked before and the plain folders below it, holding back the links;
+    // false when the folder was not entered.
+    bool walk(const fs::path& folder, unsigned passedOverFor) {
+        if (!visits_.enter(folder)) return false;
         const std::size_t first = index_.files.size();
         for (const std::string& name : sortedEntries(folder)) {
             auto lastDot = name.rfind('.');
@@ -160,16 +150,16 @@ private:
                 if (!extension.empty() && sourceLanguageFor(extension))
                     index_.files.push_back({entry.string(), extension, passedOverFor, false});
             } else if (status.type() == fs::directory_file && !isVersionControlFolder(name)) {
-                if (fs::is_symlink(fs::symlink_status(entry, error)) && (error || !staysInRoot(entry))) continue;
-                walk(entry, passedOverFor | rulesFor(folder, name));
+                FolderVisits::Step step{entry, passedOverFor | rulesFor(folder, name)};
+                if (!visits_.holdIfLinked(step)) walk(step.folder, static_cast<unsigned>(step.mark));
             }
         }
         index_.folders.try_emplace(folder.string(), FileRange{first, index_.files.size()});
+        return true;
     }
 
     SourceIndex& index_;
-    fs::path realRoot_;
-    std::set<std::pair<dev_t, ino_t>> visited_;
+    FolderVisits visits_;
 };
 
 SourceIndex& indexFor(const fs::path& root) {
@@ -198,19 +188,35 @@ void readFilesFor(SourceIndex& index, const LookupFilter& filter) {
     }
 }
 
-// The first file in walk order within `range` that declares a name and that the lookup may use,
+// The files walked below a folder: every file for the root; else the folder's own and those of
+// the linked folders below it, which later rounds walked. None for a folder never walked.
+std::vector<FileRange> filesBelow(const SourceIndex& index, const std::string& folder, bool wholeRoot) {
+    if (wholeRoot) return {FileRange{0, index.files.size()}};
+    const auto walked = index.folders.find(folder);
+    if (walked == index.folders.end()) return {};
+    std::vector<FileRange> ranges{walked->second};
+    const std::string inside = folder + '/';
+    for (auto link = index.linkedFolders.lower_bound(inside);
+         link != index.linkedFolders.end() && link->first.compare(0, inside.size(), inside) == 0; ++link)
+        ranges.push_back(link->second);
+    return ranges;
+}
+
+// The first file in walk order within `ranges` that declares a name and that the lookup may use,
 // or null. Whether a file may be used depends on its kind only, so each kind is asked once.
 const IndexedFile* firstDeclaring(const SourceIndex& index, const std::vector<DeclaringFiles>& kinds,
-                                  const LookupFilter& filter, FileRange range,
+                                  const LookupFilter& filter, const std::vector<FileRange>& ranges,
                                   bool (*qualifies)(const IndexedFile&, char), char next) {
-    std::size_t best = range.end;
+    std::size_t best = index.files.size();
     for (const DeclaringFiles& files : kinds) {
         const IndexedFile& kind = index.files[files.front()];
         if (!filter.accepts(kind) || (qualifies && !qualifies(kind, next))) continue;
-        const auto first = std::lower_bound(files.begin(), files.end(), range.first);
-        if (first != files.end() && *first < best) best = *first;
+        for (const FileRange& range : ranges) {
+            const auto first = std::lower_bound(files.begin(), files.end(), range.first);
+            if (first != files.end() && *first < range.end && *first < best) best = *first;
+        }
     }
-    return best < range.end ? &index.files[best] : nullptr;
+    return best < index.files.size() ? &index.files[best] : nullptr;
 }
 
 bool isScriptOrRuby(const std::string& extension) {
@@ -242,7 +248,7 @@ bool findByPrefix(SourceMatch& match, const SourceIndex& index, const std::strin
             entry = index.names.upper_bound(sought.substr(0, shared));
             continue;
         }
-        const IndexedFile* file = firstDeclaring(index, entry->second, filter, {0, index.files.size()},
+        const IndexedFile* file = firstDeclaring(index, entry->second, filter, filesBelow(index, "", true),
                                                  prefixQualifies, suiteName[name.size()]);
         if (!file) continue;
         match.filePath = file->path;
@@ -267,9 +273,9 @@ bool scanSourcesForSuite(SourceMatch& match, const std::string& suiteName, const
     readFilesFor(index, filter);
 
     auto declared = index.names.find(suiteName);
-    const auto walked = index.folders.find(folder.string());
-    if (declared != index.names.end() && walked != index.folders.end()) {
-        if (const IndexedFile* file = firstDeclaring(index, declared->second, filter, walked->second, nullptr, 0)) {
+    if (declared != index.names.end()) {
+        const std::vector<FileRange> ranges = filesBelow(index, folder.string(), wholeRoot);
+        if (const IndexedFile* file = firstDeclaring(index, declared->second, filter, ranges, nullptr, 0)) {
             match.filePath = file->path;
             match.qualifiedName = suiteName;
             return true;

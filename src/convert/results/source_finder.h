@@ -1,8 +1,9 @@
 // Finds the source file that declares a test suite below a source root.
 //
-// The first lookup under a root walks the tree once, in sorted order, and keeps an index of
-// every source file; each file is read at most once, when a lookup first needs its language, and
-// every declaration read is kept for the life of the process.
+// The first lookup under a root walks the tree once, in sorted order with linked folders after
+// the plain tree, and keeps an index of every source file; each file is read at most once, when
+// a lookup first needs its language, and every declaration read is kept for the life of the
+// process.
 #pragma once
 
 #include <set>

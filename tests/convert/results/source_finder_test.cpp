@@ -44,6 +44,7 @@ protected:
         // Sorted first, so a walk that followed it would name every file through it.
         fs::create_directory_symlink(tree.path(), tree.path() / "a-loop");  // leads back to the root
         fs::create_directory_symlink(tree.path() / "py", tree.path() / "py-link");  // a second way in
+        fs::create_directory_symlink(tree.path() / "py", tree.path() / "0-py");     // listed before its folder
         fs::create_symlink(tree.path() / "self", tree.path() / "self");        // its status cannot be read
         outside.write("Outside.py", "class OutsideOnly: pass\n");
         fs::create_directory_symlink(outside.path(), tree.path() / "elsewhere");
@@ -187,6 +188,9 @@ TEST(SourceFinder, FirstDeclaringFileInWalkOrderWins) {
     tree.write("c/d/four.js", "describe('Twin', () => {});\ndescribe('Twin', () => {});\n");
     tree.write("e/five.py", "class Twin: pass\n");
     tree.write("f/Twin.java", "class Twin {}\n");
+    // Reached only through a link, which is walked after every plain folder.
+    tree.write(".git/kept/Held.py", "class Twin: pass\nclass Held: pass\n");
+    fs::create_directory_symlink("../.git/kept", tree.path() / "c/0-link");
     const std::string root = tree.path().string();
     const struct {
         const char* name;
@@ -202,7 +206,7 @@ TEST(SourceFinder, FirstDeclaringFileInWalkOrderWins) {
         {"Twin renders", "", "", "b/two.js"},  // a prefix qualifies for scripts only
         {"Twin$Inner", "", "", "b/two.js"},    // and for Java before "$"
         {"Twin$Inner", "surefire", "", "f/Twin.java"},
-        {"Twin", "", "c", "c/d/four.js"},  // names in sorted order: "d" before "three.py"
+        {"Twin", "", "c", "c/d/four.js"},  // names in sorted order: "d" before "three.py", links last
         {"Twin", "pytest", "c", "c/three.py"},
         {"Twin", "", "c/d", "c/d/four.js"},
         {"Twin", "jest", "c", "c/d/four.js"},
@@ -212,6 +216,11 @@ TEST(SourceFinder, FirstDeclaringFileInWalkOrderWins) {
         {"Twin", "", "0", "(none)"},
         {"Twin", "pytest", "0", "0/node_modules/dep/z.py"},
         {"Twin", "", "missing", "(none)"},
+        {"Held", "pytest", "", "c/0-link/Held.py"},
+        {"Held", "", "c", "c/0-link/Held.py"},
+        {"Held", "", "c/0-link", "c/0-link/Held.py"},
+        {"Twin", "", "c/0-link", "c/0-link/Held.py"},
+        {"Held", "", "c/d", "(none)"},
     };
     for (const auto& lookup : lookups) {
         zol::SourceMatch match;
