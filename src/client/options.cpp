@@ -1,12 +1,13 @@
 // Option tables with their help texts, and the version and help answers.
 #include "client/options.h"
 
+#include "system/environment.h"
+
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/positional_options.hpp>
 #include <boost/regex.hpp>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace po = boost::program_options;
 
@@ -147,12 +148,14 @@ po::variables_map parseCommandLine(int argc, const char* const argv[], const Opt
 void applyNameValueArguments(std::vector<std::string>& words) {
     static const boost::regex pattern(R"(([_[:alpha:]][_[:alnum:]]+)=(.*))");
     std::vector<std::string> kept;
+    std::vector<std::pair<std::string, std::string>> variables;
     for (auto& word : words) {
         boost::smatch match;
-        if (boost::regex_match(word, match, pattern)) ::setenv(match[1].str().c_str(), match[2].str().c_str(), 1);
+        if (boost::regex_match(word, match, pattern)) variables.emplace_back(match[1].str(), match[2].str());
         else kept.push_back(std::move(word));
     }
     words = std::move(kept);
+    setEnvironmentVariables(variables);
 }
 
 void printVersion(std::ostream& out) {
