@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -279,9 +280,10 @@ TEST_F(CommandLine, CommandSeesNameValueVariablesAndSharesTheOutput) {
     EXPECT_EQ(result.status, 2);
 }
 
-// Lines of thousands of words, as an unquoted pattern over a folder of reports gives: options and
-// NAME=VALUE words anywhere keep their meaning, every entry is taken in its order, and the
-// variables reach the command, the last of a name winning over earlier ones and the environment.
+// Lines of a thousand words and more, as an unquoted pattern over a folder of reports gives:
+// options and NAME=VALUE words anywhere keep their meaning, every entry is taken in its order,
+// and the variables reach the command, the last of a name winning over earlier ones and over
+// the environment.
 TEST_F(CommandLine, LongLinesKeepTheirMeaning) {
     constexpr int kEntries = 1000;
     const std::string command = "echo \"[$VX_SHOWN|$VX_OLD]\"";
@@ -323,11 +325,9 @@ TEST_F(CommandLine, LongLinesKeepTheirMeaning) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), "[" + shown + "|new]\n");
         std::string shownErrors;
-        for (std::size_t at = result.out.find("Error: "); at != std::string::npos; at = result.out.find("Error: ", at)) {
-            const std::size_t end = result.out.find('\n', at) + 1;
-            shownErrors += result.out.substr(at, end - at);
-            at = end;
-        }
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("Error: ")) shownErrors += line + "\n";
         const auto from = std::mismatch(shownErrors.begin(), shownErrors.end(), errors.begin(), errors.end());
         EXPECT_TRUE(shownErrors == errors) << "shown: " << std::string(from.first, shownErrors.end()).substr(0, 200)
                                            << "\nexpected: " << std::string(from.second, errors.end()).substr(0, 200);
