@@ -104,6 +104,8 @@ Measurement measure(const GrowthInput& input, std::size_t n, const fs::path& inp
             break;
         }
         result.failure = firstError(one);
+        // An error the input is made to give is part of what it measures.
+        if (one.ok && input.expectedError && result.failure.starts_with(input.expectedError)) result.failure.clear();
         if (!result.failure.empty()) {
             result.failed = true;
             break;

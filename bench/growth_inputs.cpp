@@ -237,6 +237,21 @@ std::vector<std::string> contextCopies(const std::string& folder, std::size_t n)
     })};
 }
 
+// n entries on the command line that name no file, as an unquoted pattern over a folder of
+// reports gives when the files are gone; short, so that 4n of them fit the system's limit.
+std::vector<std::string> commandLineWords(const std::string&, std::size_t n) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < n; ++i) words.push_back("m" + number(i) + ".xml");
+    return words;
+}
+
+// n NAME=VALUE words on the command line, each a variable of its own.
+std::vector<std::string> nameValueWords(const std::string&, std::size_t n) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < n; ++i) words.push_back("V" + number(i) + "=1");
+    return words;
+}
+
 }  // namespace
 
 const std::vector<GrowthInput>& growthInputs() {
@@ -255,6 +270,9 @@ const std::vector<GrowthInput>& growthInputs() {
         {"unclosed-attachments", "unclosed [[ATTACHMENT| markups in system-out", 2500, "markups", Memory::free, unclosedAttachments},
         {"failure-text", "a failure text of short lines", 25, "MB", Memory::perInputByte, largeFailureText},
         {"context-copies", "properties x class names given the suite context", 250, "each", Memory::growth, contextCopies},
+        {"command-line-words", "entries on the command line naming no file", 20000, "words", Memory::growth,
+         commandLineWords, "Error: non-existing result file "},
+        {"name-value-words", "NAME=VALUE words on the command line", 20000, "words", Memory::growth, nameValueWords},
     };
     return inputs;
 }

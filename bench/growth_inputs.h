@@ -22,6 +22,8 @@ struct GrowthInput {
     const char* unit;   // what n counts
     Memory memory;
     std::vector<std::string> (*write)(const std::string& folder, std::size_t n);
+    // The start of the error the client is meant to report for the input, which then still measures.
+    const char* expectedError = nullptr;
 };
 
 const std::vector<GrowthInput>& growthInputs();

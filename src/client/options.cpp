@@ -1,12 +1,15 @@
 // Option tables with their help texts, and the version and help answers.
 #include "client/options.h"
 
+#include "system/environment.h"
+
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/positional_options.hpp>
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <functional>
 
 namespace po = boost::program_options;
 
@@ -128,6 +131,55 @@ OptionTables::OptionTables()
         ("run", kRunDescription);
 }
 
+namespace {
+
+// Boost's parser takes each word off the front of the list it works through, at the cost of the
+// whole list. It is given the words a few at a time instead: the style parser it asks first, at
+// the start of every word, tops the list up before it runs short, so that an option still finds
+// its value after it, and hands over all the words when the next one is the terminator "--".
+// Boost parses every word itself; only the list stays short.
+class WordFeed {
+public:
+    WordFeed(int argc, const char* const argv[]) : next_(argv + std::min(argc, 1)), end_(argv + std::max(argc, 0)) {}
+
+    std::vector<std::string> firstWords() {
+        std::vector<std::string> words;
+        topUp(words);
+        return words;
+    }
+
+    std::vector<po::option> operator()(std::vector<std::string>& words) {
+        // The first call comes with the list itself; later lists of one word are Boost asking
+        // whether an option's value looks like an option.
+        if (!list_) list_ = &words;
+        if (&words != list_ || next_ == end_) return {};
+        if (words.front() == "--") {
+            words.insert(words.end(), next_, end_);
+            next_ = end_;
+        } else if (words.size() < kLow) {
+            topUp(words);
+        }
+        return {};
+    }
+
+private:
+    // An option word and the values it takes are far fewer than kLow words.
+    static constexpr std::size_t kLow = 16;
+    static constexpr std::size_t kHigh = 64;
+
+    void topUp(std::vector<std::string>& words) {
+        const std::size_t count = std::min<std::size_t>(kHigh - words.size(), end_ - next_);
+        words.insert(words.end(), next_, next_ + count);
+        next_ += count;
+    }
+
+    const char* const* next_;
+    const char* const* end_;
+    const std::vector<std::string>* list_ = nullptr;
+};
+
+}  // namespace
+
 po::variables_map parseCommandLine(int argc, const char* const argv[], const OptionTables& tables) {
     po::options_description all;
     all.add(tables.generic).add(tables.push).add(tables.run).add(tables.common).add(tables.hidden);
@@ -138,8 +190,15 @@ po::variables_map parseCommandLine(int argc, const char* const argv[], const Opt
                       po::command_line_style::long_allow_next | po::command_line_style::allow_short |
                       po::command_line_style::allow_dash_for_short | po::command_line_style::short_allow_adjacent |
                       po::command_line_style::short_allow_next;
+    WordFeed feed(argc, argv);
     po::variables_map options;
-    po::store(po::command_line_parser(argc, argv).options(all).positional(positional).style(style).run(), options);
+    po::store(po::command_line_parser(feed.firstWords())
+                  .options(all)
+                  .positional(positional)
+                  .style(style)
+                  .extra_style_parser(std::ref(feed))
+                  .run(),
+              options);
     po::notify(options);
     return options;
 }
@@ -147,12 +206,14 @@ po::variables_map parseCommandLine(int argc, const char* const argv[], const Opt
 void applyNameValueArguments(std::vector<std::string>& words) {
     static const boost::regex pattern(R"(([_[:alpha:]][_[:alnum:]]+)=(.*))");
     std::vector<std::string> kept;
+    std::vector<std::pair<std::string, std::string>> variables;
     for (auto& word : words) {
         boost::smatch match;
-        if (boost::regex_match(word, match, pattern)) ::setenv(match[1].str().c_str(), match[2].str().c_str(), 1);
+        if (boost::regex_match(word, match, pattern)) variables.emplace_back(match[1].str(), match[2].str());
         else kept.push_back(std::move(word));
     }
     words = std::move(kept);
+    setEnvironmentVariables(variables);
 }
 
 void printVersion(std::ostream& out) {

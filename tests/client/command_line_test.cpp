@@ -5,7 +5,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -276,6 +278,60 @@ TEST_F(CommandLine, CommandSeesNameValueVariablesAndSharesTheOutput) {
     const auto result = run({"-c", "echo \"[$VX_GREETING]\"", "VX_GREETING=hello there", "http://127.0.0.1:1/p/s"});
     EXPECT_EQ(result.out.rfind("[hello there]\n", 0), 0u) << result.out;
     EXPECT_EQ(result.status, 2);
+}
+
+// Lines of a thousand words and more, as an unquoted pattern over a folder of reports gives:
+// options and NAME=VALUE words anywhere keep their meaning, every entry is taken in its order,
+// and the variables reach the command, the last of a name winning over earlier ones and over
+// the environment.
+TEST_F(CommandLine, LongLinesKeepTheirMeaning) {
+    constexpr int kEntries = 1000;
+    const std::string command = "echo \"[$VX_SHOWN|$VX_OLD]\"";
+    const struct {
+        const char* name;
+        int every;                        // an option and variables after every this many entries
+        std::vector<std::string> before;  // words before the entries
+        std::vector<std::string> after;   // words after them
+        bool terminated;                  // after "--", words like options are entries
+    } cases[] = {
+        {"options_after_the_entries", kEntries, {"push"}, {"--dry", "-c", command}, false},
+        {"options_among_the_entries", 7, {"--dry"}, {"-c", command}, false},
+        {"entries_after_the_terminator", 500, {"-c", command, "--dry", "--"}, {"--verbose"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.before;
+        std::string errors;
+        const auto entry = [&](const std::string& word) {
+            arguments.push_back(word);
+            errors += "Error: non-existing result file \"" + word + "\" specified!\n";
+        };
+        std::string shown;
+        for (int i = 0; i < kEntries; ++i) {
+            entry("missing-" + std::to_string(i) + ".xml");
+            if ((i + 1) % c.every) continue;
+            shown = std::to_string(i);
+            arguments.insert(arguments.end(), {"VX_SHOWN=" + shown, "VX_OLD=new", "VX_WORD_" + shown + "=x"});
+            if (c.terminated) entry("--link=codecov");
+            else arguments.push_back("--link=codecov");
+        }
+        for (const auto& word : c.after) {
+            if (c.terminated) entry(word);
+            else arguments.push_back(word);
+        }
+        arguments.push_back("https://127.0.0.1:1/p/s");
+
+        const auto result = run(arguments, {"VX_OLD=old"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), "[" + shown + "|new]\n");
+        std::string shownErrors;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("Error: ")) shownErrors += line + "\n";
+        const auto from = std::mismatch(shownErrors.begin(), shownErrors.end(), errors.begin(), errors.end());
+        EXPECT_TRUE(shownErrors == errors) << "shown: " << std::string(from.first, shownErrors.end()).substr(0, 200)
+                                           << "\nexpected: " << std::string(from.second, errors.end()).substr(0, 200);
+    }
 }
 
 TEST_F(CommandLine, RunTakesAtMostOneArgument) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 namespace fs = boost::filesystem;
 
@@ -84,6 +85,103 @@ TEST(Options, ParsingStyle) {
     EXPECT_EQ(options.count("dry"), 1u);
     EXPECT_EQ(options.count("metrics"), 0u);
     EXPECT_EQ(options["timeout"].as<std::uint32_t>(), 0u);
+}
+
+// Lines far longer than a few words: the words of each case stand at every place among plain
+// entries, so that an option and its value, or the terminator and what follows it, meet every
+// border inside the parse. The meaning is that of a short line.
+class LongLine {
+public:
+    static constexpr std::size_t kEntries = 100;
+
+    LongLine() {
+        for (std::size_t i = 0; i < kEntries; ++i) entries_.push_back("r" + std::to_string(i) + ".xml");
+    }
+
+    // The entries with `words` after the first `place` of them.
+    std::vector<std::string> with(const std::vector<std::string>& words, std::size_t place) const {
+        std::vector<std::string> line(entries_.begin(), entries_.begin() + place);
+        line.insert(line.end(), words.begin(), words.end());
+        line.insert(line.end(), entries_.begin() + place, entries_.end());
+        return line;
+    }
+
+    boost::program_options::variables_map parse(const std::vector<std::string>& words, std::size_t place) const {
+        const std::vector<std::string> line = with(words, place);
+        std::vector<const char*> argv{"vorlandix"};
+        for (const auto& word : line) argv.push_back(word.c_str());
+        return zol::parseCommandLine(static_cast<int>(argv.size()), argv.data(), tables_);
+    }
+
+private:
+    zol::OptionTables tables_;
+    std::vector<std::string> entries_;
+};
+
+TEST(Options, LongLinesKeepTheirMeaningWhereverTheOptionsStand) {
+    using Texts = std::vector<std::string>;
+    const struct {
+        Texts words;
+        Texts positional;                            // what the words add to the entries
+        std::map<std::string, std::string> options;  // texts, and "dry" when it is given
+        Texts links;
+    } cases[] = {
+        {{"--repo", "git"}, {}, {{"repo", "git"}}, {}},
+        {{"--repo=git:src", "-cexit 3"}, {}, {{"repo", "git:src"}, {"command", "exit 3"}}, {}},
+        {{"-c", "exit 1", "--dry"}, {}, {{"command", "exit 1"}, {"dry", ""}}, {}},
+        {{"--link", "a@codecov", "x.xml", "--link=coveralls"}, {"x.xml"}, {}, {"a@codecov", "coveralls"}},
+        {{"A_B=1", "--message", "night", "C_D=2"}, {"A_B=1", "C_D=2"}, {{"message", "night"}}, {}},
+        {{"-"}, {"-"}, {}, {}},
+        // After the terminator, words that look like options are entries.
+        {{"--", "--dry", "-c", "--bogus"}, {"--dry", "-c", "--bogus"}, {}, {}},
+        // An option's value may look like an option, as long as the tables do not name it.
+        {{"--message", "--dry"}, {}, {{"message", "--dry"}}, {}},
+        {{"--repo", "--"}, {}, {{"repo", "--"}}, {}},
+        {{"--repo", "-x"}, {}, {{"repo", "-x"}}, {}},
+        {{"-c", "--help"}, {}, {{"command", "--help"}}, {}},
+    };
+    const LongLine line;
+    for (const auto& c : cases) {
+        for (std::size_t place = 0; place <= LongLine::kEntries; ++place) {
+            SCOPED_TRACE(c.words.front() + " after " + std::to_string(place) + " entries");
+            const auto options = line.parse(c.words, place);
+            EXPECT_EQ(options["nameless"].as<Texts>(), line.with(c.positional, place));
+            for (const char* name : {"repo", "command", "message"}) {
+                const auto expected = c.options.find(name);
+                ASSERT_EQ(options.count(name), expected != c.options.end() ? 1u : 0u) << name;
+                if (options.count(name)) {
+                    EXPECT_EQ(options[name].as<std::string>(), expected->second);
+                }
+            }
+            EXPECT_EQ(options.count("dry"), c.options.count("dry"));
+            EXPECT_EQ(options.count("link") ? options["link"].as<Texts>() : Texts(), c.links);
+        }
+    }
+}
+
+TEST(Options, LongLinesFailAsShortOnes) {
+    const struct {
+        std::vector<std::string> words;
+        std::string error;
+        bool last;  // the words end the line
+    } cases[] = {
+        {{"--bogus"}, "unrecognised option '--bogus'", false},
+        {{"--repo", "-c"}, "the required argument for option '--repo' is missing", false},
+        {{"--repo", "a", "--repo", "b"}, "option '--repo' cannot be specified more than once", false},
+        {{"--repo"}, "the required argument for option '--repo' is missing", true},
+    };
+    const LongLine line;
+    for (const auto& c : cases) {
+        for (std::size_t place = c.last ? LongLine::kEntries : 0; place <= LongLine::kEntries; ++place) {
+            SCOPED_TRACE(c.words.front() + " after " + std::to_string(place) + " entries");
+            try {
+                line.parse(c.words, place);
+                ADD_FAILURE() << "no error";
+            } catch (const std::exception& error) {
+                EXPECT_EQ(error.what(), c.error);
+            }
+        }
+    }
 }
 
 TEST(Options, PushRequestTakesTheSwitchesAndTexts) {
