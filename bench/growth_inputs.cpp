@@ -252,6 +252,49 @@ std::vector<std::string> nameValueWords(const std::string&, std::size_t n) {
     return words;
 }
 
+// n elements nested in each other around `inner`: each is `open`, then `name` with its number
+// and the closing quote of that attribute, and ends with `close`.
+void writeNested(ChunkedFile& file, std::size_t n, const std::string& open, const std::string& name,
+                 const std::string& inner, const std::string& close) {
+    for (std::size_t i = 0; i < n; ++i) {
+        file.out += open + name + number(i) + "\">\n";
+        file.flushIfLarge();
+    }
+    file.out += inner;
+    for (std::size_t i = 0; i < n; ++i) file.out += close;
+}
+
+// Folders nested n deep under names of 16,000 characters (the parser takes 256 levels: n at most
+// 63): in one report only the innermost folder holds a file, so the walk for case folders goes
+// all the way down; in the other the root holds one too, and the innermost file is named by its
+// path below the root.
+std::vector<std::string> deepBullseyeFolders(const std::string& folder, std::size_t n) {
+    const std::string name(16000, 'f');
+    const auto write = [&](const char* fileName, bool rootFile) {
+        return writeFile(folder, fileName, [&](ChunkedFile& file) {
+            file.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BullseyeCoverage name=\"growth.cov\" dir=\"/build/\">\n";
+            if (rootFile) file.out += "<src name=\"root.c\" fn_cov=\"1\" fn_total=\"1\"/>\n";
+            writeNested(file, n, "<folder name=\"", name, "<src name=\"deep.c\" fn_cov=\"1\" fn_total=\"2\"/>\n",
+                        "</folder>\n");
+            file.out += "</BullseyeCoverage>\n";
+        });
+    };
+    return {write("bullseye-deep.xml", false), write("bullseye-root.xml", true)};
+}
+
+// NUnit namespaces nested n deep (n at most 63, as above) under names of 8,000 characters, one
+// fixture at the bottom.
+std::vector<std::string> deepNUnitNamespaces(const std::string& folder, std::size_t n) {
+    const std::string name(8000, 'n');
+    return {writeFile(folder, "nunit.xml", [&](ChunkedFile& file) {
+        file.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<test-run>\n<test-suite type=\"Assembly\" name=\"growth.dll\">\n";
+        writeNested(file, n, "<test-suite type=\"Namespace\" name=\"", name,
+                    "<test-suite type=\"TestFixture\" name=\"Deep\"><test-case name=\"runs\" result=\"Passed\"/></test-suite>\n",
+                    "</test-suite>\n");
+        file.out += "</test-suite>\n</test-run>\n";
+    })};
+}
+
 }  // namespace
 
 const std::vector<GrowthInput>& growthInputs() {
@@ -273,6 +316,8 @@ const std::vector<GrowthInput>& growthInputs() {
         {"command-line-words", "entries on the command line naming no file", 20000, "words", Memory::growth,
          commandLineWords, "Error: non-existing result file "},
         {"name-value-words", "NAME=VALUE words on the command line", 20000, "words", Memory::growth, nameValueWords},
+        {"deep-bullseye", "Bullseye folders nested deep with long names", 60, "levels", Memory::growth, deepBullseyeFolders},
+        {"deep-nunit", "NUnit namespaces nested deep with long names", 60, "levels", Memory::growth, deepNUnitNamespaces},
     };
     return inputs;
 }

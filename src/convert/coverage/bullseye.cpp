@@ -24,7 +24,10 @@ constexpr std::initializer_list<const char*> kMetrics = {"cond-decisions", "func
 struct BullseyeWalk {
     XmlContext& context;
     Suite& coverage;
-    std::set<istring> filter;  // folder paths that become cases; empty: folders holding files
+    std::set<istring, std::less<>> filter;  // folder paths that become cases; empty: folders holding files
+    // The path of the folder being walked. Folders may nest deep under long names: one path grows
+    // and shrinks with the walk, where a copy for each level would cost the depth times its length.
+    std::string path;
 };
 
 // The counts an element carries for itself.
@@ -47,8 +50,9 @@ void checkFunctions(const XmlElement& src) {
         if (fn.name() == "fn" && attributeText(fn, "name").empty()) throw ErrorBase("Fn element does not have a name");
 }
 
-// The files of a case's folder, then those of its nested folders, depth first.
-void readCaseFolder(const XmlElement& folder, Case& folderCase, const std::string& relative) {
+// The files of a case's folder, then those of its nested folders, depth first. `relative`, the
+// folder's path below the case's, is given back as it came.
+void readCaseFolder(const XmlElement& folder, Case& folderCase, std::string& relative) {
     for (const XmlElement& src : folder.children()) {
         if (src.name() != "src") continue;
         const std::string_view name = attributeText(src, "name");
@@ -57,26 +61,33 @@ void readCaseFolder(const XmlElement& folder, Case& folderCase, const std::strin
         checkFunctions(src);
         writeOwnCounts(src, *annotation);
     }
-    for (const XmlElement& child : folder.children())
-        if (child.name() == "folder") readCaseFolder(child, folderCase, joinCoveragePath(relative, folderName(child)));
+    for (const XmlElement& child : folder.children()) {
+        if (child.name() != "folder") continue;
+        const std::size_t length = appendCoveragePath(relative, folderName(child));
+        readCaseFolder(child, folderCase, relative);
+        relative.resize(length);
+    }
     // The outermost folder ends last: a case keeps its own folder's counts.
     writeOwnCounts(folder, folderCase);
 }
 
-void walkFolders(BullseyeWalk& walk, const XmlElement& folder, const std::string& path) {
-    const bool isCase = walk.filter.empty() ? walk.context.hasChildElement("src") : walk.filter.count(toIstring(path)) > 0;
+void walkFolders(BullseyeWalk& walk, const XmlElement& folder) {
+    const bool isCase = walk.filter.empty() ? walk.context.hasChildElement("src")
+                                            : walk.filter.contains(istring_view(walk.path.data(), walk.path.size()));
     if (isCase) {
-        Case* folderCase = walk.coverage.addIgnoredCase(path);
-        readCaseFolder(folder, *folderCase, "");
+        Case* folderCase = walk.coverage.addIgnoredCase(walk.path);
+        std::string relative;
+        readCaseFolder(folder, *folderCase, relative);
         // The root folder holds everything: its case sums its files instead.
         if (folderCase->name == ".") writeCoverageStats(*folderCase, childSums(*folderCase, kMetrics), false);
         return;
     }
     for (const XmlElement& child : folder.children()) {
         if (child.name() != "folder") continue;
-        const std::string joined = joinCoveragePath(path, folderName(child));
+        const std::size_t length = appendCoveragePath(walk.path, folderName(child));
         const ElementScope scope(walk.context, child);
-        walkFolders(walk, child, joined);
+        walkFolders(walk, child);
+        walk.path.resize(length);
     }
 }
 
@@ -90,7 +101,7 @@ void readBullseyeEntry(XmlContext& context, Suite& suite) {
     CoverageEntry entry(context, suite, comments);
     Suite& coverage = entry.suite();
 
-    BullseyeWalk walk{context, coverage, {}};
+    BullseyeWalk walk{context, coverage, {}, {}};
     std::string_view metadata = context.metadata;
     while (!metadata.empty()) {
         const std::size_t comma = metadata.find(',');
@@ -99,8 +110,8 @@ void readBullseyeEntry(XmlContext& context, Suite& suite) {
         if (comma == std::string_view::npos) break;
         metadata.remove_prefix(comma + 1);
     }
-    const std::string rootPath = walk.filter.empty() ? std::string() : normalizeSourcePath(context.base_path, "");
-    walkFolders(walk, root, rootPath);
+    if (!walk.filter.empty()) walk.path = normalizeSourcePath(context.base_path, "");
+    walkFolders(walk, root);
 
     std::vector<Case*> empty;
     for (const auto& [name, cases] : coverage.cases)

@@ -150,9 +150,15 @@ std::string moduleName(std::string_view name) {
 
 std::string joinCoveragePath(std::string_view path, std::string_view name) {
     std::string result(path);
-    if (!result.empty() && result.back() != '/' && !name.starts_with('/')) result += '/';
-    result += name;
+    appendCoveragePath(result, name);
     return result;
+}
+
+std::size_t appendCoveragePath(std::string& path, std::string_view name) {
+    const std::size_t length = path.size();
+    if (!path.empty() && path.back() != '/' && !name.starts_with('/')) path += '/';
+    path += name;
+    return length;
 }
 
 const XmlElement* firstChild(const XmlElement& element, std::string_view name) {

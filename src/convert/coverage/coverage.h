@@ -72,6 +72,9 @@ std::string moduleName(std::string_view name);
 // `path` and `name` joined with "/", without a separator after an empty path or a trailing "/"
 // or before a name that begins with "/".
 std::string joinCoveragePath(std::string_view path, std::string_view name);
+// Joins `name` onto `path` in place, as joinCoveragePath does, and gives back the length `path`
+// had: a walk down nested folders keeps one path, cut back to that length on the way up.
+std::size_t appendCoveragePath(std::string& path, std::string_view name);
 
 // The first child element of that name (exact), or null.
 const XmlElement* firstChild(const XmlElement& element, std::string_view name);

@@ -90,6 +90,8 @@ std::string suiteFolder(const XmlContext& context, const std::string& producer, 
 }
 
 void readTestsuiteElement(XmlContext& context, Suite& parent, std::string& producer);
+void readSuiteContent(XmlContext& context, Suite& suite, std::string& producer, std::string& file,
+                      const std::string& contextDescription);
 
 void readChildSuites(XmlContext& context, Suite& parent, std::string& producer) {
     // Each suite is read once: the output of those read need not stay in memory while the
@@ -184,12 +186,16 @@ void readSuiteProperties(XmlContext& context, JUnitSuiteReading& reading, std::s
 // A `testsuite` inside a `testsuite` (PHPUnit writes one per class and data set): read into the
 // suite itself when it names no file and its name continues the suite's with "::", otherwise
 // into a child suite.
-void readNestedSuite(XmlContext& context, Suite& suite, std::string& producer, const std::string& file) {
+void readNestedSuite(XmlContext& context, Suite& suite, std::string& producer, std::string& file) {
     std::string name = context.attributeValue("name");
     if (name.empty()) name = kNamelessName;
     producer = "phpunit";
     if (!context.hasAttribute("file") && name.starts_with(suite.name + "::")) {
-        readJUnitSuiteContent(context, suite, producer, file, name);
+        // A file the suite has is never replaced, so the level reads it in place: such levels nest
+        // deep, and a copy for each would cost the depth times its length. One it has not, the
+        // level may find for itself alone.
+        std::string own;
+        readSuiteContent(context, suite, producer, file.empty() ? own : file, name);
         return;
     }
     suite.type = SuiteType::folder;
@@ -234,6 +240,13 @@ void readJUnitSuite(XmlContext& context, Suite& suite, std::string& producer) {
 
 void readJUnitSuiteContent(XmlContext& context, Suite& suite, std::string& producer, std::string file,
                            const std::string& contextDescription) {
+    readSuiteContent(context, suite, producer, file, contextDescription);
+}
+
+namespace {
+
+void readSuiteContent(XmlContext& context, Suite& suite, std::string& producer, std::string& file,
+                      const std::string& contextDescription) {
     std::string hostname = context.attributeValue("hostname");
     const bool hostnameAttributeEmpty = hostname.empty();
     suite.type = SuiteType::automatic;
@@ -241,10 +254,11 @@ void readJUnitSuiteContent(XmlContext& context, Suite& suite, std::string& produ
     suite.source_file = normalizeSourcePath(context.base_path, file);
     suite.setRunner(hostname);
 
-    std::string timestamp = context.attributeValue("timestamp");
-    if (timestamp.empty())
-        if (auto* parent = dynamic_cast<Suite*>(suite.parent)) timestamp = parent->start_time;
-    if (!timestamp.empty()) suite.start_time = timestamp;
+    // Not kept while the nested levels are read: each would hold the parent's start time again.
+    if (std::string timestamp = context.attributeValue("timestamp"); !timestamp.empty())
+        suite.start_time = std::move(timestamp);
+    else if (auto* parent = dynamic_cast<Suite*>(suite.parent); parent && !parent->start_time.empty())
+        suite.start_time = parent->start_time;
     const std::string time = context.attributeValue("time");
     if (!time.empty()) suite.duration = std::max(0.0, parseTimeValue(time, TimeValueMode::seconds));
 
@@ -274,5 +288,7 @@ void readJUnitSuiteContent(XmlContext& context, Suite& suite, std::string& produ
     else
         suite.annotations.removeObject(&annotation);
 }
+
+}  // namespace
 
 }  // namespace zol

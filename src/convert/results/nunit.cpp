@@ -1,6 +1,6 @@
 // The NUnit reader: the tree of assemblies, namespaces and fixtures NUnit writes is walked, and
 // only fixtures become suites; scratch entries on the report suite carry an assembly's
-// location and folder and the namespace prefix down to the fixtures below.
+// location and folder down to the fixtures below, and the walk carries the namespace prefix.
 #include "convert/results/nunit.h"
 
 #include "convert/reading.h"
@@ -29,8 +29,22 @@ namespace {
 
 constexpr const char* kLocation = "__VX_location";
 constexpr const char* kPath = "__VX_path";
-constexpr const char* kNamespace = "__VX_namespace";
 constexpr std::size_t kPropertyLength = 256;  // longer property values are cut to this many characters
+
+// The container levels being read. The namespaces around the current level, each name followed
+// by ".", are one text that grows and shrinks with the walk: namespaces nest deep under long
+// names, and a copy of the prefix for each level would cost the depth times its length. An
+// assembly that ends hides the namespaces around it from the fixtures after it, until those end.
+struct NUnitWalk {
+    XmlContext& context;
+    Suite& report;
+    std::string namespaces;
+    std::size_t shownFrom = 0;  // where the prefix fixtures take begins in `namespaces`
+
+    std::string_view namespacePrefix() const { return std::string_view(namespaces).substr(shownFrom); }
+};
+
+void readLevel(NUnitWalk& walk);
 
 bool isPesterScript(const std::string& path) { return iequals(pathExtension(path), ".ps1"); }
 
@@ -67,11 +81,13 @@ void addFixture(XmlContext& context, Suite& holder, const std::string& name, con
     if (isEmptySuite(fixture)) holder.suites.remove(fixture.name);
 }
 
-void readFixture(XmlContext& context, Suite& report) {
+void readFixture(NUnitWalk& walk) {
+    XmlContext& context = walk.context;
+    Suite& report = walk.report;
     std::string name;
     if (context.hasAttribute("classname")) name = context.attributeValue("classname");
     else if (context.hasAttribute("fullname")) name = context.attributeValue("fullname");
-    else name = customValue(report, kNamespace) + context.attributeValue("name");
+    else name = std::string(walk.namespacePrefix()) + context.attributeValue("name");
     if (name.empty()) name = kNamelessName;
 
     std::string location = customValue(report, kLocation);
@@ -86,37 +102,62 @@ void readFixture(XmlContext& context, Suite& report) {
     addFixture(context, *holder, name, location);
 }
 
-void readAssembly(XmlContext& context, Suite& report) {
+void readAssembly(NUnitWalk& walk) {
+    XmlContext& context = walk.context;
+    Suite& report = walk.report;
     std::string location = context.attributeValue("fullname");
     if (location.empty()) location = context.attributeValue("name");
     report.custom_data[kLocation] = location;
     if (!context.source_root.empty())
         report.custom_data[kPath] = folderBelowSourceRoot(context, assemblyProjectFolder(location));
-    readNUnitRun(context, report);
-    for (const char* key : {kNamespace, kPath, kLocation}) report.custom_data.erase(key);
+    readLevel(walk);
+    walk.shownFrom = walk.namespaces.size();
+    for (const char* key : {kPath, kLocation}) report.custom_data.erase(key);
 }
 
-void readNamespace(XmlContext& context, Suite& report) {
-    std::optional<std::string> before;
-    if (const auto found = report.custom_data.find(kNamespace); found != report.custom_data.end()) before = found->second;
-    report.custom_data[kNamespace] = before.value_or("") + context.attributeValue("name") + ".";
-    readNUnitRun(context, report);
-    if (before) report.custom_data[kNamespace] = *before;
-    else report.custom_data.erase(kNamespace);
+void readNamespace(NUnitWalk& walk) {
+    const std::size_t length = walk.namespaces.size();
+    const std::size_t shownFrom = walk.shownFrom;
+    walk.namespaces += walk.context.attributeValue("name");
+    walk.namespaces += '.';
+    readLevel(walk);
+    walk.namespaces.resize(length);
+    walk.shownFrom = shownFrom;
 }
 
-void readTestSuite(XmlContext& context, Suite& report) {
+void readTestSuite(NUnitWalk& walk) {
+    XmlContext& context = walk.context;
     std::string type = suiteType(context);
     const std::string name = context.attributeValue("name");
     if (type == "TestFixture" && name == "Pester") {
-        readNUnitRun(context, report);  // the container Pester puts around its scripts
+        readLevel(walk);  // the container Pester puts around its scripts
         return;
     }
     if (type == "TestFixture" && isPesterScript(name)) type = "Assembly";  // a Pester script
-    if (type == "TestFixture") readFixture(context, report);
-    else if (type == "Assembly") readAssembly(context, report);
-    else if (type == "Namespace") readNamespace(context, report);
-    else readNUnitRun(context, report);
+    if (type == "TestFixture") readFixture(walk);
+    else if (type == "Assembly") readAssembly(walk);
+    else if (type == "Namespace") readNamespace(walk);
+    else readLevel(walk);
+}
+
+void readLevel(NUnitWalk& walk) {
+    XmlContext& context = walk.context;
+    Suite& report = walk.report;
+    const std::string_view tag = context.current().name();
+    if (tag == "test-run") {
+        const std::string start = context.attributeValue("start-time");
+        if (!start.empty()) report.start_time = start;
+    } else if (tag == "test-results") {
+        const std::string date = context.attributeValue("date");
+        const std::string time = context.attributeValue("time");
+        if (!date.empty() || !time.empty()) report.start_time = date + " " + time;
+    }
+    forEachChild(
+        context, [&](std::string_view tag) {
+            if (tag == "results") readLevel(walk);
+            else if (tag == "test-suite") readTestSuite(walk);
+        },
+        true);
 }
 
 // The `time` attribute when present (also empty), else `duration`; seconds.
@@ -196,21 +237,8 @@ CaseStatus caseStatus(const XmlContext& context) {
 }  // namespace
 
 void readNUnitRun(XmlContext& context, Suite& report) {
-    const std::string_view tag = context.current().name();
-    if (tag == "test-run") {
-        const std::string start = context.attributeValue("start-time");
-        if (!start.empty()) report.start_time = start;
-    } else if (tag == "test-results") {
-        const std::string date = context.attributeValue("date");
-        const std::string time = context.attributeValue("time");
-        if (!date.empty() || !time.empty()) report.start_time = date + " " + time;
-    }
-    forEachChild(
-        context, [&](std::string_view tag) {
-            if (tag == "results") readNUnitRun(context, report);
-            else if (tag == "test-suite") readTestSuite(context, report);
-        },
-        true);
+    NUnitWalk walk{context, report, {}};
+    readLevel(walk);
 }
 
 void readNUnitSuite(XmlContext& context, Suite& fixture, const std::string& location, bool nested) {

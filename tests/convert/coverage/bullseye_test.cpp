@@ -75,6 +75,55 @@ TEST(BullseyeDocuments, FilesAtTheRootMakeTheCaseDot) {
     EXPECT_EQ(context->comments.first("raw")->description, "");
 }
 
+// Folders nested deep under long names, each branch followed by a shallower sibling, and names
+// that bring their own "/" (no second separator is added, and none is taken away going back up).
+std::string deepFolders(const std::string& rootFile, const std::vector<std::string>& names) {
+    const auto folder = [](const std::string& name, const std::string& content) {
+        return "<folder name='" + name + "'>" + content + "</folder>";
+    };
+    const auto src = [](const std::string& name) { return "<src name='" + name + "'/>"; };
+    return "<BullseyeCoverage>" + rootFile +
+           folder(names[0], folder(names[1], folder(names[2], src("deep.c"))) + folder(names[3], src("side.c"))) +
+           folder("up", folder("/down/", folder("in", src("slashes.c"))) + folder("on", src("on.c"))) +
+           folder("s", src("shallow.c")) + "</BullseyeCoverage>";
+}
+
+// The names of the coverage suite's cases and files, as coverageLines gives them.
+Lines namesOf(const zol::reporter::Suite& root) {
+    Lines names = coverageLines(root);
+    if (!names.empty()) names.erase(names.begin());  // the suite itself
+    for (std::string& line : names) line.erase(line.rfind(": "));
+    return names;
+}
+
+TEST(BullseyeDocuments, DeepFoldersWithLongNamesJoinAsTheyNest) {
+    const std::vector<std::string> names{std::string(300, 'a'), std::string(400, 'b'), std::string(500, 'c'),
+                                         std::string(600, 'd')};
+    const std::string deep = names[0] + "/" + names[1] + "/" + names[2];
+    const std::string side = names[0] + "/" + names[3];
+    const struct {
+        const char* what;
+        std::string rootFile;
+        std::string metadata;
+        Lines expected;
+    } cases[] = {
+        {"the topmost folders with files", "", "",
+         {"case " + deep, "  deep.c", "case " + side, "  side.c", "case up/down/in", "  slashes.c", "case up/on",
+          "  on.c", "case s", "  shallow.c"}},
+        {"the folders the metadata names", "", "S, UP/DOWN/IN,up/on," + deep + "," + side,
+         {"case " + deep, "  deep.c", "case " + side, "  side.c", "case up/down/in", "  slashes.c", "case up/on",
+          "  on.c", "case s", "  shallow.c"}},
+        {"files below the root's case", "<src name='root.c'/>", "",
+         {"case .", "  root.c", "  " + deep + "/deep.c", "  " + side + "/side.c", "  up/down/in/slashes.c",
+          "  up/on/on.c", "  s/shallow.c"}},
+        {"files below a named case", "", names[0],
+         {"case " + names[0], "  " + names[1] + "/" + names[2] + "/deep.c", "  " + names[3] + "/side.c"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(namesOf(*vxtest::convertCoverageText(deepFolders(c.rootFile, names), c.metadata)), c.expected)
+            << c.what;
+}
+
 TEST(BullseyeDocuments, StructuralFaults) {
     const struct {
         const char* xml;

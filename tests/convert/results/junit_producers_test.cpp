@@ -179,6 +179,30 @@ TEST(JUnitProducers, PhpUnitDataSetsFlattenIntoTheirClass) {
     EXPECT_EQ(vxtest::caseList(*read.suite), (Cases{"FooTest/testB #0 passed", "FooTest/testB #1 passed"}));
 }
 
+// Data-set levels nested in each other are read into their class suite: the file it has reaches
+// every level, and one that a level finds for itself stays with that level.
+TEST(JUnitProducers, PhpUnitDataSetLevelsAndTheSuitesFile) {
+    const std::string file = "/src/" + std::string(300, 'f') + ".php";
+    std::string levels, ends;
+    for (const std::string level : {"0", "1", "2", "3"}) {
+        levels += "<testsuite name='FooTest::" + level + "'><testcase name='t' classname='Deep" + level + "'/>";
+        ends += "</testsuite>";
+    }
+    auto deep = vxtest::readJUnitText("<testsuite name='FooTest' file='" + file + "'>" + levels + ends +
+                                      "<testcase name='t' classname='After'/></testsuite>");
+    for (const char* suite : {"Deep0", "Deep1", "Deep2", "Deep3", "After"})
+        EXPECT_EQ(vxtest::suiteAt(*deep.suite, {suite})->source_file, file) << suite;
+
+    auto found = vxtest::readJUnitText(
+        "<testsuite name='FooTest'><testsuite name='FooTest::a'><properties><property name='file' "
+        "value='/src/A.php'/></properties><testsuite name='FooTest::a::b'><testcase name='t' classname='InB'/>"
+        "</testsuite><testcase name='t' classname='InA'/></testsuite><testcase name='t' classname='After'/>"
+        "</testsuite>");
+    EXPECT_EQ(vxtest::suiteAt(*found.suite, {"InB"})->source_file, "/src/A.php");
+    EXPECT_EQ(vxtest::suiteAt(*found.suite, {"InA"})->source_file, "/src/A.php");
+    EXPECT_EQ(vxtest::suiteAt(*found.suite, {"After"})->source_file, "");
+}
+
 TEST(JUnitProducers, RspecFilesBelowTheSourceRoot) {
     vxtest::TempDir sources;
     sources.write("spec/models/cart_spec.rb", "describe Cart do\nend\n");

@@ -129,6 +129,52 @@ TEST(NUnitReader, NUnit2Namespaces) {
     EXPECT_FALSE(hasScratchKeys(*report));
 }
 
+// Namespaces nested deep under long names prefix the fixtures below them in full, and only those:
+// a shallower sibling after a deep branch has the shorter prefix.
+TEST(NUnitReader, DeepNamespacesWithLongNames) {
+    const std::vector<std::string> names{std::string(300, 'a'), std::string(400, 'b'), std::string(500, 'c'),
+                                         std::string(600, 'd')};
+    std::string levels;
+    for (const std::string& name : names) levels += "<test-suite type='Namespace' name='" + name + "'>";
+    const auto report = readNUnit(
+        "<test-run><test-suite type='Assembly' name='a.dll'>" + levels +
+        "<test-suite type='TestFixture' name='Deep'><test-case name='m' result='Passed'/></test-suite>"
+        "</test-suite></test-suite>"
+        "<test-suite type='TestFixture' name='Middle'><test-case name='m' result='Passed'/></test-suite>"
+        "</test-suite><test-suite type='Namespace' name='s'>"
+        "<test-suite type='TestFixture' name='Shallow'><test-case name='m' result='Passed'/></test-suite>"
+        "</test-suite></test-suite>"
+        "<test-suite type='TestFixture' name='Top'><test-case name='m' result='Passed'/></test-suite>"
+        "</test-suite></test-run>");
+    const std::string deep = names[0] + "." + names[1] + "." + names[2] + "." + names[3] + ".Deep";
+    EXPECT_EQ(vxtest::caseList(*report),
+              (Cases{deep + "/m passed", names[0] + "." + names[1] + ".Middle/m passed",
+                     names[0] + ".s.Shallow/m passed", "Top/m passed"}));
+    EXPECT_FALSE(hasScratchKeys(*report));
+}
+
+// An assembly that ends inside namespaces takes their prefix from the fixtures after it, until
+// those namespaces end; the namespaces around them count again after that.
+TEST(NUnitReader, AnAssemblyInsideNamespacesEndsTheirPrefix) {
+    const auto fixture = [](const std::string& name) {
+        return "<test-suite type='TestFixture' name='" + name + "'><test-case name='m' result='Passed'/></test-suite>";
+    };
+    const auto space = [](const std::string& name, const std::string& content) {
+        return "<test-suite type='Namespace' name='" + name + "'><results>" + content + "</results></test-suite>";
+    };
+    const auto report = readNUnit(
+        "<test-results><results>" +
+        space("Outer", space("Inner", "<test-suite type='Assembly' name='a.dll'><results>" +
+                                          space("In", fixture("InAssembly")) + "</results></test-suite>" +
+                                          fixture("AfterAssembly") + space("Later", fixture("InLater"))) +
+                           fixture("AfterInner")) +
+        fixture("Top") + "</results></test-results>");
+    EXPECT_EQ(vxtest::caseList(*report),
+              (Cases{"Outer.Inner.In.InAssembly/m passed", "AfterAssembly/m passed", "Later.InLater/m passed",
+                     "Outer.AfterInner/m passed", "Top/m passed"}));
+    EXPECT_FALSE(hasScratchKeys(*report));
+}
+
 TEST(NUnitReader, NUnit3FixturesAndCaseNames) {
     const auto report = readNUnit(R"(
 <test-run start-time='2024-03-04 05:06:07Z'>
