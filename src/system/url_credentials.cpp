@@ -8,7 +8,6 @@ namespace zol {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-constexpr std::string_view kMask = "********";
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 bool isWhiteSpace(char c) { return kWhiteSpace.find(c) != npos; }
@@ -81,7 +80,7 @@ void appendMaskedWord(std::string_view word, std::string& out) {
     const std::size_t lastAt = word.rfind('@');
     std::size_t done = 0;
     const auto mask = [&](std::size_t begin, std::size_t end) {
-        out.append(word.substr(done, begin - done)).append(kMask);
+        out.append(word.substr(done, begin - done)).append(kSecretMask);
         done = end;
     };
     const std::size_t open = std::min(word.find_first_not_of("\"'([{<"), word.size());
@@ -142,7 +141,7 @@ std::string maskAddressCredentials(std::string_view address) {
     const std::optional<UserInfo> info = findUserInfo(address);
     if (!info || info->end == info->begin) return maskUrlCredentials(address);
     return maskUrlCredentials(
-        std::string(address.substr(0, info->begin)).append(kMask).append(address.substr(info->end)));
+        std::string(address.substr(0, info->begin)).append(kSecretMask).append(address.substr(info->end)));
 }
 
 std::string withoutUrlCredentials(std::string_view address) {
