@@ -2,6 +2,8 @@
 // dropping them.
 #include "system/url_credentials.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <algorithm>
 
 namespace zol {
@@ -45,21 +47,12 @@ std::optional<UserInfo> authorityUserInfo(std::string_view text, std::size_t sta
     return UserInfo{start, lastAt, false, false};
 }
 
-// "file:" in any letter case.
-bool startsWithFileScheme(std::string_view text) {
-    constexpr std::string_view kFile = "file";
-    if (text.size() <= kFile.size() || text[kFile.size()] != ':') return false;
-    for (std::size_t i = 0; i < kFile.size(); ++i)
-        if ((text[i] | 0x20) != kFile[i]) return false;  // only 'F' and 'f' give 'f', and so on
-    return true;
-}
-
 // A server address given without its scheme: "user:password@host/...", also when the password
 // holds '/', '?' or '#'. A local path (beginning with '/') or a file: text never has credentials,
 // and neither has a query or fragment of a text that names only a project and space.
 std::optional<UserInfo> userInfoWithoutScheme(std::string_view text, std::size_t begin) {
     const std::string_view rest = text.substr(begin);
-    if (rest.empty() || rest.front() == '/' || startsWithFileScheme(rest)) return std::nullopt;
+    if (rest.empty() || rest.front() == '/' || boost::algorithm::istarts_with(rest, "file:")) return std::nullopt;
     const std::size_t slash = rest.find('/');
     const std::size_t mark = rest.find_first_of("?#");
     const std::size_t colon = rest.find(':');
