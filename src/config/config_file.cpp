@@ -1,6 +1,7 @@
 // Location, reading and atomic writing of the key=value configuration file.
 #include "config/config_file.h"
 
+#include "system/file_descriptor.h"
 #include "system/file_replacement.h"
 #include "system/paths.h"
 #include "system/text.h"
@@ -83,19 +84,6 @@ bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warn
     const bool done = ::fchmod(fd, 0600) == 0;
     ::close(fd);
     return done;
-}
-
-bool readWholeFile(int fd, std::string& content) {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
 }
 
 // Reads a value written in double quotes; false when the text is no complete quoted value
@@ -210,7 +198,7 @@ bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileO
     const int fd = openTrustedFile(path, ownFileOnly, warnings);
     if (fd < 0) return false;
     std::string content;
-    const bool usable = readWholeFile(fd, content);
+    const bool usable = readAll(fd, content) == 0;
     ::close(fd);
     std::vector<std::pair<std::string, std::string>> settings;
     if (!usable || !parseConfigText(content, settings)) return false;

@@ -2,6 +2,7 @@
 #include "net/proxy_credentials.h"
 
 #include "system/run_secrets.h"
+#include "system/url_credentials.h"
 
 #include <curl/curl.h>
 
@@ -23,11 +24,9 @@ std::string percentDecoded(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> proxySecrets(std::string_view proxy) {
-    const std::size_t at = proxy.rfind('@');
-    if (at == std::string_view::npos) return {};
-    const std::size_t slashes = proxy.find("//");
-    const std::size_t start = slashes != std::string_view::npos && slashes < at ? slashes + 2 : 0;
-    const std::string_view userInfo = proxy.substr(start, at - start);
+    const std::optional<UserInfo> found = findUserInfo(proxy);
+    if (!found) return {};
+    const std::string_view userInfo = proxy.substr(found->begin, found->end - found->begin);
     const std::size_t colon = userInfo.find(':');
     std::vector<std::string> secrets;
     for (std::string_view secret : {userInfo, colon == std::string_view::npos ? std::string_view() : userInfo.substr(colon + 1)}) {

@@ -9,9 +9,9 @@
 namespace zol {
 
 // The secrets of one proxy address: its user info and the password in it (after the first
-// ':'), each also percent-decoded when that differs. The user info is read wide on purpose,
-// from after the first "//" (or the start) to the last '@', since the addresses libcurl cannot
-// read are those it quotes. None without an '@'.
+// ':'), each also percent-decoded when that differs. The user info is where every reading of
+// an address finds it, also when the password breaks the rules with a '/', '@' or blank: the
+// addresses libcurl cannot read are those it quotes. None without user info.
 std::vector<std::string> proxySecrets(std::string_view proxy);
 
 // Remembers the secrets of http_proxy, HTTP_PROXY, https_proxy, HTTPS_PROXY, all_proxy and

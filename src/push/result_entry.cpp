@@ -16,7 +16,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zol {
 
@@ -73,11 +72,7 @@ std::optional<std::vector<std::string>> readListFile(const std::string& path) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
     std::string content;
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(file.get(), buffer, sizeof buffer)) != 0;) {
-        if (got > 0) content.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR) break;  // what was read stands, as a stream would have it
-    }
+    readAll(file.get(), content);  // after a read error what was read stands, as a stream would have it
     std::istringstream in(std::move(content));
     skipByteOrderMark(in);
     std::vector<std::string> lines;

@@ -1,8 +1,11 @@
-// An open file descriptor owned by one scope and closed when it ends.
+// An open file descriptor owned by one scope and closed when it ends, and whole reads and writes
+// on a descriptor.
 #pragma once
 
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace zol {
@@ -23,5 +26,14 @@ public:
 private:
     int fd_;
 };
+
+// Appends what the descriptor holds up to its end to `content`, going on after interrupted
+// reads: 0 when the end was reached, else the system's error number (what was read before the
+// error stays appended).
+int readAll(int descriptor, std::string& content);
+
+// Writes all of `bytes` to the descriptor, going on after interrupted and partial writes: 0 when
+// everything was written, else the system's error number.
+int writeAll(int descriptor, std::string_view bytes);
 
 }  // namespace zol

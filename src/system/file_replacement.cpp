@@ -2,7 +2,7 @@
 #include "system/file_replacement.h"
 
 #include "system/exit_cleanup.h"
-#include "system/output_file.h"
+#include "system/file_descriptor.h"
 #include "system/paths.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -2,6 +2,7 @@
 #include "system/output_file.h"
 
 #include "system/error.h"
+#include "system/file_descriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,19 +44,6 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 OutputFile::~OutputFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
     if (unfinished_) file_.discard();
-}
-
-int writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (written == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 void OutputFile::flush() {

@@ -8,10 +8,6 @@
 
 namespace zol {
 
-// Writes all of `bytes` to the descriptor, going on after interrupted and partial writes: 0 when
-// everything was written, else the system's error number.
-int writeAll(int descriptor, std::string_view bytes);
-
 class OutputFile {
 public:
     // Creates a new file at `path`, or beside it under a unique name when that one is taken (see

@@ -1,4 +1,5 @@
-// Path rules every layer shares: the last component, the extension, and whether something is there.
+// Path rules every layer shares: the last component, the extension, whether something is there,
+// the working folder (which may be gone) and absolute paths against it.
 #pragma once
 
 #include <boost/filesystem/path.hpp>

@@ -8,7 +8,6 @@
 namespace zol {
 namespace {
 
-constexpr std::string_view kMask = "********";
 constexpr std::size_t kShortestSecret = 4;
 
 SecretRegistry& runSecrets() {
@@ -45,7 +44,7 @@ std::string SecretRegistry::masked(std::string_view text) const {
         if (!hidden[at]) {
             result += text[at];
         } else if (at == 0 || !hidden[at - 1]) {
-            result += kMask;
+            result += kSecretMask;
         }
     }
     return result;

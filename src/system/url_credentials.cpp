@@ -2,13 +2,14 @@
 // dropping them.
 #include "system/url_credentials.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <algorithm>
 
 namespace zol {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-constexpr std::string_view kMask = "********";
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 bool isWhiteSpace(char c) { return kWhiteSpace.find(c) != npos; }
@@ -46,21 +47,12 @@ std::optional<UserInfo> authorityUserInfo(std::string_view text, std::size_t sta
     return UserInfo{start, lastAt, false, false};
 }
 
-// "file:" in any letter case.
-bool startsWithFileScheme(std::string_view text) {
-    constexpr std::string_view kFile = "file";
-    if (text.size() <= kFile.size() || text[kFile.size()] != ':') return false;
-    for (std::size_t i = 0; i < kFile.size(); ++i)
-        if ((text[i] | 0x20) != kFile[i]) return false;  // only 'F' and 'f' give 'f', and so on
-    return true;
-}
-
 // A server address given without its scheme: "user:password@host/...", also when the password
 // holds '/', '?' or '#'. A local path (beginning with '/') or a file: text never has credentials,
 // and neither has a query or fragment of a text that names only a project and space.
 std::optional<UserInfo> userInfoWithoutScheme(std::string_view text, std::size_t begin) {
     const std::string_view rest = text.substr(begin);
-    if (rest.empty() || rest.front() == '/' || startsWithFileScheme(rest)) return std::nullopt;
+    if (rest.empty() || rest.front() == '/' || boost::algorithm::istarts_with(rest, "file:")) return std::nullopt;
     const std::size_t slash = rest.find('/');
     const std::size_t mark = rest.find_first_of("?#");
     const std::size_t colon = rest.find(':');
@@ -81,7 +73,7 @@ void appendMaskedWord(std::string_view word, std::string& out) {
     const std::size_t lastAt = word.rfind('@');
     std::size_t done = 0;
     const auto mask = [&](std::size_t begin, std::size_t end) {
-        out.append(word.substr(done, begin - done)).append(kMask);
+        out.append(word.substr(done, begin - done)).append(kSecretMask);
         done = end;
     };
     const std::size_t open = std::min(word.find_first_not_of("\"'([{<"), word.size());
@@ -142,7 +134,7 @@ std::string maskAddressCredentials(std::string_view address) {
     const std::optional<UserInfo> info = findUserInfo(address);
     if (!info || info->end == info->begin) return maskUrlCredentials(address);
     return maskUrlCredentials(
-        std::string(address.substr(0, info->begin)).append(kMask).append(address.substr(info->end)));
+        std::string(address.substr(0, info->begin)).append(kSecretMask).append(address.substr(info->end)));
 }
 
 std::string withoutUrlCredentials(std::string_view address) {

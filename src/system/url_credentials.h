@@ -8,6 +8,9 @@
 
 namespace zol {
 
+// What stands in a shown text for a credential or any other secret.
+inline constexpr std::string_view kSecretMask = "********";
+
 // Where an address's user information lies: [begin, end), `end` being the '@' that closes it.
 struct UserInfo {
     std::size_t begin = 0;

@@ -1,4 +1,4 @@
-// The secrets of a proxy address, read wide, as libcurl may quote them.
+// The secrets of a proxy address, read as every address is, as libcurl may quote them.
 #include "net/proxy_credentials.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ProxyCredentials, UserInfoAndPasswordUpToTheLastAt) {
+TEST(ProxyCredentials, UserInfoAndPasswordWhereTheAddressHoldsThem) {
     struct {
         const char* proxy;
         std::vector<std::string> secrets;
@@ -22,6 +22,8 @@ TEST(ProxyCredentials, UserInfoAndPasswordUpToTheLastAt) {
         {"http://token@proxy", {"token"}},
         {"http://:pw@proxy", {":pw", "pw"}},
         {"pu:pw@proxy//x", {"pu:pw", "pw"}},
+        {"pu:pa//ss@proxy:3128", {"pu:pa//ss", "pa//ss"}},
+        {"http://proxy:3128/x@y", {}},
         {"http://proxy:3128", {}},
         {"", {}},
     };

@@ -237,6 +237,7 @@ bool prefixQualifies(const IndexedFile& file, char next) {
 bool findByPrefix(SourceMatch& match, const SourceIndex& index, const std::string& suiteName,
                   const LookupFilter& filter) {
     const std::string_view sought = suiteName;
+    const std::vector<FileRange> everyFile = filesBelow(index, "", true);
     auto entry = index.names.lower_bound(sought);
     while (entry != index.names.begin()) {
         --entry;
@@ -248,8 +249,8 @@ bool findByPrefix(SourceMatch& match, const SourceIndex& index, const std::strin
             entry = index.names.upper_bound(sought.substr(0, shared));
             continue;
         }
-        const IndexedFile* file = firstDeclaring(index, entry->second, filter, filesBelow(index, "", true),
-                                                 prefixQualifies, suiteName[name.size()]);
+        const IndexedFile* file = firstDeclaring(index, entry->second, filter, everyFile, prefixQualifies,
+                                                 suiteName[name.size()]);
         if (!file) continue;
         match.filePath = file->path;
         match.qualifiedName = file->extension == ".java" ? suiteName : name;
