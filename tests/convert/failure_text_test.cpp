@@ -78,9 +78,10 @@ TEST(FailureTextOfManyLines, SummaryAndContent) {
     const zol::FailureSummary fromText = zol::summarizeFailure("", "", withError, false);
     EXPECT_EQ(fromText.description, "KeyError: 'k'");
     EXPECT_EQ(fromText.content, withError);
-    const zol::FailureSummary fromMessage = zol::summarizeFailure("", text + "last words", "", true);
+    const std::string message = text + "last words";  // the content is a view into it
+    const zol::FailureSummary fromMessage = zol::summarizeFailure("", message, "", true);
     EXPECT_EQ(fromMessage.description, "Error: at frame");
-    EXPECT_EQ(fromMessage.content, text + "last words");
+    EXPECT_EQ(fromMessage.content, message);
 }
 
 }  // namespace
