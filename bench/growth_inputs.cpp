@@ -237,6 +237,22 @@ std::vector<std::string> contextCopies(const std::string& folder, std::size_t n)
     })};
 }
 
+// A jest/chai failure text of n megabytes that is one "Expected" block to its end: its summary,
+// and so its description, is the whole text.
+std::vector<std::string> expectedBlock(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        file.out += "  <testsuite name=\"Growth\">\n    <testcase name=\"fails\" classname=\"Growth\">\n"
+                    "      <failure>Expected values to be equal\n";
+        const std::uint64_t end = file.written() + file.out.size() + n * 1000 * 1000;
+        for (std::size_t i = 0; file.written() + file.out.size() < end; ++i) {
+            file.out += "  value " + number(i) + "\nto equal " + number(i) + "\n";
+            file.flushIfLarge();
+        }
+        file.out += "</failure>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
+    })};
+}
+
 }  // namespace
 
 const std::vector<GrowthInput>& growthInputs() {
@@ -255,6 +271,7 @@ const std::vector<GrowthInput>& growthInputs() {
         {"unclosed-attachments", "unclosed [[ATTACHMENT| markups in system-out", 2500, "markups", Memory::free, unclosedAttachments},
         {"failure-text", "a failure text of short lines", 25, "MB", Memory::perInputByte, largeFailureText},
         {"context-copies", "properties x class names given the suite context", 250, "each", Memory::growth, contextCopies},
+        {"expected-block", "a failure text that is one \"Expected\" block", 25, "MB", Memory::perInputByte, expectedBlock},
     };
     return inputs;
 }
