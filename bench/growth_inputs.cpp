@@ -295,6 +295,22 @@ std::vector<std::string> deepNUnitNamespaces(const std::string& folder, std::siz
     })};
 }
 
+// A jest/chai failure text of n megabytes that is one "Expected" block to its end: its summary,
+// and so its description, is the whole text.
+std::vector<std::string> expectedBlock(const std::string& folder, std::size_t n) {
+    return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
+        file.out += kJUnitHead;
+        file.out += "  <testsuite name=\"Growth\">\n    <testcase name=\"fails\" classname=\"Growth\">\n"
+                    "      <failure>Expected values to be equal\n";
+        const std::uint64_t end = file.written() + file.out.size() + n * 1000 * 1000;
+        for (std::size_t i = 0; file.written() + file.out.size() < end; ++i) {
+            file.out += "  value " + number(i) + "\nto equal " + number(i) + "\n";
+            file.flushIfLarge();
+        }
+        file.out += "</failure>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
+    })};
+}
+
 }  // namespace
 
 const std::vector<GrowthInput>& growthInputs() {
@@ -318,6 +334,7 @@ const std::vector<GrowthInput>& growthInputs() {
         {"name-value-words", "NAME=VALUE words on the command line", 20000, "words", Memory::growth, nameValueWords},
         {"deep-bullseye", "Bullseye folders nested deep with long names", 60, "levels", Memory::growth, deepBullseyeFolders},
         {"deep-nunit", "NUnit namespaces nested deep with long names", 60, "levels", Memory::growth, deepNUnitNamespaces},
+        {"expected-block", "a failure text that is one \"Expected\" block", 25, "MB", Memory::perInputByte, expectedBlock},
     };
     return inputs;
 }

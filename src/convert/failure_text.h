@@ -3,17 +3,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zol {
 
 struct FailureSummary {
-    std::string type;         // the given type, one read from the message, or "Error"/"Assertion"
-    std::string message;      // the short message (the summary line of a multi-line message)
-    std::string description;  // type, ": " and message
-    std::string content;      // the full text, or empty when it only repeats the message
+    // The type (the given one, one read from the message, or "Error"/"Assertion"), ": " and the
+    // short message (the summary line of a multi-line message).
+    std::string description;
+    // The full text, or empty when it only repeats the message: a view into the message or the
+    // text given, so a text of any size is held once until it is compressed.
+    std::string_view content;
 };
 
 // `message` and `text` as read (trailing white space removed); `isError` for an <error> element.
-FailureSummary summarizeFailure(std::string type, std::string message, std::string text, bool isError);
+// The result's content points into `message` or `text`.
+FailureSummary summarizeFailure(std::string_view type, std::string_view message, std::string_view text, bool isError);
 
 }  // namespace zol

@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -86,33 +87,46 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // The gzip stream of the bytes: header, deflated bytes, CRC-32 and length. Built in a buffer
-    // that is kept for the next text, so the result is allocated once at its exact size.
+    // The gzip stream of the bytes: header, deflated bytes, CRC-32 and length. Made in a buffer
+    // kept for the next text, so a stream that fits is allocated once at its exact size; a
+    // larger one is passed on from the buffer as it fills, so it takes the memory of what it
+    // holds, never that of the text.
     std::string compress(std::string_view bytes)
     {
         // The header the gzip compressor writes with its default parameters: no flags,
         // modification time 0, no extra flags, operating system unknown.
         static constexpr char kHeader[] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 0, '\xff'};
+        constexpr std::size_t kTrailer = 8;
         if (deflateReset(&stream_) != Z_OK)
             throw std::ios_base::failure("gzip compression failed");
-        const std::size_t bound = sizeof kHeader + deflateBound(&stream_, static_cast<uLong>(bytes.size())) + 8;
-        if (buffer_.size() < bound)
-            buffer_.resize(bound);
+        const std::size_t bound = sizeof kHeader + deflateBound(&stream_, static_cast<uLong>(bytes.size())) + kTrailer;
+        if (buffer_.size() < std::min(bound, kKeptBuffer))
+            buffer_.resize(std::min(bound, kKeptBuffer));
         std::memcpy(buffer_.data(), kHeader, sizeof kHeader);
+        std::size_t size = sizeof kHeader;
+        std::string result;
         stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
         stream_.avail_in = static_cast<uInt>(bytes.size());
-        stream_.next_out = reinterpret_cast<Bytef*>(buffer_.data() + sizeof kHeader);
-        stream_.avail_out = static_cast<uInt>(bound - sizeof kHeader - 8);
-        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
-            throw std::ios_base::failure("gzip compression failed");
-        std::size_t size = sizeof kHeader + stream_.total_out;
+        for (;;) {
+            // The trailer's room stays free, so it always fits behind the last piece.
+            stream_.next_out = reinterpret_cast<Bytef*>(buffer_.data() + size);
+            stream_.avail_out = static_cast<uInt>(buffer_.size() - size - kTrailer);
+            const int status = deflate(&stream_, Z_FINISH);
+            if (status != Z_OK && status != Z_STREAM_END)
+                throw std::ios_base::failure("gzip compression failed");
+            size = buffer_.size() - kTrailer - stream_.avail_out;
+            if (status == Z_STREAM_END)
+                break;
+            result.append(buffer_.data(), size);
+            size = 0;
+        }
         const auto crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
         for (const std::uint32_t value : {static_cast<std::uint32_t>(crc), static_cast<std::uint32_t>(bytes.size())})
             for (int i = 0; i < 4; ++i)
                 buffer_[size++] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        std::string result(buffer_.data(), size);
-        if (buffer_.size() > kKeptBuffer)
-            std::vector<char>().swap(buffer_);  // a rare large text does not keep its buffer
+        if (result.empty())
+            return std::string(buffer_.data(), size);
+        result.append(buffer_.data(), size);
         return result;
     }
 

@@ -51,6 +51,11 @@ void OutputFile::flush() {
     buffer_.clear();
 }
 
+void OutputFile::writeThrough(std::string_view bytes) {
+    flush();
+    if (const int error = writeAll(descriptor_, bytes)) fail(error);
+}
+
 void OutputFile::close() {
     if (descriptor_ < 0) fail(EBADF);
     flush();

@@ -29,6 +29,10 @@ public:
     ~OutputFile();
 
     void write(std::string_view bytes) {
+        if (bytes.size() >= flush_size_) {
+            writeThrough(bytes);
+            return;
+        }
         buffer_.append(bytes);
         if (buffer_.size() >= flush_size_) flush();
     }
@@ -50,6 +54,8 @@ private:
     static constexpr std::size_t kFlushSize = 256 * 1024;
 
     void flush();
+    // Bytes at least a buffer long go to the file at once, never through a copy in the buffer.
+    void writeThrough(std::string_view bytes);
     [[noreturn]] void fail(int error) const;
 
     int descriptor_;

@@ -16,8 +16,13 @@ namespace {
 // White space of the classic locale; bytes of 0x80 and above never are.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::string escapeAndTrim(std::string_view text, bool trimLeading, bool escape) {
+std::string_view trimmedEnd(std::string_view text) {
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string escapeAndTrim(std::string_view text, bool trimLeading, bool escape) {
+    text = trimmedEnd(text);
     if (trimLeading)
         while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     // Escaping after trimming gives the same text, as "&amp;" and "&lt;" end in no space.
@@ -126,6 +131,8 @@ bool XmlContext::hasAttribute(std::string_view name) const {
 std::string XmlContext::textContent(bool trimBoth, bool escape) const {
     return escapeAndTrim(current().text(), trimBoth, escape);
 }
+
+std::string_view XmlContext::textInPlace() const { return trimmedEnd(current().text()); }
 
 bool XmlContext::hasChildElement(std::string_view name) const {
     for (const XmlElement& child : current().children())

@@ -79,6 +79,9 @@ public:
     // The text of all descendant text and CDATA sections, trailing white space removed, and
     // leading white space too with `trimBoth`; escaped as in attributeValue.
     std::string textContent(bool trimBoth = false, bool escape = false) const;
+    // The same text, trailing white space removed and not escaped, in place in the tree: valid
+    // while the document lives, and never copied, however large.
+    std::string_view textInPlace() const;
     // True when a direct child element has this name, compared without regard to ASCII case.
     bool hasChildElement(std::string_view name) const;
 

@@ -4,6 +4,7 @@
 #include "system/error.h"
 #include "xml/xml_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -12,6 +13,8 @@ namespace zol {
 namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n";
+// What xmlSafeText converts at a time.
+constexpr std::size_t kSafeTextPiece = 64 * 1024;
 constexpr std::string_view kIndent = "                                                                ";
 
 // Tab, line feed, carriage return and printable ASCII pass through toXmlChars unchanged.
@@ -26,17 +29,25 @@ bool isPlainAscii(std::string_view text) {
 
 std::string_view xmlSafeText(std::string_view text, std::string& scratch) {
     if (isPlainAscii(text)) return text;
-    // toXmlChars reads up to a zero byte; a zero is no XML character either, so it becomes a blank.
     scratch.clear();
+    scratch.reserve(text.size());  // exact for UTF-8; only bytes taken as Latin-1 grow
+    // A piece at a time, each ended before a byte that is no UTF-8 continuation byte, so no
+    // character is cut and every piece reads as it would within the whole text: a long text
+    // costs this one copy, not the library's 16-bit form of all of it.
     std::string piece;
-    for (std::size_t start = 0;;) {
-        const std::size_t zero = text.find('\0', start);
-        piece.assign(text.substr(start, zero == std::string_view::npos ? std::string_view::npos : zero - start));
+    while (!text.empty()) {
+        std::size_t end = std::min(text.size(), kSafeTextPiece);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        // toXmlChars reads up to a zero byte; a zero is no XML character either, so it becomes a blank.
+        const std::size_t zero = text.substr(0, end).find('\0');
+        piece.assign(text.substr(0, std::min(end, zero)));
         const std::vector<XMLCh> wide = toXmlChars(piece.c_str());
         scratch += xmlToUtf8(wide.data());
-        if (zero == std::string_view::npos) break;
-        scratch += ' ';
-        start = zero + 1;
+        if (zero != std::string_view::npos) {
+            scratch += ' ';
+            end = zero + 1;
+        }
+        text.remove_prefix(end);
     }
     return scratch;
 }

@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Assertion: first line", "\r\n\tfirst line\t\r\nsecond\r\n"},
         FailureCase{"expected_block_keeps_raw_lines", "", "Expected 1\r\n  to be 2\r\nto x\n x", "", false,
                     "Assertion: Expected 1\n  to be 2\r\nto x\n x", "Expected 1\r\n  to be 2\r\nto x\n x"},
+        FailureCase{"type_before_a_joined_summary", "AssertionError", "Expected 1 \n  to be 2", "", false,
+                    "AssertionError: Expected 1\n  to be 2", "Expected 1 \n  to be 2"},
+        FailureCase{"type_at_the_front_of_a_joined_summary", "Expected", "Expected 1\r\n to be 2", "", false,
+                    "Expected: 1\n to be 2", "Expected 1\r\n to be 2"},
         FailureCase{"expected_block_ends_at_the_text", "", "a\nExpected 1\n  to be 2", "", false,
                     "Assertion: Expected 1\n  to be 2", "a\nExpected 1\n  to be 2"},
         FailureCase{"exception_line_last", "", "a\nSomeException:", "", false, "SomeException: ", "a\nSomeException:"},
@@ -78,9 +82,10 @@ TEST(FailureTextOfManyLines, SummaryAndContent) {
     const zol::FailureSummary fromText = zol::summarizeFailure("", "", withError, false);
     EXPECT_EQ(fromText.description, "KeyError: 'k'");
     EXPECT_EQ(fromText.content, withError);
-    const zol::FailureSummary fromMessage = zol::summarizeFailure("", text + "last words", "", true);
+    const std::string message = text + "last words";  // the content is a view into it
+    const zol::FailureSummary fromMessage = zol::summarizeFailure("", message, "", true);
     EXPECT_EQ(fromMessage.description, "Error: at frame");
-    EXPECT_EQ(fromMessage.content, text + "last words");
+    EXPECT_EQ(fromMessage.content, message);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Boost.Iostreams gzip compressor with its default parameters writes.
 #include "report/gzip.h"
 
+#include "support/heap_peak.h"
+
 #include <boost/iostreams/device/back_inserter.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <boost/iostreams/filtering_stream.hpp>
@@ -44,6 +46,22 @@ TEST(GzipCompress, SameBytesAsTheStreamingCompressor) {
     // Reusing the compressor leaves nothing of one text in the next.
     EXPECT_EQ(zol::reporter::gzipCompress("abc"), boostGzip("abc"));
     EXPECT_EQ(zol::reporter::gzipCompress(""), "");
+}
+
+// The stream of a large text takes the memory of what it holds, never that of the text.
+TEST(GzipCompress, ALargeTextTakesNoBufferOfItsSize) {
+    if (!vxtest::HeapPeak::available()) GTEST_SKIP() << "heap counting needs a sanitizer build";
+    std::string text;
+    while (text.size() < (16u << 20)) text += "  at step " + std::to_string(text.size() % 7) + "\n";
+    std::string compressed;
+    std::size_t peak = 0;
+    {
+        const vxtest::HeapPeak heap;
+        compressed = zol::reporter::gzipCompress(text);
+        peak = heap.bytes();
+    }
+    EXPECT_TRUE(compressed == boostGzip(text));
+    EXPECT_LE(peak, 4 * compressed.size() + (2u << 20));  // zlib's state and a buffer it keeps
 }
 
 }  // namespace

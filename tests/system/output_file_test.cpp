@@ -1,5 +1,6 @@
 #include "system/output_file.h"
 
+#include "support/heap_peak.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
 
@@ -30,9 +31,10 @@ TEST(OutputFile, CreatesAPrivateFileWithEverythingWritten) {
     std::string expected;
     {
         zol::OutputFile out = zol::OutputFile::create(path.string());
-        // More than one buffer's worth, in small and large pieces.
+        // More than one buffer's worth, in small and large pieces; a piece larger than the
+        // buffer lands between those around it.
         for (int i = 0; i < 100000; ++i) {
-            const std::string line = "line " + std::to_string(i) + "\n";
+            const std::string line = i % 40000 == 1 ? std::string(300000, 'a' + i % 26) : "line " + std::to_string(i) + "\n";
             out.write(line);
             out.write('.');
             expected += line + ".";
@@ -41,6 +43,25 @@ TEST(OutputFile, CreatesAPrivateFileWithEverythingWritten) {
     }
     EXPECT_EQ(expected, vxtest::readFile(path));
     EXPECT_EQ(0600u, permissionsOf(path));
+}
+
+// A piece larger than the buffer goes to the file as it is, without a copy in the buffer.
+TEST(OutputFile, ALargePieceTakesNoBuffer) {
+    if (!vxtest::HeapPeak::available()) GTEST_SKIP() << "heap counting needs a sanitizer build";
+    vxtest::TempDir dir;
+    const std::string piece(8u << 20, 'x');
+    std::size_t peak = 0;
+    {
+        zol::OutputFile out = zol::OutputFile::create((dir.path() / "report.xml").string());
+        const vxtest::HeapPeak heap;
+        out.write("<");
+        out.write(piece);
+        out.write(">");
+        out.close();
+        peak = heap.bytes();
+    }
+    EXPECT_TRUE(vxtest::readFile(dir.path() / "report.xml") == "<" + piece + ">");
+    EXPECT_LE(peak, 1u << 20);
 }
 
 // Whatever has the name already stays as it is, ours or not: it may be the live report of

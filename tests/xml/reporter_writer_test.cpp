@@ -1,6 +1,7 @@
 #include "xml/reporter_writer.h"
 
 #include "report/suite.h"
+#include "support/heap_peak.h"
 #include "support/report_dump.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
@@ -27,6 +28,12 @@ std::string bytes(std::size_t count) {
     std::string data;
     for (std::size_t i = 0; i < count; ++i) data.push_back(static_cast<char>(i * 37 % 256));
     return data;
+}
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 // A small tree that touches every rule of the format: presence of optional attributes,
@@ -145,6 +152,8 @@ TEST_F(ReporterWriterTest, TextsAreMadeXmlSafe) {
         {"emoji \xF0\x9F\x98\x80 stays", "emoji \xF0\x9F\x98\x80 stays"},
         {"\xEF\xBF\xBE not a character", "  not a character"},  // U+FFFE
         {"latin-1 \xE9t\xE9", "latin-1 \xC3\xA9t\xC3\xA9"},
+        // Long enough to be made safe in many pieces, which end anywhere in its characters.
+        {repeated("x\xE9 \xE2\x9C\x93 \xF0\x9F\x98\x80", 80000), repeated("x\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80", 80000)},
     };
     for (const auto& [value, written] : cases) {
         root.custom_data.clear();
@@ -157,6 +166,25 @@ TEST_F(ReporterWriterTest, TextsAreMadeXmlSafe) {
         const std::string cdata = written == "tab&#x9;stays" ? std::string("tab\tstays") : written;
         EXPECT_NE(std::string::npos, document.find("<![CDATA[" + cdata + "]]>")) << document;
     }
+}
+
+// A long text that is no plain ASCII costs one copy on its way out, not its 16-bit form.
+TEST_F(ReporterWriterTest, ALongTextIsMadeSafeWithOneCopy) {
+    if (!vxtest::HeapPeak::available()) GTEST_SKIP() << "heap counting needs a sanitizer build";
+    // A zero byte and a control character become blanks, so the safe text is as long.
+    const std::string text = repeated(std::string("ab \xE2\x9C\x93 \xF0\x9F\x98\x80 x\0\x01", 15), 600000);
+    Suite root("report");
+    root.annotations.add("a")->description = text;
+    zol::XmlContext context(path().string(), "", "");
+    std::size_t peak = 0;
+    {
+        const vxtest::HeapPeak heap;
+        zol::writeReporterXml(context, root, kProduct);
+        peak = heap.bytes();
+    }
+    const std::string safe = repeated("ab \xE2\x9C\x93 \xF0\x9F\x98\x80 x  ", 600000);
+    EXPECT_NE(vxtest::readFile(path()).find("description=\"" + safe + "\""), std::string::npos);
+    EXPECT_LE(peak, text.size() + text.size() / 4);
 }
 
 // A file at the path, even one written before, stays as it is: the new one is made beside it.

@@ -207,10 +207,11 @@ std::string skippedDescription(XmlContext& context) {
 void readFailure(XmlContext& context, Case& testCase, const std::string& tag, int number) {
     const bool isError = tag == "error";
     Annotation& annotation = addFailureAnnotation(testCase, number, tag, isError);
-    const FailureSummary summary = summarizeFailure(context.attributeValue("type"),
-                                                    context.attributeValue("message", true),
-                                                    context.textContent(), isError);
-    annotation.description = summary.description;
+    const std::string type = context.attributeValue("type");
+    const std::string message = context.attributeValue("message", true);
+    // The text is read where the tree holds it: a test's whole output may stand in it.
+    FailureSummary summary = summarizeFailure(type, message, context.textInPlace(), isError);
+    annotation.description = std::move(summary.description);
     if (!summary.content.empty()) annotation.setContent(summary.content, "text/plain");
 }
 
@@ -320,7 +321,7 @@ void readJUnitCase(XmlContext& context, Case& testCase) {
             testCase.setStatus(CaseStatus::not_applicable);
             testCase.description = skippedDescription(context);
         } else if (tag == "system-out" || tag == "system-err") {
-            const std::string text = context.textContent();
+            const std::string_view text = context.textInPlace();
             if (!text.empty()) testCase.annotations.add(tag, false)->setTextWithAttachments(text, testCase.annotations);
         } else if (tag == "properties") {
             readCaseProperties(context, testCase);

@@ -275,8 +275,8 @@ void readSuiteContent(XmlContext& context, Suite& suite, std::string& producer, 
         } else if (tag == "testcase") {
             readJUnitTestcase(context, reading);
         } else if (tag == "system-out" || tag == "system-err") {
-            const std::string text = context.textContent();
-            if (!text.empty()) output += "~~~~~ " + std::string(tag) + " ~~~~~\n" + text + "\n";
+            const std::string_view text = context.textInPlace();
+            if (!text.empty()) output.append("~~~~~ ").append(tag).append(" ~~~~~\n").append(text).append("\n");
         }
     }
 

@@ -19,16 +19,22 @@ struct JUnitResult {
     std::string producer;
 };
 
-inline JUnitResult readJUnit(const std::string& path, const std::string& xml, const std::string& sourceRoot,
-                             const std::string& basePath) {
-    zol::XmlContext context(path, "", basePath);
-    const zol::XmlElement& root = xml.empty() ? context.load() : context.loadText(xml);
+// Reads the tree the context has loaded.
+inline JUnitResult readJUnitLoaded(zol::XmlContext& context, const std::string& sourceRoot = "") {
     context.source_root = sourceRoot;
     JUnitResult result{std::make_unique<zol::reporter::Suite>("report"), ""};
     result.suite->type = zol::reporter::SuiteType::folder;
-    zol::ElementScope scope(context, root);
+    zol::ElementScope scope(context, *context.root());
     zol::readJUnitSuite(context, *result.suite, result.producer);
     return result;
+}
+
+inline JUnitResult readJUnit(const std::string& path, const std::string& xml, const std::string& sourceRoot,
+                             const std::string& basePath) {
+    zol::XmlContext context(path, "", basePath);
+    if (xml.empty()) context.load();
+    else context.loadText(xml);
+    return readJUnitLoaded(context, sourceRoot);
 }
 
 inline JUnitResult readJUnitFile(const std::string& path, const std::string& sourceRoot = "",
