@@ -204,20 +204,28 @@ std::vector<std::string> unclosedAttachments(const std::string& folder, std::siz
     })};
 }
 
-// A failure text of n megabytes of short lines, with neither a type nor a message: its summary
-// is looked for in the text itself.
-std::vector<std::string> largeFailureText(const std::string& folder, std::size_t n) {
+// A failure of one case whose text is `first` followed by `line(i)` for i = 0, 1, ... up to n
+// megabytes.
+std::vector<std::string> failureOfMegabytes(const std::string& folder, std::size_t n, const char* first,
+                                            std::string (*line)(std::size_t)) {
     return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
         file.out += kJUnitHead;
         file.out += "  <testsuite name=\"Growth\">\n    <testcase name=\"fails\" classname=\"Growth\">\n"
                     "      <failure>";
+        file.out += first;
         const std::uint64_t end = file.written() + file.out.size() + n * 1000 * 1000;
         for (std::size_t i = 0; file.written() + file.out.size() < end; ++i) {
-            file.out += "line " + number(i) + "\n";
+            file.out += line(i);
             file.flushIfLarge();
         }
         file.out += "</failure>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
     })};
+}
+
+// A failure text of n megabytes of short lines, with neither a type nor a message: its summary
+// is looked for in the text itself.
+std::vector<std::string> largeFailureText(const std::string& folder, std::size_t n) {
+    return failureOfMegabytes(folder, n, "", [](std::size_t i) { return "line " + number(i) + "\n"; });
 }
 
 // n properties of a suite whose cases go to n class suites, each of which is given the context.
@@ -298,17 +306,9 @@ std::vector<std::string> deepNUnitNamespaces(const std::string& folder, std::siz
 // A jest/chai failure text of n megabytes that is one "Expected" block to its end: its summary,
 // and so its description, is the whole text.
 std::vector<std::string> expectedBlock(const std::string& folder, std::size_t n) {
-    return {writeFile(folder, "junit.xml", [&](ChunkedFile& file) {
-        file.out += kJUnitHead;
-        file.out += "  <testsuite name=\"Growth\">\n    <testcase name=\"fails\" classname=\"Growth\">\n"
-                    "      <failure>Expected values to be equal\n";
-        const std::uint64_t end = file.written() + file.out.size() + n * 1000 * 1000;
-        for (std::size_t i = 0; file.written() + file.out.size() < end; ++i) {
-            file.out += "  value " + number(i) + "\nto equal " + number(i) + "\n";
-            file.flushIfLarge();
-        }
-        file.out += "</failure>\n    </testcase>\n  </testsuite>\n</testsuites>\n";
-    })};
+    return failureOfMegabytes(folder, n, "Expected values to be equal\n", [](std::size_t i) {
+        return "  value " + number(i) + "\nto equal " + number(i) + "\n";
+    });
 }
 
 }  // namespace
