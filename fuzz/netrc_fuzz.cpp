@@ -2,7 +2,7 @@
 // is found for the host must come from that host's own entry, as the words alone mark it out.
 #include "fuzz_support.h"
 
-#include "server/credentials.h"
+#include "credentials/netrc.h"
 
 #include <optional>
 #include <string>

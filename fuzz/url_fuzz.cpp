@@ -2,7 +2,7 @@
 #include "fuzz_support.h"
 
 #include "config/url.h"
-#include "system/url_credentials.h"
+#include "credentials/url_credentials.h"
 
 #include <string>
 

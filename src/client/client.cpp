@@ -3,12 +3,12 @@
 
 #include "client/options.h"
 #include "config/config.h"
+#include "credentials/run_secrets.h"
+#include "process/process.h"
 #include "push/push.h"
 #include "push/run.h"
 #include "system/messages.h"
-#include "system/process.h"
 #include "system/product.h"
-#include "system/run_secrets.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>

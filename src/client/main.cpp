@@ -1,7 +1,7 @@
 // The vorlandix executable: prepares the environment and hands over to the command line.
 #include "client/client.h"
 #include "client/startup.h"
-#include "system/exit_cleanup.h"
+#include "process/exit_signals.h"
 #include "system/heap.h"
 
 int main(int argc, char* argv[]) {

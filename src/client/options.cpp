@@ -1,7 +1,7 @@
 // Option tables with their help texts, and the version and help answers.
 #include "client/options.h"
 
-#include "system/environment.h"
+#include "process/environment.h"
 
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/positional_options.hpp>

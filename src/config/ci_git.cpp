@@ -2,7 +2,7 @@
 #include "config/ci_info.h"
 
 #include "config/ci/git_facts.h"
-#include "system/url_credentials.h"
+#include "credentials/url_credentials.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/regex.hpp>

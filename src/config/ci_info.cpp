@@ -1,8 +1,8 @@
 // The CI record's defaults and the project, space and build names derived from it.
 #include "config/ci_info.h"
 
+#include "credentials/url_credentials.h"
 #include "system/paths.h"
-#include "system/url_credentials.h"
 
 namespace zol {
 

@@ -1,9 +1,9 @@
 // The configuration store: settings by name, the CI workspace file and the printed forms.
 #include "config/config.h"
 
-#include "config/ci/secrets.h"
 #include "config/url.h"
-#include "system/url_credentials.h"
+#include "credentials/ci_secrets.h"
+#include "credentials/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -1,8 +1,8 @@
 // Location, reading and atomic writing of the key=value configuration file.
 #include "config/config_file.h"
 
-#include "system/file_descriptor.h"
-#include "system/file_replacement.h"
+#include "files/file_descriptor.h"
+#include "files/file_replacement.h"
 #include "system/paths.h"
 #include "system/text.h"
 

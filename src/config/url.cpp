@@ -1,8 +1,8 @@
 // Parsing, completion and printing of server, space and file URLs.
 #include "config/url.h"
 
+#include "credentials/url_credentials.h"
 #include "system/paths.h"
-#include "system/url_credentials.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/classification.hpp>

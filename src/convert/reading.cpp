@@ -1,10 +1,10 @@
 // Name, path and failure rules shared by the format readers.
 #include "convert/reading.h"
 
+#include "convert/source_path.h"
+#include "credentials/url_credentials.h"
 #include "report/file_info.h"
 #include "system/paths.h"
-#include "system/source_path.h"
-#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>

@@ -1,9 +1,9 @@
 // The HTTP transport: requests, redirects followed by hand, time limits and stream checks.
 #include "net/http_client.h"
 
-#include "net/proxy_credentials.h"
+#include "credentials/proxy_credentials.h"
+#include "credentials/run_secrets.h"
 #include "system/error.h"
-#include "system/run_secrets.h"
 #include "system/text.h"
 
 #include <curl/curl.h>

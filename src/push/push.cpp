@@ -1,10 +1,13 @@
 // The push from its request to the last line it prints.
 #include "push/push.h"
 
-#include "push/push_summary.h"
-#include "push/result_entries.h"
 #include "config/config.h"
 #include "config/config_file.h"
+#include "files/output_file.h"
+#include "files/process_identity.h"
+#include "process/ordered_work.h"
+#include "push/push_summary.h"
+#include "push/result_entries.h"
 #include "repo/repo_stats.h"
 #include "report/content_compression.h"
 #include "report/environment_annotation.h"
@@ -12,9 +15,6 @@
 #include "server/space_session.h"
 #include "server/upload.h"
 #include "system/error.h"
-#include "system/ordered_work.h"
-#include "system/output_file.h"
-#include "system/process_identity.h"
 #include "system/product.h"
 #include "xml/reporter_writer.h"
 

@@ -1,9 +1,9 @@
 // Push summary text, build option checks and coverage link values.
 #include "push/push_summary.h"
 
+#include "credentials/url_credentials.h"
 #include "system/paths.h"
 #include "system/text.h"
-#include "system/url_credentials.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>

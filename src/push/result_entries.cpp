@@ -1,16 +1,16 @@
 // Result entries of a push: from entry text to files merged into the report tree.
 #include "push/result_entries.h"
 
-#include "push/file_glob.h"
-#include "push/result_entry.h"
 #include "convert/reading.h"
 #include "convert/text/input_file.h"
 #include "convert/xml_report.h"
+#include "credentials/url_credentials.h"
+#include "push/file_glob.h"
+#include "push/result_entry.h"
 #include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "system/error.h"
 #include "system/paths.h"
-#include "system/url_credentials.h"
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/case_conv.hpp>

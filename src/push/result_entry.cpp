@@ -1,8 +1,8 @@
 // Result-entry syntax and environment references.
 #include "push/result_entry.h"
 
+#include "files/file_descriptor.h"
 #include "system/error.h"
-#include "system/file_descriptor.h"
 #include "system/paths.h"
 #include "system/text.h"
 

@@ -4,12 +4,12 @@
 #include "config/config.h"
 #include "config/config_file.h"
 #include "config/url.h"
+#include "files/file_replacement.h"
+#include "files/own_file.h"
+#include "files/process_identity.h"
+#include "process/process.h"
 #include "server/space_session.h"
 #include "server/upload.h"
-#include "system/exit_cleanup.h"
-#include "system/file_replacement.h"
-#include "system/process.h"
-#include "system/process_identity.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -2,20 +2,20 @@
 // the change log handed to the report through its temporary file.
 #include "repo/repo_stats.h"
 
+#include "config/config.h"
+#include "config/config_file.h"
+#include "credentials/url_credentials.h"
+#include "files/output_file.h"
+#include "files/process_identity.h"
 #include "repo/git_log.h"
 #include "repo/p4_log.h"
 #include "repo/repo_tool.h"
 #include "repo/svn_log.h"
-#include "config/config.h"
-#include "config/config_file.h"
 #include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "server/server.h"
 #include "server/space_session.h"
 #include "system/error.h"
-#include "system/output_file.h"
-#include "system/process_identity.h"
-#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/scope_exit.hpp>

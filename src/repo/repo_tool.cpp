@@ -1,7 +1,7 @@
 // Captured runs of git, svn and p4, and the small text rules their outputs share.
 #include "repo/repo_tool.h"
 
-#include "system/process.h"
+#include "process/process.h"
 #include "system/text.h"
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 // attachments named inside a text, and static-analysis issues turned into CSV content.
 #include "report/annotation.h"
 
+#include "credentials/run_secrets.h"
+#include "credentials/url_credentials.h"
+#include "files/file_descriptor.h"
 #include "net/mime.h"
 #include "report/attachment_fetch.h"
 #include "report/attachment_markup.h"
@@ -9,9 +12,6 @@
 #include "system/error.h"
 #include "system/paths.h"
 #include "system/text.h"
-#include "system/file_descriptor.h"
-#include "system/run_secrets.h"
-#include "system/url_credentials.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>

@@ -1,8 +1,8 @@
 // Fetching web attachments over the client's HTTP transport.
 #include "report/attachment_fetch.h"
 
+#include "credentials/url_credentials.h"
 #include "net/http_client.h"
-#include "system/url_credentials.h"
 
 #include <algorithm>
 

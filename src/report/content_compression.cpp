@@ -1,9 +1,9 @@
 // The worker pool behind compressLater.
 #include "report/content_compression.h"
 
+#include "process/helper_thread.h"
+#include "process/seam.h"
 #include "report/gzip.h"
-#include "system/helper_thread.h"
-#include "system/seam.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 // Problems of a push recorded on its Environment annotation.
 #include "report/environment_annotation.h"
 
+#include "credentials/run_secrets.h"
+#include "files/process_identity.h"
 #include "report/suite.h"
-#include "system/process_identity.h"
-#include "system/run_secrets.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 

@@ -1,10 +1,10 @@
 // REST requests of the results server over the HTTP transport.
 #include "server/server.h"
 
+#include "credentials/url_credentials.h"
 #include "net/mime.h"
 #include "system/error.h"
 #include "system/text.h"
-#include "system/url_credentials.h"
 
 #include <boost/algorithm/string/split.hpp>
 

@@ -1,7 +1,7 @@
 // Server JSON through Boost.JSON: answers parsed, bodies written member by member.
 #include "server/server_json.h"
 
-#include "system/run_secrets.h"
+#include "credentials/run_secrets.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/trim.hpp>

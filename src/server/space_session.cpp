@@ -1,12 +1,12 @@
 // Resolving the push URL, choosing credentials and looking the space up.
 #include "server/space_session.h"
 
+#include "config/config.h"
+#include "credentials/run_secrets.h"
 #include "server/credentials.h"
 #include "server/server.h"
-#include "config/config.h"
 #include "system/error.h"
 #include "system/product.h"
-#include "system/run_secrets.h"
 
 #include <optional>
 #include <stdexcept>

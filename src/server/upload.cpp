@@ -1,10 +1,10 @@
 // Result-set rules of an upload: which result set, created or updated, and where the file goes.
 #include "server/upload.h"
 
+#include "files/file_replacement.h"
 #include "server/server.h"
 #include "server/space_session.h"
 #include "system/error.h"
-#include "system/file_replacement.h"
 #include "system/paths.h"
 
 #include <boost/filesystem/operations.hpp>

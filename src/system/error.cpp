@@ -1,8 +1,8 @@
 // Formatting of error texts: printf-style, addresses masked, cut at 511 characters.
 #include "system/error.h"
 
+#include "credentials/url_credentials.h"
 #include "system/text.h"
-#include "system/url_credentials.h"
 
 #include <cstdarg>
 #include <cstdio>

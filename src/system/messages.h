@@ -1,7 +1,7 @@
 // Where a command prints its lines: progress, "Error: " and "Warning: " lines and metrics.
 #pragma once
 
-#include "system/run_secrets.h"
+#include "credentials/run_secrets.h"
 
 #include <ctime>
 #include <ostream>

@@ -1,10 +1,10 @@
 // The reporter XML writer: streams the report tree element by element, in the document's order.
 #include "xml/reporter_writer.h"
 
+#include "files/output_file.h"
+#include "process/ordered_work.h"
 #include "report/suite.h"
 #include "system/error.h"
-#include "system/ordered_work.h"
-#include "system/output_file.h"
 #include "xml/xml_context.h"
 #include "xml/xml_stream_writer.h"
 #include "xml/xml_text.h"

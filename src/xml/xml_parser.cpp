@@ -1,9 +1,9 @@
 // The SAX2 handler that fills the element tree, and the hardened reader set-up around it.
 #include "xml/xml_parser.h"
 
+#include "files/file_descriptor.h"
+#include "process/helper_thread.h"
 #include "system/error.h"
-#include "system/file_descriptor.h"
-#include "system/helper_thread.h"
 #include "xml/xml_text.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>

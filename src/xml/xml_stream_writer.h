@@ -1,7 +1,7 @@
 // Pretty-printed XML written straight into an output file, element by element, without a DOM.
 #pragma once
 
-#include "system/output_file.h"
+#include "files/output_file.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "config/url.h"
 
-#include "system/url_credentials.h"
+#include "credentials/url_credentials.h"
 
 #include "support/temp_dir.h"
 #include "support/test_names.h"

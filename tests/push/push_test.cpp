@@ -1,8 +1,8 @@
 #include "push/push.h"
 
 #include "config/config.h"
+#include "files/process_identity.h"
 #include "server/space_session.h"
-#include "system/process_identity.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

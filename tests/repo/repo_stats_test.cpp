@@ -3,10 +3,10 @@
 #include "repo/repo_stats.h"
 
 #include "config/config.h"
+#include "files/process_identity.h"
 #include "report/environment_annotation.h"
 #include "report/suite.h"
 #include "server/space_session.h"
-#include "system/process_identity.h"
 #include "support/fake_server.h"
 #include "support/git_repo.h"
 #include "support/report_tree.h"

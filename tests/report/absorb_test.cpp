@@ -3,10 +3,10 @@
 // reshapes the tree (empty suites, negative durations, clashing names, existing folders).
 #include "convert/xml_report.h"
 #include "fake_clock.h"
+#include "files/output_file.h"
 #include "report/suite.h"
 #include "support/report_dump.h"
 #include "support/temp_dir.h"
-#include "system/output_file.h"
 #include "xml/reporter_writer.h"
 #include "xml/xml_context.h"
 

@@ -1,7 +1,7 @@
 #include "report/environment_annotation.h"
 
+#include "files/process_identity.h"
 #include "report/suite.h"
-#include "system/process_identity.h"
 
 #include <gtest/gtest.h>
 

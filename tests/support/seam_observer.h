@@ -1,7 +1,7 @@
 // A test's observer of the client's seam points, installed for the length of a scope.
 #pragma once
 
-#include "system/seam.h"
+#include "process/seam.h"
 
 #include <atomic>
 #include <cstddef>

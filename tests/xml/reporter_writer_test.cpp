@@ -1,11 +1,11 @@
 #include "xml/reporter_writer.h"
 
+#include "files/output_file.h"
 #include "report/suite.h"
 #include "support/heap_peak.h"
 #include "support/report_dump.h"
 #include "support/temp_dir.h"
 #include "system/error.h"
-#include "system/output_file.h"
 #include "xml/xml_context.h"
 
 #include <gtest/gtest.h>

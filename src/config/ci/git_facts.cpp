@@ -1,7 +1,7 @@
 // git and jq run as child processes for the CI readers.
 #include "config/ci/git_facts.h"
 
-#include "system/process.h"
+#include "process/process.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/predicate.hpp>

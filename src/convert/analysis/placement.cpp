@@ -1,7 +1,7 @@
 // Static-analysis findings filed by source folder and file.
 #include "convert/analysis/placement.h"
 
-#include "system/source_path.h"
+#include "convert/source_path.h"
 #include "system/text.h"
 
 #include <boost/filesystem/path.hpp>

@@ -3,9 +3,9 @@
 #include "convert/coverage/bullseye.h"
 
 #include "convert/coverage/coverage.h"
+#include "convert/source_path.h"
 #include "report/istring.h"
 #include "system/error.h"
-#include "system/source_path.h"
 #include "system/text.h"
 
 #include <set>

@@ -3,8 +3,8 @@
 #include "convert/coverage/clover.h"
 
 #include "convert/coverage/coverage.h"
+#include "convert/source_path.h"
 #include "system/error.h"
-#include "system/source_path.h"
 
 namespace zol {
 

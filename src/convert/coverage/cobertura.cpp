@@ -4,10 +4,10 @@
 
 #include "convert/coverage/coverage.h"
 #include "convert/reading.h"
+#include "convert/source_path.h"
 #include "report/istring.h"
 #include "system/error.h"
 #include "system/paths.h"
-#include "system/source_path.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>

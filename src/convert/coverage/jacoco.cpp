@@ -4,8 +4,8 @@
 
 #include "convert/coverage/coverage.h"
 #include "convert/reading.h"
+#include "convert/source_path.h"
 #include "system/error.h"
-#include "system/source_path.h"
 
 #include <boost/filesystem/path.hpp>
 

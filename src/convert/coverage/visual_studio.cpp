@@ -4,8 +4,8 @@
 #include "convert/coverage/visual_studio.h"
 
 #include "convert/coverage/coverage.h"
+#include "convert/source_path.h"
 #include "system/error.h"
-#include "system/source_path.h"
 
 #include <algorithm>
 #include <map>

@@ -2,9 +2,9 @@
 #include "convert/results/dotnet.h"
 
 #include "convert/results/source_finder.h"
+#include "convert/source_path.h"
 #include "report/istring.h"
 #include "system/paths.h"
-#include "system/source_path.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -2,12 +2,12 @@
 // that mirror the source tree), and its outcome, failures, output and properties.
 #include "convert/failure_text.h"
 #include "convert/reading.h"
-#include "system/paths.h"
-#include "system/text.h"
 #include "convert/results/junit_reader.h"
 #include "convert/results/source_finder.h"
+#include "convert/source_path.h"
 #include "report/time_value.h"
-#include "system/source_path.h"
+#include "system/paths.h"
+#include "system/text.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/path.hpp>

@@ -1,12 +1,12 @@
 // JUnit suites: the producer of a file, suite names, folder suites, properties, nested suites,
 // output and the "Context" annotation.
 #include "convert/reading.h"
-#include "system/paths.h"
-#include "system/text.h"
 #include "convert/results/junit_reader.h"
 #include "convert/results/source_finder.h"
+#include "convert/source_path.h"
 #include "report/time_value.h"
-#include "system/source_path.h"
+#include "system/paths.h"
+#include "system/text.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/predicate.hpp>

@@ -5,10 +5,10 @@
 
 #include "convert/reading.h"
 #include "convert/results/dotnet.h"
+#include "convert/source_path.h"
 #include "report/istring.h"
 #include "report/time_value.h"
 #include "system/paths.h"
-#include "system/source_path.h"
 #include "system/text.h"
 
 

@@ -4,9 +4,9 @@
 
 #include "convert/reading.h"
 #include "convert/results/dotnet.h"
+#include "convert/source_path.h"
 #include "report/time_value.h"
 #include "system/error.h"
-#include "system/source_path.h"
 
 #include <boost/filesystem/operations.hpp>
 

@@ -5,9 +5,9 @@
 
 #include "convert/reading.h"
 #include "convert/results/source_finder.h"
+#include "convert/source_path.h"
 #include "report/time_value.h"
 #include "system/error.h"
-#include "system/source_path.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/case_conv.hpp>

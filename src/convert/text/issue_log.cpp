@@ -1,7 +1,7 @@
 // Build and lint logs read line by line: folder lines, location lines and the message wording.
 #include "convert/text/issue_log.h"
 
-#include "system/source_path.h"
+#include "convert/source_path.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/classification.hpp>

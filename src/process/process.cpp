@@ -1,0 +1,214 @@
+// Child processes on POSIX: fork and exec, a pipe for captured output, a watchdog for time limits.
+#include "process/process.h"
+
+#include "files/file_descriptor.h"
+#include "process/exit_signals.h"
+#include "process/proc_slayer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zol {
+
+namespace {
+
+// A null-terminated vector of pointers into texts that outlive it.
+std::vector<char*> pointerVector(const std::vector<std::string>& texts, const std::string* first = nullptr) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 2);
+    if (first) pointers.push_back(const_cast<char*>(first->c_str()));
+    for (const auto& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Descriptors the client holds open (files, sockets, other pipes) must not reach the child;
+// `keep` (above 2) stays open until the program starts.
+void closeInheritedDescriptors(int keep) {
+    if ((keep == 3 || close_range(3, keep - 1, 0) == 0) && close_range(keep + 1, UINT_MAX, 0) == 0) return;
+    const long limit = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd)
+        if (fd != keep) close(fd);
+}
+
+// Only async-signal-safe calls from here on: the client may have other threads. A failed exec
+// is told through `startFd` (close-on-exec, so a started program closes it unwritten).
+[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int inputFd, bool ownGroup, bool dropErrors,
+                            int startFd) {
+    restoreSignalsForExec();
+    if (ownGroup) setpgid(0, 0);
+    if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
+    if (outputFd >= 0) {
+        const int devNull = open("/dev/null", O_RDWR);
+        if (inputFd < 0 && devNull >= 0 && devNull != STDIN_FILENO) dup2(devNull, STDIN_FILENO);
+        dup2(outputFd, STDOUT_FILENO);
+        dup2(dropErrors && devNull >= 0 ? devNull : outputFd, STDERR_FILENO);
+    }
+    closeInheritedDescriptors(startFd);
+    if (envp) environ = envp;
+    execvp(argv[0], argv);
+    const int error = errno;
+    (void)!write(startFd, &error, sizeof error);
+    _exit(255);
+}
+
+int readRetrying(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, size);
+        if (got >= 0 || errno != EINTR) return static_cast<int>(got);
+    }
+}
+
+// The errno of the child's failed exec; 0 once the program started. The few bytes arrive at
+// once or not at all.
+int startError(int startFd) {
+    int error = 0;
+    return readRetrying(startFd, reinterpret_cast<char*>(&error), sizeof error) == sizeof error ? error : 0;
+}
+
+// Reads the next piece of the child's output. A watchdog the system gave no thread is kept
+// here, while no output comes.
+int readOutput(int fd, char* buffer, std::size_t size, _ProcSlayer& watchdog) {
+    for (int left; (left = watchdog.millisecondsLeft()) > 0;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, left);
+        if (polled > 0 || (polled < 0 && errno != EINTR)) break;  // the read tells what came
+    }
+    return readRetrying(fd, buffer, size);
+}
+
+// Waits until the child has ended, without reaping it. A watchdog the system gave no thread is
+// kept here, looking in steps of 10 milliseconds.
+void awaitEnd(pid_t pid, _ProcSlayer& watchdog) {
+    for (;;) {
+        const int left = watchdog.millisecondsLeft();
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (left > 0 ? WNOHANG : 0)) != 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (info.si_pid != 0) return;
+        const timespec step{0, std::min(left, 10) * 1000000L};
+        nanosleep(&step, nullptr);
+    }
+}
+
+int spawn(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
+          const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds, const std::string* input,
+          bool dropErrors, int* execError) {
+    if (execError) *execError = 0;
+    std::vector<char*> argv = pointerVector(arguments, &program);
+    std::vector<char*> envp;
+    if (environment) envp = pointerVector(*environment);
+
+    // The input is written whole before the child starts: it fits the pipe's buffer, so the
+    // write never blocks and never meets a closed reader (no SIGPIPE).
+    int inputFds[2] = {-1, -1};
+    if (input) {
+        if (input->size() > kMaxProcessInput || pipe2(inputFds, O_CLOEXEC) != 0) return -1;
+        const bool written = write(inputFds[1], input->data(), input->size()) == static_cast<ssize_t>(input->size());
+        close(inputFds[1]);
+        if (!written) {
+            close(inputFds[0]);
+            return -1;
+        }
+    }
+    struct InputCloser {
+        int fd;
+        ~InputCloser() {
+            if (fd >= 0) close(fd);
+        }
+    } inputCloser{inputFds[0]};
+
+    int startFds[2] = {-1, -1};
+    if (pipe2(startFds, O_CLOEXEC) != 0) return -1;
+    const FileDescriptor startRead(startFds[0]);
+    int pipeFds[2] = {-1, -1};
+    if (output && pipe2(pipeFds, O_CLOEXEC) != 0) {
+        close(startFds[1]);
+        return -1;
+    }
+
+    // A child that may be killed, or whose output is captured, gets a process group of its
+    // own so that its children go with it. A child that shares the terminal stays in the
+    // client's group, so that terminal input and Ctrl-C reach it as usual.
+    const bool ownGroup = output || timeLimitMilliseconds != kNoTimeLimit;
+    OwnChild child;
+    const pid_t pid = child.start(
+        [&] {
+            const pid_t started = fork();
+            if (started == 0)
+                execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, inputFds[0],
+                          ownGroup, dropErrors, startFds[1]);
+            if (started > 0 && ownGroup) setpgid(started, started);  // also here, so the group exists before any kill
+            return started;
+        },
+        ownGroup);
+    close(startFds[1]);
+    if (pid < 0) {
+        if (output) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+        }
+        return -1;
+    }
+    if (output) close(pipeFds[1]);
+    const int failedStart = startError(startRead.get());
+    if (execError) *execError = failedStart;
+    auto watchdog = std::make_unique<_ProcSlayer>(pid, timeLimitMilliseconds);
+
+    if (output) {
+        char buffer[2048];
+        int got;
+        while ((got = readOutput(pipeFds[0], buffer, sizeof buffer, *watchdog)) > 0) output->write(buffer, got);
+    }
+
+    // Wait without reaping, stop the watchdog and let the child go, then reap: neither the
+    // watchdog nor a signal's hand-over can reach a process id given to another process.
+    awaitEnd(pid, *watchdog);
+    watchdog.reset();
+    child.release();
+
+    int status = 0;
+    pid_t reaped;
+    do reaped = waitpid(pid, &status, 0);
+    while (reaped < 0 && errno == EINTR);
+    if (output) close(pipeFds[0]);
+
+    if (reaped != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
+                 const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds,
+                 const std::string* input, int* execError) {
+    return spawn(program, arguments, output, environment, timeLimitMilliseconds, input, false, execError);
+}
+
+bool captureOutput(std::string& output, const std::string& program, const std::vector<std::string>& arguments) {
+    std::ostringstream captured;
+    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, nullptr, true, nullptr) != 0) return false;
+    output = std::move(captured).str();
+    return true;
+}
+
+int runShellCommand(const std::string& command) {
+    const char* shell = std::getenv("SHELL");
+    return spawnProcess(shell ? shell : "sh", {"-c", command}, nullptr, nullptr, kNoTimeLimit);
+}
+
+}  // namespace zol

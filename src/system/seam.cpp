@@ -1,8 +1,0 @@
-// The observer slot of the test seam.
-#include "system/seam.h"
-
-namespace zol::seam {
-
-std::atomic<Observer*> gObserver{nullptr};
-
-}  // namespace zol::seam
