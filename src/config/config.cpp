@@ -92,9 +92,9 @@ bool Config::set(const std::string& name, const std::string& value) {
     return true;
 }
 
-SaveResult Config::save() const {
-    // The user's file may be a link into a dotfile collection: keep the link, replace its target.
-    return saveConfigFile(filePath, values, !ownFileOnly_);
+SaveResult Config::save(std::string* reason) const {
+    // The user's file may be a link into a dotfile collection: keep the link, write its target.
+    return saveConfigFile(filePath, values, !ownFileOnly_, reason);
 }
 
 void Config::print(std::ostream& out, bool toFile) const {

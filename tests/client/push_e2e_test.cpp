@@ -310,22 +310,34 @@ TEST_F(PushToServer, FileUrlGetsACopyAndNoRequest) {
     EXPECT_TRUE(leftReports().empty());
 }
 
-// A device, a FIFO or a folder cannot take the copy: the failure says so and the report is kept.
+// A FIFO that no process reads, or a folder, cannot take the copy: the failure says so at once
+// and the report is kept. A device takes it.
 TEST_F(PushToServer, FileUrlThatIsNoRegularFile) {
     const fs::path fifo = dir.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& target : {std::string("/dev/null"), fifo.string(), work.string()}) {
-        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + target});
-        EXPECT_EQ(result.status, 2) << target;
+    const struct {
+        fs::path target;
+        std::string why;
+    } cases[] = {
+        {fifo, "it is a FIFO that no process reads"},
+        {work, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + c.target.string()});
+        EXPECT_EQ(result.status, 2) << c.target;
         const std::vector<fs::path> reports = leftReports();
-        ASSERT_EQ(reports.size(), 1u) << target;
-        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + target +
-                                  "\" because it is not a regular file.\n");
+        ASSERT_EQ(reports.size(), 1u) << c.target;
+        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + c.target.string() +
+                                  "\" because " + c.why + ".\n");
         EXPECT_EQ(lastLine(result.out), "The report stays in " + reports.front().string());
-        EXPECT_TRUE(fs::is_regular_file(reports.front())) << target;
+        EXPECT_TRUE(fs::is_regular_file(reports.front())) << c.target;
         fs::remove(reports.front());
     }
     EXPECT_EQ(fs::status(fifo).type(), fs::fifo_file);
+    // A device takes the report as `cp` would give it.
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", "file:///dev/null"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(leftReports().empty());
     EXPECT_EQ(fake.requestCount(), 0u);
 }
 

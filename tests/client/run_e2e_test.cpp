@@ -356,15 +356,18 @@ TEST_F(RunCommand, OutputCopyModes) {
     });
 }
 
-// A FIFO or a device at the output path is never opened: the copy is a warning, the run goes on
-// and the result file stays where the run says. Should a client open the FIFO anyway, the
-// watchdog reads it after a while, so the test ends.
-TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
+// A FIFO that no process reads, or a folder, at the output path takes no copy, and the run does
+// not wait for a reader: the copy is a warning, the run goes on and the result file stays where
+// the run says. Should a client wait for a reader anyway, the watchdog reads the FIFO after a
+// while, so the test ends.
+TEST_F(RunCommand, OutputCopyIntoAFifoNoProcessReadsIsAWarning) {
     const fs::path fifo = work / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path linkToFifo = work / "link-to-fifo";
     fs::create_symlink(fifo, linkToFifo);
-    for (const fs::path& output : {fifo, linkToFifo, fs::path("/dev/null")}) {
+    const fs::path folder = work / "folder";
+    fs::create_directories(folder);
+    for (const fs::path& output : {fifo, linkToFifo, folder}) {
         fake.clearRequests();
         std::mutex mutex;
         std::condition_variable ended;
@@ -399,8 +402,8 @@ TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
             << output << result.out;
         ASSERT_FALSE(fake.requestLines().empty()) << output;
         EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets") << output;
-        EXPECT_NE(result.out.find("The copy failed because it is not a regular file.\n"), std::string::npos)
-            << output << result.out;
+        const std::string why = output == folder ? "it is a folder" : "it is a FIFO that no process reads";
+        EXPECT_NE(result.out.find("The copy failed because " + why + ".\n"), std::string::npos) << output << result.out;
         ASSERT_EQ(resultFilesLeft().size(), 1u) << output;
         EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"),
                   std::string::npos)
