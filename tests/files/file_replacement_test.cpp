@@ -469,4 +469,34 @@ TEST(FileReplacement, OwnDescriptorsAreWrittenWhereTheyStand) {
     EXPECT_TRUE(leftovers(dir.path()).empty());
 }
 
+// A link another user planted in a shared folder, leading to a file of ours: the system decides
+// whether it is followed (fs.protected_symlinks), never the client's own reading of the link.
+TEST(FileReplacement, ALinkOthersPlantedFollowsTheSystemsRules) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link as another user";
+    vxtest::TempDir dir;
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const fs::path ours = dir.write("settings.conf", "ours");
+    const fs::path planted = shared / "report.xml";
+    fs::create_symlink(ours, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 4321, 4321), 0);
+    const ino_t inode = statusOf(ours).st_ino;
+    const bool guarded = vxtest::readFile("/proc/sys/fs/protected_symlinks").front() != '0';
+
+    const zol::FileReplacement result = zol::replaceFileContent(planted.string(), "new", {});
+    if (guarded) {
+        EXPECT_EQ(result.outcome, Outcome::not_writable);
+        EXPECT_EQ(result.reason, "it may not be written: Permission denied");
+        EXPECT_EQ(vxtest::readFile(ours), "ours");
+    } else {
+        EXPECT_TRUE(result.done()) << result.reason;
+        EXPECT_EQ(vxtest::readFile(ours), "new");
+    }
+    EXPECT_EQ(statusOf(ours).st_ino, inode);
+    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_TRUE(leftovers(shared).empty());
+    EXPECT_TRUE(leftovers(dir.path()).empty());
+}
+
 }  // namespace
