@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 
 namespace po = boost::program_options;
@@ -193,6 +194,8 @@ int runClient(int argc, const char* const argv[]) {
     int commandStatus = 0;
     try {
         return handleCommandLine(argc, argv, commandStatus);
+    } catch (const std::bad_alloc&) {
+        reportFailure("Not enough memory to go on.");
     } catch (const std::exception& failure) {
         reportFailure(failure.what());
     } catch (...) {

@@ -19,7 +19,9 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cctype>
+#include <new>
 #include <set>
+#include <stdexcept>
 
 namespace fs = boost::filesystem;
 
@@ -246,6 +248,9 @@ void addResultFile(const std::string& basePath, const std::string& file, const s
             loadXmlFile(target, file, metadata, basePath);
             takeInvalidMark(target, metadata, false, "test-source base path", errors, messages);
         }
+    } catch (const std::bad_alloc&) {
+        // Running out of memory tells nothing of the file, and a push without it is no success.
+        throw std::runtime_error("Not enough memory to read " + quoted(file) + ".");
     } catch (const std::exception& failure) {
         // One file that cannot be read never stops the others.
         const ErrorBase* error = dynamic_cast<const ErrorBase*>(&failure);
