@@ -1,8 +1,8 @@
 // Location, reading and atomic writing of the key=value configuration file.
 #include "config/config_file.h"
 
-#include "files/file_descriptor.h"
 #include "files/file_replacement.h"
+#include "files/trusted_file.h"
 #include "system/paths.h"
 #include "system/text.h"
 
@@ -28,6 +28,9 @@ namespace {
 
 const auto kWhiteSpace = boost::is_any_of(" \t\r\n\f\v");
 
+// Far above any real configuration; a larger file is not read at all.
+constexpr std::size_t kMaxConfigFileBytes = std::size_t{256} << 20;
+
 std::string folderFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value && isFolder(value) ? std::string(value) : std::string();
@@ -52,25 +55,20 @@ const char* distrustOf(const struct stat& status, bool ownFileOnly) {
     return trusted ? nullptr : "it belongs to another user";
 }
 
-// Opens an existing configuration file for reading: -1 when it is missing, no regular file, a
-// link not to follow (`ownFileOnly`), not to be trusted or not readable. A file that is there but
-// not trusted adds a warning naming it, also when we could not have read it anyway.
-int openTrustedFile(const std::string& path, bool ownFileOnly, std::vector<std::string>* warnings) {
-    const int noFollow = ownFileOnly ? O_NOFOLLOW : 0;
-    // Non-blocking, so that a FIFO in the file's place cannot stall the client.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
-    struct stat status {};
-    const int found = fd >= 0      ? ::fstat(fd, &status)
-                      : noFollow ? ::lstat(path.c_str(), &status)
-                                 : ::stat(path.c_str(), &status);
-    const bool regular = found == 0 && S_ISREG(status.st_mode);
-    const char* distrust = regular ? distrustOf(status, ownFileOnly) : nullptr;
-    if (distrust && warnings) warnings->push_back("The configuration file \"" + path + "\" is not read: " + distrust + ".");
-    if (fd >= 0 && (!regular || distrust)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+std::string notReadWarning(const std::string& path, const std::string& reason) {
+    return "The configuration file \"" + path + "\" is not read: " + reason + ".";
+}
+
+// The rules a configuration file is read by; a file others may have written is refused.
+TrustedFileRules configFileRules(bool ownFileOnly) {
+    TrustedFileRules rules;
+    rules.maxBytes = kMaxConfigFileBytes;
+    rules.followLinks = !ownFileOnly;
+    rules.distrust = [ownFileOnly](const struct stat& status) -> std::optional<std::string> {
+        if (const char* reason = distrustOf(status, ownFileOnly)) return std::string(reason);
+        return std::nullopt;
+    };
+    return rules;
 }
 
 // The fallback lives in a folder others may write to: only a regular file of our own is used.
@@ -78,7 +76,18 @@ bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warn
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno != EEXIST) return false;
-        fd = openTrustedFile(path, true, warnings);
+        // Someone's file of that name: a plain file of our own only, made private on a
+        // descriptor of the very file checked, so that nothing swapped in meanwhile is changed.
+        const TrustedFile found = readTrustedFile(path, configFileRules(true));
+        if (found.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, found.refusal));
+        if (!found.read()) return false;
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && (::fstat(fd, &status) != 0 || status.st_dev != found.status.st_dev ||
+                        status.st_ino != found.status.st_ino)) {
+            ::close(fd);
+            fd = -1;
+        }
         if (fd < 0) return false;
     }
     const bool done = ::fchmod(fd, 0600) == 0;
@@ -195,13 +204,11 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
 bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
                     std::vector<std::string>* warnings) {
     if (path.empty()) return false;
-    const int fd = openTrustedFile(path, ownFileOnly, warnings);
-    if (fd < 0) return false;
-    std::string content;
-    const bool usable = readAll(fd, content) == 0;
-    ::close(fd);
+    const TrustedFile file = readTrustedFile(path, configFileRules(ownFileOnly));
+    if (file.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, file.refusal));
+    if (!file.read()) return false;
     std::vector<std::pair<std::string, std::string>> settings;
-    if (!usable || !parseConfigText(content, settings)) return false;
+    if (!parseConfigText(file.content, settings)) return false;
     for (auto& [key, value] : settings) values[key] = std::move(value);
     return true;
 }

@@ -1,6 +1,7 @@
 // MIME-type guessing: built-in table, the system's mime.types file, libmagic loaded at run time.
 #include "net/mime.h"
 
+#include "files/trusted_file.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -11,10 +12,10 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace zol {
@@ -46,12 +47,17 @@ std::optional<std::string> builtInType(const std::string& extension) {
     return found->second;
 }
 
+// The system's table is some tens of kilobytes; a larger one is not read.
+constexpr std::size_t kMaxTypeTableBytes = std::size_t{16} << 20;
+
 // Extension (without '.') to type, the first line naming an extension winning.
 using SystemTable = std::map<std::string, std::string>;
 
 SystemTable readSystemTable(const std::string& path) {
     SystemTable table;
-    std::ifstream in(path);
+    TrustedFileRules rules;
+    rules.maxBytes = kMaxTypeTableBytes;
+    std::istringstream in(readTrustedFile(path, rules).content);  // empty when not read
     skipByteOrderMark(in);
     std::string line;
     std::vector<std::string> words;

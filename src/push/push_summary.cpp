@@ -2,6 +2,7 @@
 #include "push/push_summary.h"
 
 #include "credentials/url_credentials.h"
+#include "files/trusted_file.h"
 #include "system/paths.h"
 #include "system/text.h"
 
@@ -10,7 +11,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 
-#include <fstream>
+#include <sstream>
 
 namespace fs = boost::filesystem;
 
@@ -76,11 +77,16 @@ bool isBuildStatus(const std::string& status) {
 
 namespace {
 
+// A Codecov settings file is a few lines; a larger one is not read.
+constexpr std::size_t kMaxCodecovFileBytes = std::size_t{1} << 20;
+
 std::string codecovRange(const fs::path& folder) {
     fs::path file = folder / ".codecov.yml";
     boost::system::error_code error;
     if (!fs::exists(file, error)) file = folder / "codecov.yml";
-    std::ifstream in(file.string());
+    TrustedFileRules rules;
+    rules.maxBytes = kMaxCodecovFileBytes;
+    std::istringstream in(readTrustedFile(file.string(), rules).content);  // empty when not read
     skipByteOrderMark(in);
     std::string line;
     while (std::getline(in, line)) {

@@ -1,7 +1,7 @@
 // Result-entry syntax and environment references.
 #include "push/result_entry.h"
 
-#include "files/file_descriptor.h"
+#include "files/trusted_file.h"
 #include "system/error.h"
 #include "system/paths.h"
 #include "system/text.h"
@@ -13,9 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace zol {
 
@@ -63,17 +60,13 @@ void expandVariables(std::string& text, const std::string& pattern) {
 }
 
 std::optional<std::vector<std::string>> readListFile(const std::string& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
-        if (outOfDescriptors(errno))
-            throw ErrorBase("Unable to open the list file \"%s\": %s", path.c_str(), std::strerror(errno));
-        return std::nullopt;
-    }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
-    std::string content;
-    readAll(file.get(), content);  // after a read error what was read stands, as a stream would have it
-    std::istringstream in(std::move(content));
+    TrustedFileRules rules;
+    rules.maxBytes = kMaxListFileBytes;
+    TrustedFile file = readTrustedFile(path, rules);
+    if (file.outcome == TrustedFile::Outcome::failed && outOfDescriptors(file.error))
+        throw ErrorBase("Unable to open the list file \"%s\": %s", path.c_str(), std::strerror(file.error));
+    if (!file.read()) return std::nullopt;
+    std::istringstream in(std::move(file.content));
     skipByteOrderMark(in);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));

@@ -29,8 +29,10 @@ void expandVariables(std::string& text, const std::string& pattern);
 
 // The lines of a list file, read whole, so that a list naming further lists holds no file open
 // meanwhile; a byte-order mark before the first line is no part of it. Empty when the file is
-// not there, cannot be read or is a folder. A process out of file descriptors knows nothing of
-// the file: that throws zol::ErrorBase, saying so.
+// not there, cannot be read, is no regular file (a FIFO never stalls the push) or is larger
+// than kMaxListFileBytes. A process out of file descriptors knows nothing of the file: that
+// throws zol::ErrorBase, saying so.
+inline constexpr std::size_t kMaxListFileBytes = std::size_t{256} << 20;
 std::optional<std::vector<std::string>> readListFile(const std::string& path);
 
 // One line of a list file as the entry it names: trimmed, one pair of enclosing double quotes

@@ -1,17 +1,21 @@
 // Metric values read from metric CSV files into a suite's custom data.
 #include "report/suite.h"
-#include "system/text.h"
 
+#include "files/trusted_file.h"
+#include "system/text.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace zol::reporter {
 namespace {
+
+// Far above any real list of metrics.
+constexpr std::size_t kMaxMetricFileBytes = std::size_t{16} << 20;
 
 bool isNumberText(std::string_view text)
 {
@@ -74,10 +78,19 @@ void Suite::setMetricsFromCsv(std::string_view instruction)
         return;
     }
 
+    TrustedFileRules rules;
+    rules.maxBytes = kMaxMetricFileBytes;
+    TrustedFile file = readTrustedFile(path, rules);
+    if (file.outcome == TrustedFile::Outcome::not_regular || file.outcome == TrustedFile::Outcome::too_large) {
+        // Swapped for something else since the check, or far larger than any list of metrics.
+        custom_data["__VX_invalid"] = path;
+        description = text;
+        return;
+    }
     std::vector<std::string> lines;
-    std::ifstream file(path);
-    skipByteOrderMark(file);
-    for (std::string line; std::getline(file, line);) {
+    std::istringstream in(std::move(file.content));  // empty when it cannot be read
+    skipByteOrderMark(in);
+    for (std::string line; std::getline(in, line);) {
         const std::string_view kept = trimmed(line);
         if (!kept.empty())
             lines.emplace_back(kept);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(PushSummary, OptionsAfterTheEntriesWithSecretsMasked) {
@@ -114,6 +116,14 @@ TEST(CoverageLinks, ValuesByType) {
     // The hidden file wins over the plain one.
     dir.write(".codecov.yml", "coverage:\n  precision: 2\n");
     EXPECT_EQ(zol::coverageLinkValue("codecov", folder), "codecov.io?range=70...100");
+}
+
+// The settings file is the repository's: a FIFO in its place gives the usual range, never a
+// push that waits for a writer.
+TEST(CoverageLinks, ASettingsFileThatIsNoFileGivesTheUsualRange) {
+    vxtest::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / ".codecov.yml").c_str(), 0600), 0);
+    EXPECT_EQ(zol::coverageLinkValue("codecov", dir.path().string()), "codecov.io?range=70...100");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,6 +329,17 @@ TEST(OutOfDescriptors, AListOrAFolderSaysSo) {
     std::vector<std::string> found;
     zol::expandFileEntry(pattern, found);
     EXPECT_EQ(found.size(), 1u);
+}
+
+// A list file is read like every file others write: something that is no regular file, a FIFO
+// with no writer among them, is no list and never stalls the push.
+TEST(ListFiles, OnlyARegularFileIsRead) {
+    vxtest::TempDir dir;
+    const boost::filesystem::path fifo = dir.path() / "results.lst";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(zol::readListFile(fifo.string()), std::nullopt);
+    EXPECT_EQ(zol::readListFile("/dev/zero"), std::nullopt);
+    EXPECT_EQ(zol::readListFile(dir.path().string()), std::nullopt);
 }
 
 }  // namespace

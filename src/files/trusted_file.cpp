@@ -1,0 +1,109 @@
+// Reading a file whose content the client does not control.
+#include "files/trusted_file.h"
+
+#include "files/file_descriptor.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zol {
+namespace {
+
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Reads to the end, but never more than `limit` bytes; false when there was more (a file that
+// grows while it is read, or whose size the system does not tell, still stops at the bound).
+bool readBounded(int descriptor, std::size_t limit, std::string& content, int& error) {
+    char buffer[65536];
+    for (;;) {
+        const std::size_t room = limit - content.size() + 1;  // one byte more tells it is too large
+        const ssize_t got = ::read(descriptor, buffer, std::min(sizeof buffer, room));
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return true;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+        if (content.size() > limit) return false;
+    }
+}
+
+}  // namespace
+
+std::string TrustedFile::reason(std::size_t maxBytes) const {
+    switch (outcome) {
+        case Outcome::read:
+            return {};
+        case Outcome::not_regular:
+            return "it is not a regular file";
+        case Outcome::refused:
+            return refusal;
+        case Outcome::too_large:
+            return "it is larger than " + std::to_string(maxBytes) + " bytes";
+        case Outcome::missing:
+        case Outcome::failed:
+            break;
+    }
+    return std::strerror(error);
+}
+
+TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rules) {
+    TrustedFile file;
+    const auto refusedBy = [&](const struct stat& status) {
+        if (!rules.distrust) return false;
+        std::optional<std::string> reason = rules.distrust(status);
+        if (!reason) return false;
+        file.outcome = TrustedFile::Outcome::refused;
+        file.refusal = std::move(*reason);
+        return true;
+    };
+    // Non-blocking, so that a FIFO in the file's place cannot stall the client.
+    const int noFollow = rules.followLinks ? 0 : O_NOFOLLOW;
+    const FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow));
+    if (descriptor.get() < 0) {
+        file.error = errno;
+        // What is there is still told apart, so that an untrusted file is named as such even when
+        // it could not have been read anyway.
+        const int found = rules.followLinks ? ::stat(path.c_str(), &file.status) : ::lstat(path.c_str(), &file.status);
+        if (found != 0) {
+            file.status = {};
+            file.outcome = isMissing(file.error) ? TrustedFile::Outcome::missing : TrustedFile::Outcome::failed;
+        } else if (!S_ISREG(file.status.st_mode)) {
+            file.outcome = TrustedFile::Outcome::not_regular;
+        } else if (!refusedBy(file.status)) {
+            file.outcome = TrustedFile::Outcome::failed;
+        }
+        return file;
+    }
+    if (::fstat(descriptor.get(), &file.status) != 0) {
+        file.error = errno;
+        return file;
+    }
+    if (!S_ISREG(file.status.st_mode)) {
+        file.outcome = TrustedFile::Outcome::not_regular;
+        return file;
+    }
+    if (refusedBy(file.status)) return file;
+    if (file.status.st_size > 0 && static_cast<std::uintmax_t>(file.status.st_size) > rules.maxBytes) {
+        file.outcome = TrustedFile::Outcome::too_large;
+        return file;
+    }
+    file.content.reserve(static_cast<std::size_t>(file.status.st_size));
+    if (!readBounded(descriptor.get(), rules.maxBytes, file.content, file.error)) {
+        file.content = std::string();
+        file.outcome = TrustedFile::Outcome::too_large;
+        return file;
+    }
+    if (file.error != 0) {
+        file.content = std::string();
+        return file;
+    }
+    file.outcome = TrustedFile::Outcome::read;
+    return file;
+}
+
+}  // namespace zol
