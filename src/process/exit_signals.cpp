@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,18 +73,21 @@ void signalGroup(const HeldChild& child, int signal) {
     if (::kill(-child.pid, signal) != 0) ::kill(child.pid, signal);
 }
 
-// Reaps the children that ended: true while any of them, or anything else of its process group,
-// still runs.
+// Reaps the children that ended, and what they started and left behind: true while any of them,
+// or anything else of its process group, still runs.
 bool childrenRunning() {
     bool running = false;
     for (HeldChild* child = gChildren; child; child = child->next) {
+        if (child->groupGone) continue;
+        int status = 0;
         if (!child->reaped) {
-            int status = 0;
             const pid_t reaped = ::waitpid(child->pid, &status, WNOHANG);
             child->reaped = reaped == child->pid || (reaped < 0 && errno == ECHILD);
         }
+        while (::waitpid(-child->pid, &status, WNOHANG) > 0) {
+        }
         // The group may live on in what the child started.
-        if (child->reaped && !child->groupGone) child->groupGone = ::kill(-child->pid, 0) != 0 && errno == ESRCH;
+        if (child->reaped) child->groupGone = ::kill(-child->pid, 0) != 0 && errno == ESRCH;
         running = running || !child->groupGone;
     }
     return running;
@@ -110,6 +114,9 @@ void onExitSignal(int signal) {
     }
     // Never given back: the run ends here.
     takeExitSignalLockForGood();
+    // What a child's group leaves orphaned from now on is this process's to reap, so that the end
+    // of the group shows at once, not when the system's first process gets round to reaping it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     // The children lead groups of their own, away from the terminal's signals. A stopped one
     // goes on, to hear it.
     for (HeldChild* child = gChildren; child; child = child->next) {

@@ -6,10 +6,10 @@
 
 namespace zol {
 
-// The signals whose default ends the process and that others send to end it: all but the faults
-// of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) and SIGPIPE and
-// SIGXFSZ, which the client ignores so that the write that met them fails and says why.
-inline constexpr int kExitSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+// The signals whose default ends the process, less the program's own faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) and SIGPIPE and SIGXFSZ, which the client ignores so
+// that the write that meets them fails and says why. Each ends the run through its handler.
+inline constexpr int kExitSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
                                        SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 // kExitSignals and the real-time signals (SIGRTMIN to SIGRTMAX, which end the process as well)

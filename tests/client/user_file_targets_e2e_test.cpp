@@ -212,8 +212,16 @@ protected:
     }
 };
 
-// A shell that writes "one" before the client and "two" after it into the same output.
-const std::vector<std::string> kShellAround = {"/bin/sh", "-c", "echo one; \"$@\"; echo two", "sh"};
+// A row of a name of the client's own standard output, which goes into `output` through a shell
+// that writes "one" before the client and "two" after it.
+std::function<Target(Way, const fs::path&)> ownDescriptor(const char* name, ProgramOutput output) {
+    return [name, output](Way, const fs::path&) {
+        Target setup(name);
+        setup.before = {"/bin/sh", "-c", "echo one; \"$@\"; echo two", "sh"};
+        setup.output = output;
+        return setup;
+    };
+}
 
 TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
     dir.write("work/schema.json", "{}\n");
@@ -274,33 +282,10 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
              setup.before = mountedAs(source, path);
              return setup;
          }},
-        {"/dev/stdout into a file", named,
-         [&](Way, const fs::path&) {
-             Target setup("/dev/stdout");
-             setup.before = kShellAround;
-             return setup;
-         }},
-        {"/proc/self/fd/1 into a pipe", named,
-         [&](Way, const fs::path&) {
-             Target setup("/proc/self/fd/1");
-             setup.before = kShellAround;
-             setup.output = ProgramOutput::pipe;
-             return setup;
-         }},
-        {"/dev/fd/1 into a socket", named,
-         [&](Way, const fs::path&) {
-             Target setup("/dev/fd/1");
-             setup.before = kShellAround;
-             setup.output = ProgramOutput::socket;
-             return setup;
-         }},
-        {"/dev/stdout into a terminal", named,
-         [&](Way, const fs::path&) {
-             Target setup("/dev/stdout");
-             setup.before = kShellAround;
-             setup.output = ProgramOutput::terminal;
-             return setup;
-         }},
+        {"/dev/stdout into a file", named, ownDescriptor("/dev/stdout", ProgramOutput::file)},
+        {"/proc/self/fd/1 into a pipe", named, ownDescriptor("/proc/self/fd/1", ProgramOutput::pipe)},
+        {"/dev/fd/1 into a socket", named, ownDescriptor("/dev/fd/1", ProgramOutput::socket)},
+        {"/dev/stdout into a terminal", named, ownDescriptor("/dev/stdout", ProgramOutput::terminal)},
         {"FIFO with a reader", all,
          [&](Way, const fs::path& path) {
              EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
