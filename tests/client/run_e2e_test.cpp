@@ -318,7 +318,7 @@ TEST_F(RunCommand, OutputCopy) {
 
 // A copy on a full disk keeps the earlier output whole and the result file where the run says.
 // The copy is a warning while the push takes the result; a run that pushes nothing has then
-// delivered its result nowhere, so it fails.
+// delivered its result nowhere, so it fails. A copy written in place loses the earlier output.
 TEST_F(RunCommand, OutputCopyOnAFullDisk) {
     const fs::path small = dir.path() / "small";
     const vxtest::SmallFilesystem disk(small, 64 * 1024);
@@ -346,6 +346,21 @@ TEST_F(RunCommand, OutputCopyOnAFullDisk) {
         EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 2);
     }
     EXPECT_EQ(vxtest::readFile(output), "earlier output");
+
+    // A file with a second name is written in place: what it held is lost, and the warning says so.
+    fs::create_hard_link(output, small / "second-name.xml");
+    const fs::path larger = dir.write("larger.xml", "<reporter>" + std::string(20000, ' ') + "</reporter>\n");
+    const ProgramResult result = run({"--output", output.string(), "--push", space("?full"), schemaUrl()},
+                                     {"STANDIN_RESULT=" + larger.string()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("The copy failed because writing it failed: No space left on device; the earlier "
+                              "content of that file is lost.\n"),
+              std::string::npos)
+        << result.out;
+    ASSERT_EQ(resultFilesLeft().size(), 1u);
+    EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"),
+              std::string::npos)
+        << result.out;
 }
 
 // The output copy is made like any file the user's programs make; a replaced one keeps what its
