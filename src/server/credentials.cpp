@@ -41,11 +41,13 @@ std::optional<Credentials> netrcCredentials(const std::string& host) {
 
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,
                               const std::string& host, const std::optional<std::string>& ciApiKey) {
-    if (!urlUser.empty()) return {urlUser, urlPassword};
+    // A user name standing alone in the address is a token as likely as a name.
+    if (!urlUser.empty()) return {urlUser, urlPassword, urlPassword.empty()};
     if (const char* token = std::getenv("VORLANDIX_TOKEN")) {
-        const Credentials credentials = splitUserPassword(token);
+        Credentials credentials = splitUserPassword(token);
         if (credentials.user.empty() && credentials.password.empty())
             return netrcCredentials(host).value_or(credentials);
+        credentials.secretUser = true;
         return credentials;
     }
     if (ciApiKey) return {"build-bot", *ciApiKey};

@@ -11,7 +11,8 @@ namespace zol {
 // The first source that applies: the URL's user (with its password), VORLANDIX_TOKEN
 // ("user[:password]"), the configured CI API key for the user "build-bot", the user's .netrc
 // entry for the host, else the login name with the URL's password. An empty token also takes
-// the .netrc entry when there is one.
+// the .netrc entry when there is one. The user name is a secret (`secretUser`) when it came from
+// the token, or from the URL without a password.
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,
                               const std::string& host, const std::optional<std::string>& ciApiKey);
 

@@ -35,8 +35,8 @@ void SpaceSession::connect() {
     std::optional<std::string> ciApiKey;
     if (configuration->has("ci.api")) ciApiKey = configuration->get("ci.api");
     const Credentials credentials = chooseCredentials(url.user, url.password, url.host, ciApiKey);
-    // The server, libcurl or a proxy may quote what is sent in a message.
-    rememberRunSecret(credentials.password);
+    // The server, libcurl or a proxy may quote what is sent in a message, in any form it was sent in.
+    rememberSentCredentials(credentials);
     server = std::make_unique<Server>(url.base(false), credentials.user, credentials.password, kProductVersion);
     // A name the server cannot be asked about is the user's to mend, not a failure of the lookup.
     const std::string spacePath = spaceApiPath(*server, project(), space());
@@ -49,8 +49,7 @@ void SpaceSession::connect() {
     } catch (const ErrorBase& error) {
         server.reset();
         throw ErrorBase("Unable to access \"%s\" space in \"%s\" project at Vorlandix (%s) with specified credentials. %s",
-                        space().c_str(), project().c_str(), url.base(false).c_str(),
-                        shownText(error.message().text()).c_str());
+                        space().c_str(), project().c_str(), url.base(false).c_str(), error.message().text().c_str());
     }
 }
 
