@@ -84,7 +84,7 @@ bool addCoverageLinks(const std::vector<std::string>& links, reporter::Suite& su
 }
 
 void runPush(Config& config, const PushRequest& request, PushMessages& messages) {
-    SpaceSession connection(config, request.url, request.dry);
+    SpaceSession connection(config, request.url, request.dry, &messages);
     runPush(connection, request, messages);
 }
 

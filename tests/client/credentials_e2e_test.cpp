@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -309,6 +310,19 @@ TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
             EXPECT_EQ(vxtest::basicCredentials(request.header("Authorization")), c.sent) << request.target;
         vxtest::expectSecretNowhere(kSecret, result, fake, {tmp, work});  // the home folder holds .netrc
     }
+}
+
+// A .netrc that is a FIFO once held the push for ever: it is named, and the push goes on as without one.
+TEST_F(CredentialsStayHome, NetrcThatIsAFifoIsNamedAndPassedOver) {
+    ASSERT_EQ(::mkfifo((home / ".netrc").c_str(), 0600), 0);
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("", "")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Warning: The .netrc file \"" + (home / ".netrc").string() +
+                              "\" is not read: it is not a regular file.\n"),
+              0u)
+        << result.out;
+    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")),
+              std::string(::getpwuid(::geteuid())->pw_name) + ":");
 }
 
 // With a shared home, another user could point the push, and the token with it, at their host.
