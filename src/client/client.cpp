@@ -50,6 +50,7 @@ void configCommand(Config& config, const std::vector<std::string>& words, const 
         // Without a file the user may write, the setting lasts for this run and the command goes on.
         if (config.save() == SaveResult::failed)
             throw std::runtime_error("Unable to save the configuration file \"" + config.filePath + "\".");
+        for (const std::string& note : config.notes) Messages(std::cout).line("Note: " + note);
         // Inside CI, naming the server opens the build's result set.
         if (name == "url" && config.has("ci.build") && !config.get("project").empty() &&
             !config.get("space").empty())

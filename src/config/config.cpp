@@ -7,6 +7,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 namespace fs = boost::filesystem;
 
 namespace zol {
@@ -14,6 +18,20 @@ namespace zol {
 namespace {
 
 const char* const kCIKeys[] = {"ci.build", "ci.url", "ci.api", "ci.commit", "ci.dir"};
+
+// Settings whose value is an address, which may carry credentials.
+const char* const kAddressKeys[] = {"remote.domain", "ci.url", "ci.api"};
+
+// A password, or a token standing for one, in the user information of a stored address.
+bool holdsPassword(const ConfigValues& values) {
+    for (const char* key : kAddressKeys) {
+        const auto found = values.find(key);
+        if (found == values.end()) continue;
+        const std::optional<UserInfo> info = findUserInfo(found->second);
+        if (info && info->end > info->begin) return true;
+    }
+    return false;
+}
 
 std::string keyFor(const std::string& name) {
     if (name == "url" || name == "domain") return "remote.domain";
@@ -94,7 +112,15 @@ bool Config::set(const std::string& name, const std::string& value) {
 
 SaveResult Config::save() const {
     // The user's file may be a link into a dotfile collection: keep the link, replace its target.
-    return saveConfigFile(filePath, values, !ownFileOnly_);
+    const bool followLink = !ownFileOnly_;
+    const bool ownerOnly = holdsPassword(values);
+    struct stat before {};
+    const bool existed = (followLink ? ::stat(filePath.c_str(), &before) : ::lstat(filePath.c_str(), &before)) == 0;
+    const SaveResult result = saveConfigFile(filePath, values, followLink, ownerOnly);
+    if (result == SaveResult::saved && ownerOnly && existed && (before.st_mode & 077) != 0)
+        notes.push_back("The configuration file \"" + filePath +
+                        "\" holds a password: it is now readable and writable by its owner only.");
+    return result;
 }
 
 void Config::print(std::ostream& out, bool toFile) const {
