@@ -2,6 +2,7 @@
 #include "config/config.h"
 
 #include "config/url.h"
+#include "process/process.h"
 #include "credentials/ci_secrets.h"
 #include "credentials/url_credentials.h"
 
@@ -18,6 +19,19 @@ namespace zol {
 namespace {
 
 const char* const kCIKeys[] = {"ci.build", "ci.url", "ci.api", "ci.commit", "ci.dir"};
+
+// The settings that say where the push and its credentials go.
+const char* const kServerKeys[] = {"remote.domain", "ci.api"};
+
+// Whether the git repository checked out around the file tracks it. Without git, or outside a
+// repository, it is not known to: the file is then the build's own.
+bool trackedByGit(const std::string& file) {
+    const fs::path path(file);
+    std::string output;
+    return captureOutput(output, "git",
+                         {"-C", path.parent_path().string(), "ls-files", "--error-unmatch", "--",
+                          path.filename().string()});
+}
 
 // Settings whose value is an address, which may carry credentials.
 const char* const kAddressKeys[] = {"remote.domain", "ci.url", "ci.api"};
@@ -42,6 +56,21 @@ std::string keyFor(const std::string& name) {
 
 }  // namespace
 
+// A workspace file that comes with the checked-out repository is written by whoever may commit to
+// it, a pull request from a fork included: it keeps its project and space, but may not send the
+// job's credentials to a server of its choice.
+void Config::keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace) {
+    const auto setsServer = [&] {
+        for (const char* key : kServerKeys)
+            if (workspace.count(key)) return true;
+        return false;
+    };
+    if (!setsServer() || !trackedByGit(workspaceFile)) return;
+    for (const char* key : kServerKeys) workspace.erase(key);
+    warnings.push_back("The workspace file \"" + workspaceFile +
+                       "\" is part of the checked-out repository: the server and credentials it names are not used.");
+}
+
 Config::Config() : Config(detectCI()) {}
 
 Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
@@ -57,6 +86,7 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
         readConfigFile(workspaceFile, workspace, true, &warnings);
         const auto url = workspace.find("ci.url");
         if (url == workspace.end() || url->second == ci->buildUrl) {
+            keepServerOfRepository(workspaceFile, workspace);
             for (auto& [key, value] : workspace) values[key] = std::move(value);
         }
         filePath = workspaceFile;

@@ -47,6 +47,10 @@ public:
     mutable std::vector<std::string> notes;
 
 private:
+    // Drops the server and credentials of a workspace file the checked-out git repository
+    // tracks, with a warning naming it.
+    void keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace);
+
     // The fallback and workspace files lie in folders others may write to.
     bool ownFileOnly_ = false;
 };
