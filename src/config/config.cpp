@@ -2,9 +2,9 @@
 #include "config/config.h"
 
 #include "config/url.h"
-#include "process/process.h"
 #include "credentials/ci_secrets.h"
 #include "credentials/url_credentials.h"
+#include "process/process.h"
 
 #include <boost/filesystem/operations.hpp>
 
