@@ -1,6 +1,7 @@
 // Location, reading and atomic writing of the key=value configuration file.
 #include "config/config_file.h"
 
+#include "config/config_trust.h"
 #include "files/file_replacement.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
@@ -45,28 +46,17 @@ bool createEmptyFile(const std::string& path) {
     return done;
 }
 
-// Why a configuration file may not be trusted, or nothing when it may be read. Anyone could have
-// written a file every user may write, or one of another user; root reads a user's file (a kept
-// HOME), and everybody reads root's. With `ownFileOnly`, only our own file is trusted.
-const char* distrustOf(const struct stat& status, bool ownFileOnly) {
-    if (status.st_mode & S_IWOTH) return "every user may write to it";
-    const uid_t self = ::geteuid();
-    const bool trusted = status.st_uid == self || (!ownFileOnly && (self == 0 || status.st_uid == 0));
-    return trusted ? nullptr : "it belongs to another user";
-}
-
 std::string notReadWarning(const std::string& path, const std::string& reason) {
     return "The configuration file \"" + path + "\" is not read: " + reason + ".";
 }
 
 // The rules a configuration file is read by; a file others may have written is refused.
-TrustedFileRules configFileRules(bool ownFileOnly) {
+TrustedFileRules configFileRules(const std::string& path, bool ownFileOnly) {
     TrustedFileRules rules;
     rules.maxBytes = kMaxConfigFileBytes;
     rules.followLinks = !ownFileOnly;
-    rules.distrust = [ownFileOnly](const struct stat& status) -> std::optional<std::string> {
-        if (const char* reason = distrustOf(status, ownFileOnly)) return std::string(reason);
-        return std::nullopt;
+    rules.distrust = [path, ownFileOnly](const struct stat& status) {
+        return configFileDistrust(path, &status, ownFileOnly);
     };
     return rules;
 }
@@ -78,7 +68,7 @@ bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warn
         if (errno != EEXIST) return false;
         // Someone's file of that name: a plain file of our own only, made private on a
         // descriptor of the very file checked, so that nothing swapped in meanwhile is changed.
-        const TrustedFile found = readTrustedFile(path, configFileRules(true));
+        const TrustedFile found = readTrustedFile(path, configFileRules(path, true));
         if (found.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, found.refusal));
         if (!found.read()) return false;
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -204,7 +194,7 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
 bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
                     std::vector<std::string>* warnings) {
     if (path.empty()) return false;
-    const TrustedFile file = readTrustedFile(path, configFileRules(ownFileOnly));
+    const TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
     if (file.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, file.refusal));
     if (!file.read()) return false;
     std::vector<std::pair<std::string, std::string>> settings;
@@ -217,18 +207,20 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values) {
     for (const auto& [key, value] : values) out << key << '=' << (needsQuotes(value) ? quoted(value) : value) << '\n';
 }
 
-SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink) {
+SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink, bool ownerOnly) {
     if (path.empty()) return SaveResult::left_alone;
     // Settings, passwords among them, never go into a file the client would not read back:
-    // whoever may write it could also have made it readable to them.
+    // whoever may write it, or put another in its place, could also have made it readable to them.
     struct stat status {};
     const int found = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
-    if (found == 0 && S_ISREG(status.st_mode) && distrustOf(status, !followLink)) return SaveResult::left_alone;
+    const bool regular = found == 0 && S_ISREG(status.st_mode);
+    if (configFileDistrust(path, regular ? &status : nullptr, !followLink)) return SaveResult::left_alone;
     std::ostringstream content;
     writeConfigValues(content, values);
     ReplaceOptions options;
     options.followLinks = followLink;
     options.privateWhenNew = true;
+    options.ownerOnly = ownerOnly;
     options.inPlaceWhenFolderLocked = true;
     switch (replaceFileContent(path, content.str(), options).outcome) {
         case FileReplacement::Outcome::replaced:

@@ -35,9 +35,9 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
 
 // Adds the file's settings to `values` (a key given twice keeps its last value). A file that
 // cannot be opened, is no regular file or is malformed adds nothing and gives false. Neither
-// does a file others may have written: one every user may write or, unless we are root, one
-// of another user than root; each adds a warning naming it to `warnings`. With `ownFileOnly`,
-// a symbolic link or a file of another user, root included, is not read either.
+// does a file others may have written or replaced (configFileDistrust); each adds a warning
+// naming it to `warnings`. With `ownFileOnly`, a symbolic link or a file of another user, root
+// included, is not read either.
 bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
                     std::vector<std::string>* warnings = nullptr);
 
@@ -52,10 +52,13 @@ enum class SaveResult {
 
 // Replaces the file's content with the file form of `values` through a temporary file beside it
 // and a rename, so readers never see half a file; a replaced file keeps its mode and owner, a new
-// one gets mode 0600. With `followLink`, a symbolic link is kept and the file it leads to
+// one gets mode 0600; with `ownerOnly` (the settings hold a password) the file ends up with mode
+// 0600 whatever it had. With `followLink`, a symbolic link is kept and the file it leads to
 // replaced or made; otherwise a link is replaced. Only a regular file is ever replaced, and one
-// this user may not write stays as it is, although the rename could replace it. In a folder that
-// takes no new file, the file is written in place.
-SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink);
+// this user may not write stays as it is, although the rename could replace it; nor is a file
+// written that would not be read (configFileDistrust, also for a file not there yet). In a
+// folder that takes no new file, the file is written in place.
+SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink,
+                          bool ownerOnly = false);
 
 }  // namespace zol

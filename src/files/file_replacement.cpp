@@ -99,7 +99,7 @@ FileReplacement refusal(const Target& target, const std::string& folder) {
 
 // The new file gets what the old one had: its permissions, and its owner and group where this
 // user may give them (root always; others the group when they belong to it).
-std::string settle(int descriptor, const Target& target, bool privateWhenNew) {
+std::string settle(int descriptor, const Target& target, const ReplaceOptions& options) {
     if (target.exists) {
         struct stat made {};
         if (::fstat(descriptor, &made) == 0 &&
@@ -107,20 +107,28 @@ std::string settle(int descriptor, const Target& target, bool privateWhenNew) {
             ::fchown(descriptor, target.status.st_uid, target.status.st_gid) != 0)
             (void)!::fchown(descriptor, static_cast<uid_t>(-1), target.status.st_gid);
     }
-    const mode_t mode = target.exists ? target.status.st_mode & 0777 : privateWhenNew ? 0600 : 0666 & ~fileCreationMask();
+    const mode_t mode = options.ownerOnly ? 0600
+                        : target.exists ? target.status.st_mode & 0777
+                        : options.privateWhenNew ? 0600
+                                                 : 0666 & ~fileCreationMask();
     if (::fchmod(descriptor, mode) != 0) return failedBecause("setting its mode", errno);
     if (::fsync(descriptor) != 0) return failedBecause("writing it", errno);
     return {};
 }
 
 // For a file whose folder takes no new one: overwritten from its start and cut to the new length.
-FileReplacement writeInPlace(const Target& target, const Fill& fill) {
+FileReplacement writeInPlace(const Target& target, const Fill& fill, bool ownerOnly) {
     const int descriptor = ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return {Outcome::failed, failedBecause("opening it", errno), true};
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         return {Outcome::not_regular, "it is not a regular file"};
+    }
+    if (ownerOnly && ::fchmod(descriptor, 0600) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return {Outcome::failed, failedBecause("setting its mode", error), true};
     }
     std::string why = fill(descriptor);
     if (why.empty()) {
@@ -143,7 +151,7 @@ FileReplacement replace(const std::string& path, const ReplaceOptions& options, 
 
     // The folder takes no new file from this user, or none at all (as in /proc).
     const auto locked = [&](int error) -> FileReplacement {
-        if (hadFile && options.inPlaceWhenFolderLocked) return writeInPlace(target, fill);
+        if (hadFile && options.inPlaceWhenFolderLocked) return writeInPlace(target, fill, options.ownerOnly);
         return {Outcome::folder_locked, "the folder \"" + folder + "\" takes no new file: " + std::strerror(error),
                 hadFile};
     };
@@ -158,7 +166,7 @@ FileReplacement replace(const std::string& path, const ReplaceOptions& options, 
         return {Outcome::failed, failedBecause("making a file in \"" + folder + "\"", error), true};
     }
     std::string why = fill(descriptor);
-    if (why.empty()) why = settle(descriptor, target, options.privateWhenNew);
+    if (why.empty()) why = settle(descriptor, target, options);
     if (::close(descriptor) != 0 && why.empty() && errno != EINTR) why = failedBecause("writing it", errno);
     if (why.empty() && ::rename(temporary.path().c_str(), target.path.c_str()) != 0)
         why = failedBecause("putting it in place", errno);

@@ -36,6 +36,9 @@ struct ReplaceOptions {
     // When the folder takes no new file, write into the existing file itself, which then is no
     // longer safe from a torn write.
     bool inPlaceWhenFolderLocked = false;
+    // The file ends up readable and writable by its owner only, mode 0600, whether it is new,
+    // replaced or written in place; written in place, it is made so before its content is.
+    bool ownerOnly = false;
 };
 
 // Replaces what the file at `path` holds by `content`. A replaced file keeps its permissions and,

@@ -2,7 +2,6 @@
 #include "net/http_client.h"
 
 #include "credentials/proxy_credentials.h"
-#include "credentials/run_secrets.h"
 #include "system/error.h"
 #include "system/text.h"
 
@@ -241,7 +240,7 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
         if (transfer.writeFailed) throw ErrorBase("Failed writing the answer to its output stream.");
         if (code != CURLE_OK) {
             std::string text = fromUtf8(curl_easy_strerror(code));
-            if (errorText_[0] != '\0') text += " (" + shownText(fromUtf8(errorText_)) + ")";
+            if (errorText_[0] != '\0') text += " (" + fromUtf8(errorText_) + ")";
             throw ErrorBase("Failed performing request: [%d] %s", static_cast<int>(code), text.c_str());
         }
         const CURLcode infoCode = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
@@ -265,13 +264,13 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
         const std::string target = location;
         if (redirects == kMaxRedirects)
             throw ErrorBase("Failed performing request: more than %d redirects, the last to %s", kMaxRedirects,
-                            shownText(target).c_str());
+                            target.c_str());
         const Origin from(url), to(target);
         if (to.scheme != "http" && to.scheme != "https")
             throw ErrorBase("Refused redirect to %s: only http and https addresses are followed.",
-                            shownText(target).c_str());
+                            target.c_str());
         if (from.scheme == "https" && to.scheme == "http")
-            throw ErrorBase("Refused redirect from https to http: %s", shownText(target).c_str());
+            throw ErrorBase("Refused redirect from https to http: %s", target.c_str());
         // Credentials never follow the request to another server or another scheme.
         if (!from.sameAs(to)) transfer.keepCredentials = false;
         if (status == 303) {
@@ -280,7 +279,7 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
             transfer.input->clear();
             if (transfer.inputStart == std::streampos(-1) || !transfer.input->seekg(transfer.inputStart))
                 throw ErrorBase("Failed sending the data again after a redirect to %s: the input cannot be rewound.",
-                                shownText(target).c_str());
+                                target.c_str());
         }
         url = target;
     }

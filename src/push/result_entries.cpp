@@ -30,6 +30,10 @@ using reporter::Suite;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// An entry as a message quotes it: one word, its credentials masked as its own reading finds
+// them, blanks and all (the message's masking reads it word by word).
+std::string quotedEntry(const std::string& text) { return quoted(maskArgumentCredentials(text)); }
+
 // Prints the problem and keeps it on the Environment annotation, there with a capital letter.
 void reportEntryProblem(const std::string& problem, Suite& root, Messages& messages) {
     messages.line("Error: " + problem);
@@ -113,7 +117,7 @@ void EntryReader::process(const std::string& text) {
     } catch (const ErrorBase& error) {
         // An entry whose files cannot be looked for (no working folder, no descriptor left)
         // stops itself only.
-        reportEntryProblem("inaccessible result entry " + quoted(maskUrlCredentials(text)) + " specified! " +
+        reportEntryProblem("inaccessible result entry " + quotedEntry(text) + " specified! " +
                                error.message().text(),
                            root, messages);
     }
@@ -125,7 +129,7 @@ void EntryReader::processEntry(const std::string& text) {
     // walk would enter the same folder again and again under ever longer names.
     if (text.find('\0') != std::string::npos) {
         const std::string shown = boost::algorithm::replace_all_copy(text, std::string(1, '\0'), "\\0");
-        reportEntryProblem("invalid result entry " + quoted(shown) + " specified!", root, messages);
+        reportEntryProblem("invalid result entry " + quotedEntry(shown) + " specified!", root, messages);
         return;
     }
     if (text.front() == '@') {
@@ -135,7 +139,7 @@ void EntryReader::processEntry(const std::string& text) {
     std::optional<ResultEntry> entry = parseResultEntry(text);
     // A folder deeper than the report tree may grow is refused like any other bad entry.
     if (!entry || reporter::folderPathDepth(entry->folder) > reporter::kMaxFolderDepth) {
-        reportEntryProblem("invalid result entry " + quoted(text) + " specified!", root, messages);
+        reportEntryProblem("invalid result entry " + quotedEntry(text) + " specified!", root, messages);
         return;
     }
     // The metadata shows in the log, in descriptions and in the report's custom data: an
@@ -199,7 +203,7 @@ void EntryReader::processFiles(const ResultEntry& entry, const std::string& fold
     std::vector<std::string> files;
     expandFileEntry(entry.path, files);
     if (files.empty()) {
-        reportEntryProblem("non-existing result file " + quoted(entry.path) + " specified!", root, messages);
+        reportEntryProblem("non-existing result file " + quotedEntry(entry.path) + " specified!", root, messages);
         return;
     }
     std::vector<std::string> errors;
