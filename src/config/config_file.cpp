@@ -7,13 +7,14 @@
 #include "system/paths.h"
 #include "system/text.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,8 +27,6 @@ namespace fs = boost::filesystem;
 namespace zol {
 
 namespace {
-
-const auto kWhiteSpace = boost::is_any_of(" \t\r\n\f\v");
 
 // Far above any real configuration; a larger file is not read at all.
 constexpr std::size_t kMaxConfigFileBytes = std::size_t{256} << 20;
@@ -87,9 +86,10 @@ bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warn
 
 // Reads a value written in double quotes; false when the text is no complete quoted value
 // followed by nothing but blanks or a comment.
-bool readQuotedValue(const std::string& text, std::string& value) {
+bool readQuotedValue(std::string_view text, std::string& value) {
     if (text.empty() || text.front() != '"') return false;
     std::string unquoted;
+    unquoted.reserve(text.size());
     std::size_t i = 1;
     for (; i < text.size() && text[i] != '"'; ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {
@@ -103,38 +103,96 @@ bool readQuotedValue(const std::string& text, std::string& value) {
         else unquoted.append({'\\', escaped});
     }
     if (i == text.size()) return false;
-    const std::string rest = boost::algorithm::trim_copy_if(text.substr(i + 1), kWhiteSpace);
+    const std::string_view rest = trimmed(text.substr(i + 1));
     if (!rest.empty() && rest.front() != '#') return false;
     value = std::move(unquoted);
     return true;
 }
 
-bool parseConfigText(const std::string& content, std::vector<std::pair<std::string, std::string>>& settings) {
-    std::istringstream lines(content);
-    skipByteOrderMark(lines);
-    std::string line;
-    std::string prefix;
-    while (std::getline(lines, line)) {
-        const std::string text = boost::algorithm::trim_copy_if(line.substr(0, line.find('#')), kWhiteSpace);
+// The settings of one file while it is read. Each section's prefix is held once, and a key
+// given again replaces its value there and then: a long section name over many lines costs no
+// more than the lines themselves. The keys join the values only once the whole file has read.
+class ConfigSettings {
+public:
+    // Starts the section of that prefix ("" for none), again where it was started before.
+    void startSection(std::string prefix) {
+        const auto found = sectionOf_.try_emplace(std::move(prefix), sections_.size()).first;
+        if (found->second == sections_.size()) sections_.push_back({&found->first, {}});
+        current_ = found->second;
+    }
+
+    void set(std::string_view key, std::string value) {
+        auto& keys = sections_[current_].keys;
+        auto found = keys.find(key);
+        if (found == keys.end()) found = keys.emplace(std::string(key), Setting{}).first;
+        found->second = {std::move(value), order_++};
+    }
+
+    // The settings under their full keys; of two that meet in one key ("[a] b.c" and "[a.b] c")
+    // the later one stays.
+    void moveInto(ConfigValues& values) {
+        struct Named {
+            const std::string* prefix;
+            const std::string* key;
+            Setting* setting;
+        };
+        std::vector<Named> settings;
+        for (Section& section : sections_)
+            for (auto& [key, setting] : section.keys) settings.push_back({section.prefix, &key, &setting});
+        std::sort(settings.begin(), settings.end(),
+                  [](const Named& a, const Named& b) { return a.setting->order < b.setting->order; });
+        for (const Named& named : settings) {
+            std::string key;
+            key.reserve(named.prefix->size() + named.key->size());
+            key.append(*named.prefix).append(*named.key);
+            values.insert_or_assign(std::move(key), std::move(named.setting->value));
+        }
+    }
+
+private:
+    struct Setting {
+        std::string value;
+        std::size_t order = 0;  // when it was last set
+    };
+    struct Section {
+        const std::string* prefix;
+        std::map<std::string, Setting, std::less<>> keys;
+    };
+    std::map<std::string, std::size_t, std::less<>> sectionOf_{{std::string(), 0}};
+    std::vector<Section> sections_{{&sectionOf_.begin()->first, {}}};
+    std::size_t current_ = 0;
+    std::size_t order_ = 0;
+};
+
+// Adds the settings of the file form to `values`, or nothing when a line is malformed.
+bool parseConfigText(std::string_view content, ConfigValues& values) {
+    ConfigSettings settings;
+    std::string_view rest = withoutByteOrderMark(content);
+    for (std::string_view line; takeLine(rest, line);) {
+        const std::string_view text = trimmed(line.substr(0, line.find('#')));
         if (text.empty()) continue;
         // A section name holding '=' could never be written back (keys are saved fully dotted as
         // "key=value"), so such a line is a setting; blanks around a name are no part of it.
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']' && text.find('=') == std::string::npos) {
-            prefix = boost::algorithm::trim_copy_if(text.substr(1, text.size() - 2), kWhiteSpace);
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']' && text.find('=') == std::string_view::npos) {
+            const std::string_view name = trimmed(text.substr(1, text.size() - 2));
+            std::string prefix;
+            prefix.reserve(name.size() + 1);
+            prefix = name;
             if (!prefix.empty() && prefix.back() != '.') prefix += '.';
+            settings.startSection(std::move(prefix));
             continue;
         }
         const auto equals = text.find('=');
-        if (equals == std::string::npos) return false;
+        if (equals == std::string_view::npos) return false;
         // An empty key ("=v") is a key like any other: it must not cost the file's other settings.
-        const std::string key = boost::algorithm::trim_copy_if(text.substr(0, equals), kWhiteSpace);
+        const std::string_view key = trimmed(text.substr(0, equals));
         // '=' lies before any '#', so it is the same '=' in the whole line
-        const std::string raw = boost::algorithm::trim_left_copy_if(line.substr(line.find('=') + 1), kWhiteSpace);
         std::string value;
-        if (!readQuotedValue(raw, value))
-            value = boost::algorithm::trim_copy_if(text.substr(equals + 1), kWhiteSpace);
-        settings.emplace_back(prefix + key, std::move(value));
+        if (!readQuotedValue(trimmed(line.substr(line.find('=') + 1)), value))
+            value = trimmed(text.substr(equals + 1));
+        settings.set(key, std::move(value));
     }
+    settings.moveInto(values);
     return true;
 }
 
@@ -197,10 +255,7 @@ bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileO
     const TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
     if (file.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, file.refusal));
     if (!file.read()) return false;
-    std::vector<std::pair<std::string, std::string>> settings;
-    if (!parseConfigText(file.content, settings)) return false;
-    for (auto& [key, value] : settings) values[key] = std::move(value);
-    return true;
+    return parseConfigText(file.content, values);
 }
 
 void writeConfigValues(std::ostream& out, const ConfigValues& values) {

@@ -155,9 +155,9 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
     if (!entries.empty()) {
         messages.line("Aggregating content...");
         AggregationLog log(verbose, messages.stream());
-        const std::string basePath = config.get("ci.dir");
+        ResultEntries reader(config.get("ci.dir"), root, log.stream(), messages);
         for (const std::string& entry : entries) {
-            processResultEntry(basePath, entry, root, log.stream(), messages);
+            reader.process(entry);
             summary.addEntry(entry);
         }
         root.summarizeIssues();

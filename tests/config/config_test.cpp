@@ -1,5 +1,6 @@
 #include "config/config.h"
 
+#include "support/heap_peak.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -172,6 +173,12 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         {"[x=y]\nk=v\n", {{"[x", "y]"}, {"k", "v"}}},
         // A byte-order mark from a Windows editor is no part of the first line.
         {"\xEF\xBB\xBF[remote]\r\ndomain=h\r\n", {{"remote.domain", "h"}}},
+        // A key given again keeps its last value, also where two sections spell it, and a
+        // section may be started again.
+        {"[a]\nb.c=1\n[a.b]\nc=2\n", {{"a.b.c", "2"}}},
+        {"[a.b]\nc=2\n[a]\nb.c=1\n", {{"a.b.c", "1"}}},
+        {"[s]\nk=1\n[t]\nk=2\n[s]\nk=3\n[]\ns.k=4\n[t]\nk=5\n", {{"s.k", "4"}, {"t.k", "5"}}},
+        {"k=1\n[s]\nk=2\n[]\nk=3\n", {{"k", "3"}, {"s.k", "2"}}},
     };
     for (const auto& c : cases) {
         writeUserFile(c.file);
@@ -182,6 +189,26 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         zol::ConfigValues again;
         ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
         EXPECT_EQ(again, read) << c.file;
+    }
+}
+
+// A long section name over many lines, and a long value, are held about as often as the file.
+TEST_F(ConfigTest, ReadingHoldsTheFileAFewTimesAtMost) {
+    if (!vxtest::HeapPeak::available()) GTEST_SKIP() << "heap counting needs a sanitizer build";
+    std::string section = "[" + std::string(32 * 1024, 's') + "]\n";
+    for (int i = 0; i < 4000; ++i) section += "k=v\n";
+    const std::string value(8u << 20, 'v');
+    for (const std::string& file : {section, "k=" + value + "\n", "k=\"" + value + "\"\n"}) {
+        writeUserFile(file);
+        zol::ConfigValues read;
+        std::size_t peak = 0;
+        {
+            const vxtest::HeapPeak heap;
+            ASSERT_TRUE(zol::readConfigFile(userFile().string(), read));
+            peak = heap.bytes();
+        }
+        EXPECT_EQ(read.size(), 1u);
+        EXPECT_LE(peak, 3 * file.size()) << file.substr(0, 20);
     }
 }
 
