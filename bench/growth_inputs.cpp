@@ -366,6 +366,17 @@ std::vector<std::string> configSection(const std::string& folder, std::size_t n)
     return {};
 }
 
+// A configuration file of n KB: half of it one [section] name, half different keys under it,
+// which written out whole would each hold the name again.
+std::vector<std::string> configSectionKeys(const std::string& folder, std::size_t n) {
+    writeConfigFile(folder, [&](ChunkedFile& file) {
+        file.out += "[" + std::string(n * 512, 's') + "]\n";
+        const std::size_t start = file.out.size();
+        for (std::size_t i = 0; file.out.size() - start < n * 512; ++i) file.out += "k" + std::to_string(i) + "=v\n";
+    });
+    return {};
+}
+
 // A configuration file of one value of n megabytes.
 std::vector<std::string> configValue(const std::string& folder, std::size_t n) {
     writeConfigFile(folder, [&](ChunkedFile& file) {
@@ -422,6 +433,8 @@ const std::vector<GrowthInput>& growthInputs() {
         {"self-naming-variable", "$A with A set to $A n times, in a list", 100, "times", Memory::flat,
          selfNamingVariable, {"Error: non-existing result file ", "Error: list file "}, selfNamingValue},
         {"config-section", "k=v lines under one long [section]", 32, "KB", Memory::growth, configSection, {},
+         configHomeIn},
+        {"config-keys", "different keys under one long [section]", 32, "KB", Memory::growth, configSectionKeys, {},
          configHomeIn},
         {"config-value", "one value of the configuration file", 16, "MB", Memory::perInputByte, configValue, {},
          configHomeIn},

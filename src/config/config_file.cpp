@@ -128,6 +128,14 @@ public:
         found->second = {std::move(value), order_++};
     }
 
+    // How many bytes the full keys take: each key holds its section's prefix again.
+    std::size_t keyBytes() const {
+        std::size_t bytes = 0;
+        for (const Section& section : sections_)
+            for (const auto& entry : section.keys) bytes += section.prefix->size() + entry.first.size();
+        return bytes;
+    }
+
     // The settings under their full keys; of two that meet in one key ("[a] b.c" and "[a.b] c")
     // the later one stays.
     void moveInto(ConfigValues& values) {
@@ -164,8 +172,16 @@ private:
     std::size_t order_ = 0;
 };
 
-// Adds the settings of the file form to `values`, or nothing when a line is malformed.
-bool parseConfigText(std::string_view content, ConfigValues& values) {
+// The full keys of a file may take this much, or four times the file's size if that is more: far
+// above any real configuration, yet a long section name over many keys cannot make a small file
+// take gigabytes once its keys are written out whole.
+constexpr std::size_t kMaxKeyBytes = std::size_t{16} << 20;
+
+enum class ParsedConfig { read, malformed, keys_too_long };
+
+// Adds the settings of the file form to `values`, or nothing when a line is malformed or the keys
+// would take too much.
+ParsedConfig parseConfigText(std::string_view content, ConfigValues& values) {
     ConfigSettings settings;
     std::string_view rest = withoutByteOrderMark(content);
     for (std::string_view line; takeLine(rest, line);) {
@@ -183,7 +199,7 @@ bool parseConfigText(std::string_view content, ConfigValues& values) {
             continue;
         }
         const auto equals = text.find('=');
-        if (equals == std::string_view::npos) return false;
+        if (equals == std::string_view::npos) return ParsedConfig::malformed;
         // An empty key ("=v") is a key like any other: it must not cost the file's other settings.
         const std::string_view key = trimmed(text.substr(0, equals));
         // '=' lies before any '#', so it is the same '=' in the whole line
@@ -192,8 +208,9 @@ bool parseConfigText(std::string_view content, ConfigValues& values) {
             value = trimmed(text.substr(equals + 1));
         settings.set(key, std::move(value));
     }
+    if (settings.keyBytes() > std::max(kMaxKeyBytes, 4 * content.size())) return ParsedConfig::keys_too_long;
     settings.moveInto(values);
-    return true;
+    return ParsedConfig::read;
 }
 
 bool needsQuotes(const std::string& value) {
@@ -255,7 +272,12 @@ bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileO
     const TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
     if (file.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, file.refusal));
     if (!file.read()) return false;
-    return parseConfigText(file.content, values);
+    const ParsedConfig parsed = parseConfigText(file.content, values);
+    if (parsed == ParsedConfig::keys_too_long && warnings)
+        warnings->push_back(notReadWarning(path, "its keys, written out whole, would take more than " +
+                                                     std::to_string(std::max(kMaxKeyBytes, 4 * file.content.size())) +
+                                                     " bytes"));
+    return parsed == ParsedConfig::read;
 }
 
 void writeConfigValues(std::ostream& out, const ConfigValues& values) {

@@ -37,7 +37,8 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
 // cannot be opened, is no regular file or is malformed adds nothing and gives false. Neither
 // does a file others may have written or replaced (configFileDistrust); each adds a warning
 // naming it to `warnings`. With `ownFileOnly`, a symbolic link or a file of another user, root
-// included, is not read either.
+// included, is not read either. Nor is a file whose full keys would take more than 16 MiB, or four
+// times the file's size if that is more (a long section name over many keys), with a warning.
 bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
                     std::vector<std::string>* warnings = nullptr);
 

@@ -212,6 +212,32 @@ TEST_F(ConfigTest, ReadingHoldsTheFileAFewTimesAtMost) {
     }
 }
 
+// Many different keys under one long section name would each hold that name again once written
+// out whole: past a bound far above real use, the file is refused with a warning instead.
+TEST_F(ConfigTest, ALongSectionOverManyKeysIsNotReadPastItsBound) {
+    std::string file = "[" + std::string(32 * 1024, 's') + "]\n";
+    for (int i = 0; i < 1000; ++i) file += "k" + std::to_string(i) + "=v\n";
+    writeUserFile(file);
+    zol::ConfigValues read;
+    std::vector<std::string> warnings;
+    std::size_t peak = 0;
+    {
+        const vxtest::HeapPeak heap;
+        EXPECT_FALSE(zol::readConfigFile(userFile().string(), read, false, &warnings));
+        peak = heap.bytes();
+    }
+    EXPECT_TRUE(read.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "The configuration file \"" + userFile().string() +
+                               "\" is not read: its keys, written out whole, would take more than 16777216 bytes.");
+    if (vxtest::HeapPeak::available()) EXPECT_LE(peak, 8 * file.size());  // written out whole: 800 times
+
+    // The same section over a few keys is read as ever.
+    writeUserFile("[" + std::string(32 * 1024, 's') + "]\nk1=v\nk2=w\n");
+    EXPECT_TRUE(zol::readConfigFile(userFile().string(), read, false, &warnings));
+    EXPECT_EQ(read.size(), 2u);
+}
+
 TEST_F(ConfigTest, MalformedFileIsIgnoredAsAWhole) {
     writeUserFile("remote.domain=https://h\nthis line has no equals sign\nremote.project=p\n");
     const zol::Config config(nullptr);
