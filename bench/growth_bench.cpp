@@ -3,8 +3,10 @@
 // generated, each is pushed (best of RUNS runs, each in a child process of its own, cut off
 // after the time limit), and the times, their ratio and the peak memory are printed with a
 // verdict. Linear means the 4n input takes at most 5 times as long as the n input; the peak
-// memory of a large input is also held to 4 times its size, and where many small things are
-// copied, its growth from n to 4n is held to 5 times as well. A benchmark,
+// memory of a large input is also held to 4 times its size, where many small things are
+// copied, its growth from n to 4n is held to 5 times as well, and past a bound of the client it
+// is held to stay flat. An input that is a server's answer is pushed to a server on 127.0.0.1
+// that gives it; every other is pushed with --dry. A benchmark,
 // never a test: build it in Release with -DVX_BENCH=ON (bench/run does) and run
 //
 //   vx_growth_bench [--quick | --scale F] [--runs R] [--timeout SECONDS] [NAME...]
@@ -26,8 +28,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,6 +42,7 @@ using vxbench::GrowthInput;
 
 constexpr double kLinearRatio = 5;     // 4n at most this many times n
 constexpr double kMemoryPerByte = 4;   // peak memory at most this many times the input
+constexpr double kFlatGrowth = 1.5;    // past a bound, the peak at 4n at most this many times n
 
 struct Options {
     double scale = 1;
@@ -87,6 +92,11 @@ std::string firstError(const ChildRun& run) {
     return line.empty() ? "exited with a failure" : line;
 }
 
+// True when a line of the output starts with the text.
+bool holdsLine(const std::string& output, const std::string& start) {
+    return output.starts_with(start) || output.find("\n" + start) != std::string::npos;
+}
+
 Measurement measure(const GrowthInput& input, std::size_t n, const fs::path& inputs, const Options& options) {
     Measurement result;
     result.n = n;
@@ -94,18 +104,33 @@ Measurement measure(const GrowthInput& input, std::size_t n, const fs::path& inp
     fs::create_directories(folder);
     const std::vector<std::string> entries = input.write(folder.string(), n);
     result.inputMegabytes = folderMegabytes(folder);
+    std::unique_ptr<vxbench::AnswerServer> server;
+    if (input.answer) {
+        const vxbench::ServedAnswer answer = input.answer(n);
+        result.inputMegabytes = static_cast<double>(answer.bytes) / 1e6;
+        server = std::make_unique<vxbench::AnswerServer>(answer);
+    }
+    const std::vector<std::string> command =
+        server ? vxbench::pushCommand(entries, server->url("/bench/space")) : vxbench::dryPushCommand(entries);
     for (int run = 0; run < options.runs; ++run) {
         const vxbench::ClientScratch scratch;
-        ChildRun one = vxbench::runChild(vxbench::dryPushCommand(entries), scratch.environment(),
-                                         {options.timeoutSeconds, true});
+        std::vector<std::string> environment = scratch.environment();
+        if (input.environment)
+            for (std::string& setting : input.environment(folder.string(), n)) environment.push_back(std::move(setting));
+        // The server on 127.0.0.1 is reached directly.
+        if (server) environment.insert(environment.end(), {"http_proxy=", "HTTP_PROXY=", "all_proxy=", "ALL_PROXY="});
+        ChildRun one = vxbench::runChild(command, environment, {options.timeoutSeconds, true});
         result.peakKilobytes = std::max(result.peakKilobytes, one.peakKilobytes);
         if (one.timedOut) {
             result.timedOut = true;
             break;
         }
         result.failure = firstError(one);
-        // An error the input is made to give is part of what it measures.
-        if (one.ok && input.expectedError && result.failure.starts_with(input.expectedError)) result.failure.clear();
+        // An error the input is made to give is part of what it measures; a push to a server that
+        // answers with one ends with it.
+        for (const char* expected : input.expectedErrors)
+            if ((one.ok && result.failure.starts_with(expected)) || (input.answer && holdsLine(one.output, expected)))
+                result.failure.clear();
         if (!result.failure.empty()) {
             result.failed = true;
             break;
@@ -137,8 +162,8 @@ std::string verdict(const GrowthInput& input, const Measurement& small, const Me
                       perByte <= kMemoryPerByte ? "" : " (TOO MUCH)");
     } else {
         const double growth = large.peakMegabytes() / small.peakMegabytes();
-        std::snprintf(memory, sizeof memory, ", memory grows %.1fx%s", growth,
-                      growth <= kLinearRatio ? "" : " (TOO MUCH)");
+        const double limit = input.memory == vxbench::Memory::flat ? kFlatGrowth : kLinearRatio;
+        std::snprintf(memory, sizeof memory, ", memory grows %.1fx%s", growth, growth <= limit ? "" : " (TOO MUCH)");
     }
     text += memory;
     return text;
@@ -212,7 +237,8 @@ int main(int argc, char** argv) {
         char peaks[2][16];
         std::snprintf(peaks[0], sizeof peaks[0], "%.0f MB", small.peakMegabytes());
         std::snprintf(peaks[1], sizeof peaks[1], "%.0f MB", large.peakMegabytes());
-        const std::string unit = std::string(input.unit) == "MB" ? " MB" : "";
+        const std::string_view unitName = input.unit;
+        const std::string unit = unitName == "MB" || unitName == "KB" ? " " + std::string(unitName) : "";
         const std::string sizes[2] = {std::to_string(small.n) + unit, std::to_string(large.n) + unit};
         const std::string said = verdict(input, small, large, ratio);
         std::printf("%-20s %9s %9s %10s %10s %7s %9s %9s  %s\n", input.name, sizes[0].c_str(), sizes[1].c_str(),

@@ -311,6 +311,98 @@ std::vector<std::string> expectedBlock(const std::string& folder, std::size_t n)
     });
 }
 
+// Lists that each name the next one twice, n deep (the client reads lists 64 deep at most); the
+// last names one report.
+std::vector<std::string> listsNamedTwice(const std::string& folder, std::size_t n) {
+    const std::string report = oneSuite(folder, [](ChunkedFile&) {});
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string next = "@" + folder + "/list" + number(i + 1) + ".lst\n";
+        writeFile(folder, "list" + number(i) + ".lst",
+                  [&](ChunkedFile& file) { file.out += i + 1 < n ? next + next : report + "\n"; });
+    }
+    return {"@" + folder + "/list0.lst"};
+}
+
+// One list file of n entries that name no file.
+std::vector<std::string> listedEntries(const std::string& folder, std::size_t n) {
+    const std::string list = writeFile(folder, "entries.lst", [&](ChunkedFile& file) {
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += "m" + number(i) + ".xml\n";
+            file.flushIfLarge();
+        }
+    });
+    return {"@" + list};
+}
+
+// A list line "$A", with A set to "$A" n times: each pass of the expansion multiplies its length.
+std::vector<std::string> selfNamingVariable(const std::string& folder, std::size_t) {
+    return {"@" + writeFile(folder, "variable.lst", [](ChunkedFile& file) { file.out += "$A\n"; })};
+}
+
+std::vector<std::string> selfNamingValue(const std::string&, std::size_t n) {
+    std::string value;
+    for (std::size_t i = 0; i < n; ++i) value += "$A";
+    return {"A=" + value};
+}
+
+// The client's configuration home in the input's folder.
+std::vector<std::string> configHomeIn(const std::string& folder, std::size_t) {
+    return {"XDG_CONFIG_HOME=" + folder + "/config"};
+}
+
+// Writes the configuration file that configHomeIn finds.
+void writeConfigFile(const std::string& folder, const Body& body) {
+    ::mkdir((folder + "/config").c_str(), 0700);
+    ::mkdir((folder + "/config/vorlandix").c_str(), 0700);
+    writeFile(folder + "/config/vorlandix", "config", body);
+}
+
+// A configuration file of n KB: half of it one [section] name, half "k=v" lines under it.
+std::vector<std::string> configSection(const std::string& folder, std::size_t n) {
+    writeConfigFile(folder, [&](ChunkedFile& file) {
+        file.out += "[" + std::string(n * 512, 's') + "]\n";
+        for (std::size_t i = 0; i < n * 512 / 4; ++i) file.out += "k=v\n";
+    });
+    return {};
+}
+
+// A configuration file of n KB: half of it one [section] name, half different keys under it,
+// which written out whole would each hold the name again.
+std::vector<std::string> configSectionKeys(const std::string& folder, std::size_t n) {
+    writeConfigFile(folder, [&](ChunkedFile& file) {
+        file.out += "[" + std::string(n * 512, 's') + "]\n";
+        const std::size_t start = file.out.size();
+        for (std::size_t i = 0; file.out.size() - start < n * 512; ++i) file.out += "k" + std::to_string(i) + "=v\n";
+    });
+    return {};
+}
+
+// A configuration file of one value of n megabytes.
+std::vector<std::string> configValue(const std::string& folder, std::size_t n) {
+    writeConfigFile(folder, [&](ChunkedFile& file) {
+        file.out += "custom.key=";
+        for (std::size_t i = 0; i < n; ++i) {
+            file.out += std::string(1000 * 1000, 'v');
+            file.flush();
+        }
+        file.out += "\n";
+    });
+    return {};
+}
+
+std::vector<std::string> noEntries(const std::string&, std::size_t) { return {}; }
+
+// A proxy's error page of n megabytes.
+ServedAnswer errorPage(std::size_t n) {
+    return {502, "text/html", "<html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway</h1>",
+            "<p>The upstream server did not answer in time.</p>\n", "</body></html>\n", n * 1000 * 1000};
+}
+
+// A space of n megabytes: a JSON object whose one member is that long.
+ServedAnswer largeSpace(std::size_t n) {
+    return {200, "application/json", R"({"id":"7","padding":")", std::string(1000, 'p'), "\"}", n * 1000 * 1000};
+}
+
 }  // namespace
 
 const std::vector<GrowthInput>& growthInputs() {
@@ -330,11 +422,26 @@ const std::vector<GrowthInput>& growthInputs() {
         {"failure-text", "a failure text of short lines", 25, "MB", Memory::perInputByte, largeFailureText},
         {"context-copies", "properties x class names given the suite context", 250, "each", Memory::growth, contextCopies},
         {"command-line-words", "entries on the command line naming no file", 20000, "words", Memory::growth,
-         commandLineWords, "Error: non-existing result file "},
+         commandLineWords, {"Error: non-existing result file "}},
         {"name-value-words", "NAME=VALUE words on the command line", 20000, "words", Memory::growth, nameValueWords},
         {"deep-bullseye", "Bullseye folders nested deep with long names", 60, "levels", Memory::growth, deepBullseyeFolders},
         {"deep-nunit", "NUnit namespaces nested deep with long names", 60, "levels", Memory::growth, deepNUnitNamespaces},
         {"expected-block", "a failure text that is one \"Expected\" block", 25, "MB", Memory::perInputByte, expectedBlock},
+        {"lists-named-twice", "list files each naming the next twice", 15, "lists", Memory::growth, listsNamedTwice},
+        {"listed-entries", "entries of a list file naming no file", 300000, "entries", Memory::growth, listedEntries,
+         {"Error: non-existing result file "}},
+        {"self-naming-variable", "$A with A set to $A n times, in a list", 100, "times", Memory::flat,
+         selfNamingVariable, {"Error: non-existing result file ", "Error: list file "}, selfNamingValue},
+        {"config-section", "k=v lines under one long [section]", 32, "KB", Memory::growth, configSection, {},
+         configHomeIn},
+        {"config-keys", "different keys under one long [section]", 32, "KB", Memory::growth, configSectionKeys, {},
+         configHomeIn},
+        {"config-value", "one value of the configuration file", 16, "MB", Memory::perInputByte, configValue, {},
+         configHomeIn},
+        {"error-answer", "the body of a server's error answer", 25, "MB", Memory::flat, noEntries,
+         {"Unable to proceed. Unable to access \"space\" space"}, nullptr, errorPage},
+        {"large-answer", "a success answer past the API's bound", 20, "MB", Memory::flat, noEntries,
+         {"Unable to proceed. "}, nullptr, largeSpace},
     };
     return inputs;
 }

@@ -87,14 +87,20 @@ std::vector<std::string> ClientScratch::environment() const {
             "GITHUB_ACTIONS=", "VORLANDIX_TOKEN="};
 }
 
-std::vector<std::string> dryPushCommand(const std::vector<std::string>& entries) {
+std::vector<std::string> pushCommand(const std::vector<std::string>& entries, const std::string& target) {
     const char* other = std::getenv("VX_BENCH_CLIENT");
     const std::string client = other != nullptr && *other != '\0' ? other : VX_CLIENT_BINARY;
     if (client.empty()) return {};
-    std::vector<std::string> command{client, "push", "--dry"};
+    std::vector<std::string> command{client, "push"};
     command.insert(command.end(), entries.begin(), entries.end());
+    command.push_back(target);
+    return command;
+}
+
+std::vector<std::string> dryPushCommand(const std::vector<std::string>& entries) {
+    std::vector<std::string> command = pushCommand(entries, "https://127.0.0.1/bench/space");
     // The server address is needed by the command line; a dry run never contacts it.
-    command.push_back("https://127.0.0.1/bench/space");
+    if (!command.empty()) command.insert(command.begin() + 2, "--dry");
     return command;
 }
 

@@ -29,6 +29,8 @@ private:
 // `vorlandix push --dry ENTRY...` of the client built with the benchmarks, or of the one
 // VX_BENCH_CLIENT names (an earlier build, say). Empty when there is none.
 std::vector<std::string> dryPushCommand(const std::vector<std::string>& entries);
+// `vorlandix push ENTRY... TARGET` of the same client: a push that reaches its target.
+std::vector<std::string> pushCommand(const std::vector<std::string>& entries, const std::string& target);
 
 struct PushTargets {
     double ratio;   // the push may take at most this many times the bare pass

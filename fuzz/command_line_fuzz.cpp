@@ -1,10 +1,14 @@
 // Command-line words (one per line) through the option tables and the reading of a push's
-// options, as the client does before it runs a command. Option errors are the client's normal
-// failures; anything else escaping, or a crash, is a finding.
+// options, as the client does before it runs a command, and the overwriting of the secrets in the
+// words after. Option errors are the client's normal failures; anything else escaping, or a
+// crash, is a finding.
 #include "fuzz_support.h"
 
 #include "client/client.h"
+#include "client/command_line_secrets.h"
 #include "client/options.h"
+#include "credentials/url_credentials.h"
+#include "credentials/user_password.h"
 
 #include <boost/program_options/errors.hpp>
 
@@ -12,6 +16,17 @@
 #include <vector>
 
 namespace po = boost::program_options;
+
+namespace {
+
+// Occurrences of `part` in `text`, overlapping ones included.
+std::size_t occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> words{"vorlandix"};
@@ -33,5 +48,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& word : nameless) (void)zol::isPushUrlArgument(word);
     (void)zol::pushRequest(options, nameless.empty() ? "" : nameless.front(), nameless);
     (void)zol::runPushTarget(options);
+
+    // Each word (as far as the system passes it, up to a NUL byte) keeps its length, and shows
+    // each of its passwords less often than before (a user name may hold the same letters).
+    std::vector<std::string> given, hidden;
+    for (const std::string& word : words) given.emplace_back(word.c_str());
+    hidden = given;
+    std::vector<char*> writable;
+    for (std::string& word : hidden) writable.push_back(word.data());
+    zol::hideCommandLineSecrets(static_cast<int>(writable.size()), writable.data());
+    for (std::size_t i = 1; i < given.size(); ++i) {
+        const std::string_view before = given[i], after = writable[i];
+        if (after.size() != before.size()) zol::fuzz::fail("a word changed its length", before);
+        for (const zol::UserInfo& info : zol::argumentCredentials(before)) {
+            const std::string password =
+                zol::splitUserPassword(before.substr(info.begin, info.end - info.begin)).password;
+            if (password.size() > 3 && password.find('*') == std::string::npos &&
+                occurrences(after, password) >= occurrences(before, password))
+                zol::fuzz::fail("a password stays in its word", before);
+        }
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -58,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view rest = zol::fuzz::bytesOf(data, size);
     const std::string entry(zol::fuzz::splitHead(rest));
     if (!staysInside(entry)) return 0;
-    for (std::string_view lines = rest; !lines.empty();)
-        if (!staysInside(zol::listFileEntry(std::string(zol::fuzz::splitHead(lines))))) return 0;
+    for (std::string_view lines = rest; !lines.empty();) {
+        const std::optional<std::string> listed = zol::listFileEntry(std::string(zol::fuzz::splitHead(lines)));
+        if (listed && !staysInside(*listed)) return 0;
+    }
     zol::fuzz::writeScratchFile("list.txt", rest);
     const zol::fuzz::InScratchFolder inside;
 

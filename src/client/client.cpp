@@ -1,6 +1,7 @@
 // Command dispatch, the config command, exit statuses and the failure handler.
 #include "client/client.h"
 
+#include "client/command_line_secrets.h"
 #include "client/options.h"
 #include "config/config.h"
 #include "credentials/run_secrets.h"
@@ -53,6 +54,7 @@ void configCommand(Config& config, const std::vector<std::string>& words, const 
         if (config.save(&reason) == SaveResult::failed)
             throw std::runtime_error("Unable to save the configuration file \"" + config.filePath + "\" because " +
                                      reason + ".");
+        for (const std::string& note : config.notes) Messages(std::cout).line("Note: " + note);
         // Inside CI, naming the server opens the build's result set.
         if (name == "url" && config.has("ci.build") && !config.get("project").empty() &&
             !config.get("space").empty())
@@ -99,9 +101,12 @@ int runDispatch(Config& config, const std::vector<std::string>& words, const po:
     return 0;
 }
 
-int handleCommandLine(int argc, const char* const argv[], int& commandStatus) {
+int handleCommandLine(int argc, char* argv[], int& commandStatus) {
     const OptionTables tables;
+    rememberCommandLineSecrets(argc, argv);
     const po::variables_map options = parseCommandLine(argc, argv, tables);
+    // Every user of the machine may read the command line of a running push.
+    hideCommandLineSecrets(argc, argv);
 
     std::vector<std::string> words;
     if (options.count("nameless")) words = options["nameless"].as<std::vector<std::string>>();
@@ -190,7 +195,7 @@ std::string runPushTarget(const po::variables_map& options) {
     return boost::regex_match(target, mode) ? "?" + target : target;
 }
 
-int runClient(int argc, const char* const argv[]) {
+int runClient(int argc, char* argv[]) {
     int commandStatus = 0;
     try {
         return handleCommandLine(argc, argv, commandStatus);

@@ -10,8 +10,9 @@
 
 namespace zol {
 
-// Everything `main` does after the start-up environment: returns the exit status.
-int runClient(int argc, const char* const argv[]);
+// Everything `main` does after the start-up environment: returns the exit status. The secrets in
+// the argument words are overwritten once they are parsed.
+int runClient(int argc, char* argv[]);
 
 // The push command's rule for its last argument: true when it names the server URL rather
 // than a result entry.

@@ -4,8 +4,13 @@
 #include "config/url.h"
 #include "credentials/ci_secrets.h"
 #include "credentials/url_credentials.h"
+#include "process/process.h"
 
 #include <boost/filesystem/operations.hpp>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace fs = boost::filesystem;
 
@@ -15,6 +20,33 @@ namespace {
 
 const char* const kCIKeys[] = {"ci.build", "ci.url", "ci.api", "ci.commit", "ci.dir"};
 
+// The settings that say where the push and its credentials go.
+const char* const kServerKeys[] = {"remote.domain", "ci.api"};
+
+// Whether the git repository checked out around the file tracks it. Without git, or outside a
+// repository, it is not known to: the file is then the build's own.
+bool trackedByGit(const std::string& file) {
+    const fs::path path(file);
+    std::string output;
+    return captureOutput(output, "git",
+                         {"-C", path.parent_path().string(), "ls-files", "--error-unmatch", "--",
+                          path.filename().string()});
+}
+
+// Settings whose value is an address, which may carry credentials.
+const char* const kAddressKeys[] = {"remote.domain", "ci.url", "ci.api"};
+
+// A password, or a token standing for one, in the user information of a stored address.
+bool holdsPassword(const ConfigValues& values) {
+    for (const char* key : kAddressKeys) {
+        const auto found = values.find(key);
+        if (found == values.end()) continue;
+        const std::optional<UserInfo> info = findUserInfo(found->second);
+        if (info && info->end > info->begin) return true;
+    }
+    return false;
+}
+
 std::string keyFor(const std::string& name) {
     if (name == "url" || name == "domain") return "remote.domain";
     if (name == "project") return "remote.project";
@@ -23,6 +55,21 @@ std::string keyFor(const std::string& name) {
 }
 
 }  // namespace
+
+// A workspace file that comes with the checked-out repository is written by whoever may commit to
+// it, a pull request from a fork included: it keeps its project and space, but may not send the
+// job's credentials to a server of its choice.
+void Config::keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace) {
+    const auto setsServer = [&] {
+        for (const char* key : kServerKeys)
+            if (workspace.count(key)) return true;
+        return false;
+    };
+    if (!setsServer() || !trackedByGit(workspaceFile)) return;
+    for (const char* key : kServerKeys) workspace.erase(key);
+    warnings.push_back("The workspace file \"" + workspaceFile +
+                       "\" is part of the checked-out repository: the server and credentials it names are not used.");
+}
 
 Config::Config() : Config(detectCI()) {}
 
@@ -39,6 +86,7 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
         readConfigFile(workspaceFile, workspace, true, &warnings);
         const auto url = workspace.find("ci.url");
         if (url == workspace.end() || url->second == ci->buildUrl) {
+            keepServerOfRepository(workspaceFile, workspace);
             for (auto& [key, value] : workspace) values[key] = std::move(value);
         }
         filePath = workspaceFile;
@@ -94,7 +142,15 @@ bool Config::set(const std::string& name, const std::string& value) {
 
 SaveResult Config::save(std::string* reason) const {
     // The user's file may be a link into a dotfile collection: keep the link, write its target.
-    return saveConfigFile(filePath, values, !ownFileOnly_, reason);
+    const bool followLink = !ownFileOnly_;
+    const bool ownerOnly = holdsPassword(values);
+    struct stat before {};
+    const bool existed = (followLink ? ::stat(filePath.c_str(), &before) : ::lstat(filePath.c_str(), &before)) == 0;
+    const SaveResult result = saveConfigFile(filePath, values, followLink, ownerOnly, reason);
+    if (result == SaveResult::saved && ownerOnly && existed && (before.st_mode & 077) != 0)
+        notes.push_back("The configuration file \"" + filePath +
+                        "\" holds a password: it is now readable and writable by its owner only.");
+    return result;
 }
 
 void Config::print(std::ostream& out, bool toFile) const {

@@ -28,7 +28,10 @@ public:
     // False when the value is refused; the setting stays unchanged then.
     bool set(const std::string& name, const std::string& value);
     // Without a file, where none can be made, nothing is saved (left_alone); a file that does not
-    // take the settings gives failed, and `reason` why (see saveConfigFile).
+    // take the settings gives failed, and `reason` why (see saveConfigFile). When the settings
+    // hold a password (credentials in an address: the server, the build's address or API
+    // reference), the file is saved readable and writable by its owner only, and when it was open
+    // to others before, a note saying so goes to `notes`.
     SaveResult save(std::string* reason = nullptr) const;
     // The file form, or the display form: the server settings with credentials masked.
     void print(std::ostream& out, bool toFile) const;
@@ -41,8 +44,14 @@ public:
     std::unique_ptr<CIInfo> ci;
     // Files that are there but were not read, each named with why; the client prints them.
     std::vector<std::string> warnings;
+    // What a save did to the file that its user should know; the client prints them.
+    mutable std::vector<std::string> notes;
 
 private:
+    // Drops the server and credentials of a workspace file the checked-out git repository
+    // tracks, with a warning naming it.
+    void keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace);
+
     // The fallback and workspace files lie in folders others may write to.
     bool ownFileOnly_ = false;
 };

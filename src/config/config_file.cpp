@@ -1,18 +1,20 @@
 // Location, reading and atomic writing of the key=value configuration file.
 #include "config/config_file.h"
 
+#include "config/config_trust.h"
 #include "files/file_replacement.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
 #include "system/text.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/trim.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,8 +27,6 @@ namespace fs = boost::filesystem;
 namespace zol {
 
 namespace {
-
-const auto kWhiteSpace = boost::is_any_of(" \t\r\n\f\v");
 
 // Far above any real configuration; a larger file is not read at all.
 constexpr std::size_t kMaxConfigFileBytes = std::size_t{256} << 20;
@@ -45,28 +45,17 @@ bool createEmptyFile(const std::string& path) {
     return done;
 }
 
-// Why a configuration file may not be trusted, or nothing when it may be read. Anyone could have
-// written a file every user may write, or one of another user; root reads a user's file (a kept
-// HOME), and everybody reads root's. With `ownFileOnly`, only our own file is trusted.
-const char* distrustOf(const struct stat& status, bool ownFileOnly) {
-    if (status.st_mode & S_IWOTH) return "every user may write to it";
-    const uid_t self = ::geteuid();
-    const bool trusted = status.st_uid == self || (!ownFileOnly && (self == 0 || status.st_uid == 0));
-    return trusted ? nullptr : "it belongs to another user";
-}
-
 std::string notReadWarning(const std::string& path, const std::string& reason) {
     return "The configuration file \"" + path + "\" is not read: " + reason + ".";
 }
 
 // The rules a configuration file is read by; a file others may have written is refused.
-TrustedFileRules configFileRules(bool ownFileOnly) {
+TrustedFileRules configFileRules(const std::string& path, bool ownFileOnly) {
     TrustedFileRules rules;
     rules.maxBytes = kMaxConfigFileBytes;
     rules.followLinks = !ownFileOnly;
-    rules.distrust = [ownFileOnly](const struct stat& status) -> std::optional<std::string> {
-        if (const char* reason = distrustOf(status, ownFileOnly)) return std::string(reason);
-        return std::nullopt;
+    rules.distrust = [path, ownFileOnly](const struct stat& status) {
+        return configFileDistrust(path, &status, ownFileOnly);
     };
     return rules;
 }
@@ -78,7 +67,7 @@ bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warn
         if (errno != EEXIST) return false;
         // Someone's file of that name: a plain file of our own only, made private on a
         // descriptor of the very file checked, so that nothing swapped in meanwhile is changed.
-        const TrustedFile found = readTrustedFile(path, configFileRules(true));
+        const TrustedFile found = readTrustedFile(path, configFileRules(path, true));
         if (found.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, found.refusal));
         if (!found.read()) return false;
         fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -97,9 +86,10 @@ bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warn
 
 // Reads a value written in double quotes; false when the text is no complete quoted value
 // followed by nothing but blanks or a comment.
-bool readQuotedValue(const std::string& text, std::string& value) {
+bool readQuotedValue(std::string_view text, std::string& value) {
     if (text.empty() || text.front() != '"') return false;
     std::string unquoted;
+    unquoted.reserve(text.size());
     std::size_t i = 1;
     for (; i < text.size() && text[i] != '"'; ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {
@@ -113,39 +103,114 @@ bool readQuotedValue(const std::string& text, std::string& value) {
         else unquoted.append({'\\', escaped});
     }
     if (i == text.size()) return false;
-    const std::string rest = boost::algorithm::trim_copy_if(text.substr(i + 1), kWhiteSpace);
+    const std::string_view rest = trimmed(text.substr(i + 1));
     if (!rest.empty() && rest.front() != '#') return false;
     value = std::move(unquoted);
     return true;
 }
 
-bool parseConfigText(const std::string& content, std::vector<std::pair<std::string, std::string>>& settings) {
-    std::istringstream lines(content);
-    skipByteOrderMark(lines);
-    std::string line;
-    std::string prefix;
-    while (std::getline(lines, line)) {
-        const std::string text = boost::algorithm::trim_copy_if(line.substr(0, line.find('#')), kWhiteSpace);
+// The settings of one file while it is read. Each section's prefix is held once, and a key
+// given again replaces its value there and then: a long section name over many lines costs no
+// more than the lines themselves. The keys join the values only once the whole file has read.
+class ConfigSettings {
+public:
+    // Starts the section of that prefix ("" for none), again where it was started before.
+    void startSection(std::string prefix) {
+        const auto found = sectionOf_.try_emplace(std::move(prefix), sections_.size()).first;
+        if (found->second == sections_.size()) sections_.push_back({&found->first, {}});
+        current_ = found->second;
+    }
+
+    void set(std::string_view key, std::string value) {
+        auto& keys = sections_[current_].keys;
+        auto found = keys.find(key);
+        if (found == keys.end()) found = keys.emplace(std::string(key), Setting{}).first;
+        found->second = {std::move(value), order_++};
+    }
+
+    // How many bytes the full keys take: each key holds its section's prefix again.
+    std::size_t keyBytes() const {
+        std::size_t bytes = 0;
+        for (const Section& section : sections_)
+            for (const auto& entry : section.keys) bytes += section.prefix->size() + entry.first.size();
+        return bytes;
+    }
+
+    // The settings under their full keys; of two that meet in one key ("[a] b.c" and "[a.b] c")
+    // the later one stays.
+    void moveInto(ConfigValues& values) {
+        struct Named {
+            const std::string* prefix;
+            const std::string* key;
+            Setting* setting;
+        };
+        std::vector<Named> settings;
+        for (Section& section : sections_)
+            for (auto& [key, setting] : section.keys) settings.push_back({section.prefix, &key, &setting});
+        std::sort(settings.begin(), settings.end(),
+                  [](const Named& a, const Named& b) { return a.setting->order < b.setting->order; });
+        for (const Named& named : settings) {
+            std::string key;
+            key.reserve(named.prefix->size() + named.key->size());
+            key.append(*named.prefix).append(*named.key);
+            values.insert_or_assign(std::move(key), std::move(named.setting->value));
+        }
+    }
+
+private:
+    struct Setting {
+        std::string value;
+        std::size_t order = 0;  // when it was last set
+    };
+    struct Section {
+        const std::string* prefix;
+        std::map<std::string, Setting, std::less<>> keys;
+    };
+    std::map<std::string, std::size_t, std::less<>> sectionOf_{{std::string(), 0}};
+    std::vector<Section> sections_{{&sectionOf_.begin()->first, {}}};
+    std::size_t current_ = 0;
+    std::size_t order_ = 0;
+};
+
+// The full keys of a file may take this much, or four times the file's size if that is more: far
+// above any real configuration, yet a long section name over many keys cannot make a small file
+// take gigabytes once its keys are written out whole.
+constexpr std::size_t kMaxKeyBytes = std::size_t{16} << 20;
+
+enum class ParsedConfig { read, malformed, keys_too_long };
+
+// Adds the settings of the file form to `values`, or nothing when a line is malformed or the keys
+// would take too much.
+ParsedConfig parseConfigText(std::string_view content, ConfigValues& values) {
+    ConfigSettings settings;
+    std::string_view rest = withoutByteOrderMark(content);
+    for (std::string_view line; takeLine(rest, line);) {
+        const std::string_view text = trimmed(line.substr(0, line.find('#')));
         if (text.empty()) continue;
         // A section name holding '=' could never be written back (keys are saved fully dotted as
         // "key=value"), so such a line is a setting; blanks around a name are no part of it.
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']' && text.find('=') == std::string::npos) {
-            prefix = boost::algorithm::trim_copy_if(text.substr(1, text.size() - 2), kWhiteSpace);
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']' && text.find('=') == std::string_view::npos) {
+            const std::string_view name = trimmed(text.substr(1, text.size() - 2));
+            std::string prefix;
+            prefix.reserve(name.size() + 1);
+            prefix = name;
             if (!prefix.empty() && prefix.back() != '.') prefix += '.';
+            settings.startSection(std::move(prefix));
             continue;
         }
         const auto equals = text.find('=');
-        if (equals == std::string::npos) return false;
+        if (equals == std::string_view::npos) return ParsedConfig::malformed;
         // An empty key ("=v") is a key like any other: it must not cost the file's other settings.
-        const std::string key = boost::algorithm::trim_copy_if(text.substr(0, equals), kWhiteSpace);
+        const std::string_view key = trimmed(text.substr(0, equals));
         // '=' lies before any '#', so it is the same '=' in the whole line
-        const std::string raw = boost::algorithm::trim_left_copy_if(line.substr(line.find('=') + 1), kWhiteSpace);
         std::string value;
-        if (!readQuotedValue(raw, value))
-            value = boost::algorithm::trim_copy_if(text.substr(equals + 1), kWhiteSpace);
-        settings.emplace_back(prefix + key, std::move(value));
+        if (!readQuotedValue(trimmed(line.substr(line.find('=') + 1)), value))
+            value = trimmed(text.substr(equals + 1));
+        settings.set(key, std::move(value));
     }
-    return true;
+    if (settings.keyBytes() > std::max(kMaxKeyBytes, 4 * content.size())) return ParsedConfig::keys_too_long;
+    settings.moveInto(values);
+    return ParsedConfig::read;
 }
 
 bool needsQuotes(const std::string& value) {
@@ -204,37 +269,41 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
 bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
                     std::vector<std::string>* warnings) {
     if (path.empty()) return false;
-    const TrustedFile file = readTrustedFile(path, configFileRules(ownFileOnly));
+    const TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
     if (file.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, file.refusal));
     if (!file.read()) return false;
-    std::vector<std::pair<std::string, std::string>> settings;
-    if (!parseConfigText(file.content, settings)) return false;
-    for (auto& [key, value] : settings) values[key] = std::move(value);
-    return true;
+    const ParsedConfig parsed = parseConfigText(file.content, values);
+    if (parsed == ParsedConfig::keys_too_long && warnings)
+        warnings->push_back(notReadWarning(path, "its keys, written out whole, would take more than " +
+                                                     std::to_string(std::max(kMaxKeyBytes, 4 * file.content.size())) +
+                                                     " bytes"));
+    return parsed == ParsedConfig::read;
 }
 
 void writeConfigValues(std::ostream& out, const ConfigValues& values) {
     for (const auto& [key, value] : values) out << key << '=' << (needsQuotes(value) ? quoted(value) : value) << '\n';
 }
 
-SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink, std::string* reason) {
+SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink, bool ownerOnly,
+                          std::string* reason) {
     if (path.empty()) return SaveResult::left_alone;
     const auto notSaved = [reason](const std::string& why) {
         if (reason) *reason = why;
         return SaveResult::failed;
     };
     // Settings, passwords among them, never go into a file the client would not read back:
-    // whoever may write it could also have made it readable to them.
+    // whoever may write it, or put another in its place, could also have made it readable to them.
     struct stat status {};
     const int found = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
-    if (found == 0 && S_ISREG(status.st_mode)) {
-        if (const char* distrust = distrustOf(status, !followLink)) return notSaved(distrust);
-    }
+    const bool regular = found == 0 && S_ISREG(status.st_mode);
+    if (const std::optional<std::string> distrust = configFileDistrust(path, regular ? &status : nullptr, !followLink))
+        return notSaved(*distrust);
     std::ostringstream content;
     writeConfigValues(content, values);
     ReplaceOptions options;
     options.followLinks = followLink;
     options.privateWhenNew = true;
+    options.ownerOnly = ownerOnly;
     const FileReplacement replaced = replaceFileContent(path, content.str(), options);
     switch (replaced.outcome) {
         case FileReplacement::Outcome::replaced:

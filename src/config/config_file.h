@@ -35,9 +35,10 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
 
 // Adds the file's settings to `values` (a key given twice keeps its last value). A file that
 // cannot be opened, is no regular file or is malformed adds nothing and gives false. Neither
-// does a file others may have written: one every user may write or, unless we are root, one
-// of another user than root; each adds a warning naming it to `warnings`. With `ownFileOnly`,
-// a symbolic link or a file of another user, root included, is not read either.
+// does a file others may have written or replaced (configFileDistrust); each adds a warning
+// naming it to `warnings`. With `ownFileOnly`, a symbolic link or a file of another user, root
+// included, is not read either. Nor is a file whose full keys would take more than 16 MiB, or four
+// times the file's size if that is more (a long section name over many keys), with a warning.
 bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
                     std::vector<std::string>* warnings = nullptr);
 
@@ -47,16 +48,18 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values);
 enum class SaveResult {
     saved,
     left_alone,  // there is no file to save into, and none can be made
-    failed,      // the file is there, yet the new content did not reach it
+    failed,      // the file is not to be trusted or written, or the new content did not reach it
 };
 
 // Puts the file form of `values` into the file (files/file_replacement.h): through a temporary
 // file beside it and a rename where that keeps the file as it was, so readers never see half a
-// file, else in place; a replaced file keeps its mode and owner, a new one gets mode 0600. With
-// `followLink`, a symbolic link is kept and the file it leads to written or made; otherwise a link
-// is replaced. A file the client would not read (see readConfigFile) or that this user may not
-// write stays as it is. When the save fails, `reason` gets why, worded to follow "because".
+// file, else in place; a replaced file keeps its mode and owner, a new one gets mode 0600; with
+// `ownerOnly` (the settings hold a password) the file ends up with mode 0600 whatever it had.
+// With `followLink`, a symbolic link is kept and the file it leads to written or made; otherwise
+// a link is replaced. A file the client would not read (configFileDistrust, also for a file not
+// there yet) or that this user may not write stays as it is. When the save fails, `reason` gets
+// why, worded to follow "because".
 SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink,
-                          std::string* reason = nullptr);
+                          bool ownerOnly = false, std::string* reason = nullptr);
 
 }  // namespace zol

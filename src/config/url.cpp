@@ -2,6 +2,7 @@
 #include "config/url.h"
 
 #include "credentials/url_credentials.h"
+#include "credentials/user_password.h"
 #include "system/paths.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -12,7 +13,6 @@
 
 #include <cctype>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace fs = boost::filesystem;
@@ -78,18 +78,11 @@ bool isPortInRange(const std::string& port) {
     return digits == std::string::npos || (port.size() - digits <= 5 && std::stoul(port.substr(digits)) <= 65535);
 }
 
-// "user" and "password" of a user information "user[:password]".
-std::pair<std::string, std::string> splitUserInfo(std::string_view userInfo) {
-    const std::size_t colon = userInfo.find(':');
-    if (colon == std::string_view::npos) return {std::string(userInfo), std::string()};
-    return {std::string(userInfo.substr(0, colon)), std::string(userInfo.substr(colon + 1))};
-}
-
 // A server address given without its scheme, read with "https://" in front: it must give the
 // credentials it was read to hold, and none when it was read to hold none.
-Url withHttpsScheme(const std::string& text, const std::pair<std::string, std::string>& credentials) {
+Url withHttpsScheme(const std::string& text, const Credentials& credentials) {
     Url url("https://" + text, std::string());
-    if (url.user != credentials.first || url.password != credentials.second) return Url(std::string(), std::string());
+    if (url.user != credentials.user || url.password != credentials.password) return Url(std::string(), std::string());
     return url;
 }
 
@@ -106,12 +99,13 @@ Url::Url(const std::string& text, const std::string& baseText) {
     // the rules makes no URL, and no piece of it becomes a host or a path.
     const std::optional<UserInfo> userInfo = findUserInfo(text);
     if (userInfo && !userInfo->wellFormed) return;
-    std::pair<std::string, std::string> credentials;
+    Credentials credentials;
     if (userInfo)
-        credentials = splitUserInfo(std::string_view(text).substr(userInfo->begin, userInfo->end - userInfo->begin));
+        credentials = splitUserPassword(std::string_view(text).substr(userInfo->begin, userInfo->end - userInfo->begin));
     std::string reading = text;
     if (userInfo && !userInfo->withoutScheme) {
-        std::tie(user, password) = credentials;
+        user = credentials.user;
+        password = credentials.password;
         reading.erase(userInfo->begin, userInfo->end + 1 - userInfo->begin);
     }
 

@@ -3,6 +3,7 @@
 
 #include "credentials/run_secrets.h"
 #include "credentials/url_credentials.h"
+#include "credentials/user_password.h"
 
 #include <curl/curl.h>
 
@@ -27,14 +28,16 @@ std::vector<std::string> proxySecrets(std::string_view proxy) {
     const std::optional<UserInfo> found = findUserInfo(proxy);
     if (!found) return {};
     const std::string_view userInfo = proxy.substr(found->begin, found->end - found->begin);
-    const std::size_t colon = userInfo.find(':');
+    const Credentials given = splitUserPassword(userInfo);
     std::vector<std::string> secrets;
-    for (std::string_view secret : {userInfo, colon == std::string_view::npos ? std::string_view() : userInfo.substr(colon + 1)}) {
+    for (std::string_view secret : {userInfo, std::string_view(given.password)}) {
         if (secret.empty()) continue;
         secrets.emplace_back(secret);
         std::string decoded = percentDecoded(secret);
         if (decoded != secret) secrets.push_back(std::move(decoded));
     }
+    // libcurl sends the user and password it decoded in a Basic Proxy-Authorization header.
+    secrets.push_back(basicAuthorization({percentDecoded(given.user), percentDecoded(given.password)}));
     return secrets;
 }
 

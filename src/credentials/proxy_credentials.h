@@ -9,7 +9,8 @@
 namespace zol {
 
 // The secrets of one proxy address: its user info and the password in it (after the first
-// ':'), each also percent-decoded when that differs. The user info is where every reading of
+// ':'), each also percent-decoded when that differs, and the Basic header's text of the decoded
+// user and password. The user info is where every reading of
 // an address finds it, also when the password breaks the rules with a '/', '@' or blank: the
 // addresses libcurl cannot read are those it quotes. None without user info.
 std::vector<std::string> proxySecrets(std::string_view proxy);

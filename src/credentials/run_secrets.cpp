@@ -1,59 +1,90 @@
-// Masking the run's secrets in texts that come from outside.
+// The run's secrets in every form the client sends them in, and masking them in texts.
 #include "credentials/run_secrets.h"
 
 #include "credentials/url_credentials.h"
 
-#include <algorithm>
+#include <boost/archive/iterators/base64_from_binary.hpp>
+#include <boost/archive/iterators/transform_width.hpp>
+#include <curl/curl.h>
+
+#include <vector>
 
 namespace zol {
 namespace {
-
-constexpr std::size_t kShortestSecret = 4;
 
 SecretRegistry& runSecrets() {
     static SecretRegistry registry;
     return registry;
 }
 
+// The secret and the other forms in which the client may send it.
+void rememberForms(std::string_view secret) {
+    SecretRegistry& registry = runSecrets();
+    registry.remember(secret);
+    registry.remember(percentEncoded(secret));
+}
+
 }  // namespace
 
 void SecretRegistry::remember(std::string_view secret) {
-    if (secret.size() < kShortestSecret) return;
+    if (secret.empty()) return;
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (std::find(secrets_.begin(), secrets_.end(), secret) == secrets_.end()) secrets_.emplace_back(secret);
+    if (secrets_.emplace(secret).second) stale_ = true;
 }
 
 std::string SecretRegistry::masked(std::string_view text) const {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (secrets_.empty()) return std::string(text);
-    // Marks every byte inside an occurrence; each secret's occurrences are found left to right,
-    // so a byte is marked once per secret however its occurrences overlap.
-    std::vector<bool> hidden(text.size(), false);
-    for (const std::string& secret : secrets_) {
-        std::size_t markedTo = 0;
-        for (std::size_t at = text.find(secret); at != std::string_view::npos; at = text.find(secret, at + 1)) {
-            const std::size_t end = at + secret.size();
-            std::fill(hidden.begin() + static_cast<std::ptrdiff_t>(std::max(at, markedTo)),
-                      hidden.begin() + static_cast<std::ptrdiff_t>(end), true);
-            markedTo = end;
+    std::shared_ptr<const SecretMatcher> matcher;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stale_) {
+            matcher_ = std::make_shared<const SecretMatcher>(std::vector<std::string>(secrets_.begin(), secrets_.end()));
+            stale_ = false;
         }
+        matcher = matcher_;
     }
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (!hidden[at]) {
-            result += text[at];
-        } else if (at == 0 || !hidden[at - 1]) {
-            result += kSecretMask;
-        }
-    }
+    return matcher->masked(text);
+}
+
+std::string basicAuthorization(const Credentials& credentials) {
+    using namespace boost::archive::iterators;
+    using Base64 = base64_from_binary<transform_width<std::string::const_iterator, 6, 8>>;
+    const std::string text = credentials.text();
+    std::string encoded(Base64(text.begin()), Base64(text.end()));
+    return encoded.append((3 - text.size() % 3) % 3, '=');
+}
+
+std::string percentEncoded(std::string_view text) {
+    if (text.empty()) return {};
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (!escaped) return std::string(text);
+    std::string result(escaped);
+    curl_free(escaped);
     return result;
 }
 
-void rememberRunSecret(std::string_view secret) { runSecrets().remember(secret); }
+void rememberRunSecret(std::string_view secret) { rememberForms(secret); }
+
+void rememberSentCredentials(const Credentials& credentials) {
+    rememberForms(credentials.password);
+    if (credentials.secretUser) rememberForms(credentials.user);
+    if (!credentials.user.empty() || !credentials.password.empty())
+        runSecrets().remember(basicAuthorization(credentials));
+}
+
+void rememberArgumentSecrets(std::string_view argument) {
+    for (const UserInfo& info : argumentCredentials(argument)) {
+        const std::string_view userInfo = argument.substr(info.begin, info.end - info.begin);
+        const Credentials given = splitUserPassword(userInfo);
+        rememberForms(given.password);
+        const bool hasPassword = given.user.size() < userInfo.size();
+        if (hasPassword || userInfo.find_first_of(" \t\n\v\f\r") != std::string_view::npos) rememberForms(userInfo);
+    }
+}
 
 std::string maskRunSecrets(std::string_view text) { return runSecrets().masked(text); }
 
 std::string shownText(std::string_view text) { return maskUrlCredentials(maskRunSecrets(text)); }
+
+std::string shownArgument(std::string_view argument) { return maskArgumentCredentials(maskRunSecrets(argument)); }
 
 }  // namespace zol

@@ -5,6 +5,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace zol {
 namespace {
@@ -65,17 +66,14 @@ std::optional<UserInfo> userInfoWithoutScheme(std::string_view text, std::size_t
     return UserInfo{begin, begin + rest.rfind('@'), false, true};
 }
 
-// A word of a text with the credentials of every address in it masked: those of the word read
-// as one address (after any opening quotes or brackets), and those after every "//" in it. A
-// "scheme://" inside a word that reads as an address without scheme ("svn:https://u:p@h/x")
-// shows its scheme: its own authority holds the same credentials.
-void appendMaskedWord(std::string_view word, std::string& out) {
+// The credentials of every address in a word: those of the word read as one address (after any
+// opening quotes or brackets), and those after every "//" in it, in order. A "scheme://" inside a
+// word that reads as an address without scheme ("svn:https://u:p@h/x") shows its scheme: its own
+// authority holds the same credentials.
+std::vector<UserInfo> wordCredentials(std::string_view word) {
+    std::vector<UserInfo> found;
     const std::size_t lastAt = word.rfind('@');
     std::size_t done = 0;
-    const auto mask = [&](std::size_t begin, std::size_t end) {
-        out.append(word.substr(done, begin - done)).append(kSecretMask);
-        done = end;
-    };
     const std::size_t open = std::min(word.find_first_not_of("\"'([{<"), word.size());
     std::optional<UserInfo> own = findUserInfo(word.substr(open));
     if (own && own->end > own->begin) {
@@ -87,16 +85,28 @@ void appendMaskedWord(std::string_view word, std::string& out) {
             const std::optional<UserInfo> inner = authorityUserInfo(word, mark + 2, lastAt);
             closer = closer || (mark > 0 && word[mark - 1] == ':' && inner && inner->end == own->end);
         }
-        if (!closer) mask(own->begin, own->end);
+        if (!closer) {
+            found.push_back(*own);
+            done = own->end;
+        }
     }
     for (std::size_t mark = word.find("//", done); mark != npos; mark = word.find("//", mark)) {
         const std::optional<UserInfo> info = authorityUserInfo(word, mark + 2, lastAt);
         if (info && info->end > info->begin) {
-            mask(info->begin, info->end);
+            found.push_back(*info);
             mark = info->end;
         } else {
             mark += 2;
         }
+    }
+    return found;
+}
+
+void appendMaskedWord(std::string_view word, std::string& out) {
+    std::size_t done = 0;
+    for (const UserInfo& info : wordCredentials(word)) {
+        out.append(word.substr(done, info.begin - done)).append(kSecretMask);
+        done = info.end;
     }
     out.append(word.substr(done));
 }
@@ -127,6 +137,15 @@ std::string maskUrlCredentials(std::string_view text) {
         at = std::min(text.find_first_of(kWhiteSpace, word), text.size());
         appendMaskedWord(text.substr(word, at - word), masked);
     }
+    return masked;
+}
+
+std::vector<UserInfo> argumentCredentials(std::string_view argument) { return wordCredentials(argument); }
+
+std::string maskArgumentCredentials(std::string_view argument) {
+    std::string masked;
+    masked.reserve(argument.size());
+    appendMaskedWord(argument, masked);
     return masked;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zol {
 
@@ -42,6 +43,15 @@ std::optional<UserInfo> findUserInfo(std::string_view address);
 // white space): each word as one address (after any opening quotes or brackets), and the
 // authority after every "//" in it.
 std::string maskUrlCredentials(std::string_view text);
+
+// The credentials of the addresses in a word the user gave (a result entry, an option's value),
+// read whole as one word however many blanks it holds: those of the word read as one address
+// (after any opening quotes or brackets), and those after every "//" in it, in order. Each
+// command-line word is one such reading.
+std::vector<UserInfo> argumentCredentials(std::string_view argument);
+
+// A word the user gave with the credentials `argumentCredentials` finds masked.
+std::string maskArgumentCredentials(std::string_view argument);
 
 // One address's credentials masked as `findUserInfo` reads the whole text ("u:p@host" gives
 // "********@host"), and any address inside it as `maskUrlCredentials` does.

@@ -9,6 +9,8 @@ namespace zol {
 struct Credentials {
     std::string user;
     std::string password;
+    // The user name is itself the secret: a token without a password given where a user goes.
+    bool secretUser = false;
     std::string text() const { return user + ":" + password; }
 };
 

@@ -41,7 +41,7 @@ struct ReplaceOptions {
     // A new file gets mode 0600 instead of 0666 less the umask.
     bool privateWhenNew = false;
     // The file ends with mode 0600, whether made, replaced or written in place: only its owner
-    // may read and write it.
+    // may read and write it. Written in place, it is made so before its content is.
     bool ownerOnly = false;
 };
 

@@ -2,7 +2,6 @@
 #include "net/http_client.h"
 
 #include "credentials/proxy_credentials.h"
-#include "credentials/run_secrets.h"
 #include "system/error.h"
 #include "system/text.h"
 
@@ -10,6 +9,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include <algorithm>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -27,9 +27,11 @@ struct HTTPClient::Transfer {
     std::string contentName;
     std::int64_t timeLimit = -1;
     bool keepCredentials = true;
+    std::int64_t successLimit = -1;  // bytes of a success answer that may be kept; -1: all
 
     // State of the current attempt.
-    std::int64_t written = 0;
+    std::int64_t received = 0;  // bytes of the answer's body
+    std::int64_t written = 0;   // of them, those written to the output
     bool readFailed = false;
     bool writeFailed = false;
 };
@@ -57,12 +59,19 @@ std::size_t writeCallback(char* data, std::size_t size, std::size_t count, void*
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status <= 399) return length;  // redirect bodies are never kept
-    transfer.output->write(data, static_cast<std::streamsize>(length));
+    transfer.received += static_cast<std::int64_t>(length);
+    // The rest of an answer past its limit is counted, not kept.
+    const bool success = status >= 200 && status <= 299;
+    const std::int64_t limit = success ? transfer.successLimit : HTTPClient::kMaxErrorAnswerBytes;
+    const std::size_t kept =
+        limit < 0 ? length : static_cast<std::size_t>(std::clamp<std::int64_t>(limit - transfer.written, 0, length));
+    if (kept == 0) return length;
+    transfer.output->write(data, static_cast<std::streamsize>(kept));
     if (!*transfer.output) {
         transfer.writeFailed = true;
         return 0;
     }
-    transfer.written += static_cast<std::int64_t>(length);
+    transfer.written += static_cast<std::int64_t>(kept);
     return length;
 }
 
@@ -156,6 +165,7 @@ std::int64_t HTTPClient::get(const std::string& path, const std::map<std::string
     Transfer transfer;
     transfer.output = &output;
     transfer.timeLimit = timeLimit;
+    transfer.successLimit = successAnswerLimit_;
     return perform(url, transfer, contentType);
 }
 
@@ -173,6 +183,7 @@ std::int64_t HTTPClient::send(const std::string& path, std::istream& input, cons
     transfer.contentType = contentType;
     transfer.contentName = contentName;
     transfer.timeLimit = timeLimit;
+    transfer.successLimit = successAnswerLimit_;
     return perform(baseUrl_ + escapeUrlPart(path, "/%"), transfer, answerContentType);
 }
 
@@ -233,7 +244,7 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
     long status = 0;
     for (int redirects = 0;; ++redirects) {
         configure(url, transfer);
-        transfer.written = 0;
+        transfer.received = transfer.written = 0;
         transfer.readFailed = transfer.writeFailed = false;
         const CURLcode code = curl_easy_perform(handle_);
         if (transfer.readFailed)
@@ -241,17 +252,22 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
         if (transfer.writeFailed) throw ErrorBase("Failed writing the answer to its output stream.");
         if (code != CURLE_OK) {
             std::string text = fromUtf8(curl_easy_strerror(code));
-            if (errorText_[0] != '\0') text += " (" + shownText(fromUtf8(errorText_)) + ")";
+            if (errorText_[0] != '\0') text += " (" + fromUtf8(errorText_) + ")";
             throw ErrorBase("Failed performing request: [%d] %s", static_cast<int>(code), text.c_str());
         }
         const CURLcode infoCode = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
         if (infoCode != CURLE_OK)
             throw ErrorBase("Failed getting response code: [%d] %s", static_cast<int>(infoCode),
                             fromUtf8(curl_easy_strerror(infoCode)).c_str());
-        if (status >= 200 && status <= 299) break;
+        if (status >= 200 && status <= 299) {
+            if (transfer.received > transfer.written)
+                throw ErrorBase("Invalid server response - answer of %lld bytes, more than the %lld expected.",
+                                static_cast<long long>(transfer.received), static_cast<long long>(transfer.successLimit));
+            break;
+        }
         if (!isRedirect(status)) {
             // An error answer without a body of its own gets a fixed explanation.
-            if (transfer.written <= 1 && status >= 400)
+            if (transfer.received <= 1 && status >= 400)
                 *transfer.output << (status < 500 ? kClientErrorText : kServerErrorText);
             break;
         }
@@ -265,13 +281,13 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
         const std::string target = location;
         if (redirects == kMaxRedirects)
             throw ErrorBase("Failed performing request: more than %d redirects, the last to %s", kMaxRedirects,
-                            shownText(target).c_str());
+                            target.c_str());
         const Origin from(url), to(target);
         if (to.scheme != "http" && to.scheme != "https")
             throw ErrorBase("Refused redirect to %s: only http and https addresses are followed.",
-                            shownText(target).c_str());
+                            target.c_str());
         if (from.scheme == "https" && to.scheme == "http")
-            throw ErrorBase("Refused redirect from https to http: %s", shownText(target).c_str());
+            throw ErrorBase("Refused redirect from https to http: %s", target.c_str());
         // Credentials never follow the request to another server or another scheme.
         if (!from.sameAs(to)) transfer.keepCredentials = false;
         if (status == 303) {
@@ -280,7 +296,7 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
             transfer.input->clear();
             if (transfer.inputStart == std::streampos(-1) || !transfer.input->seekg(transfer.inputStart))
                 throw ErrorBase("Failed sending the data again after a redirect to %s: the input cannot be rewound.",
-                                shownText(target).c_str());
+                                target.c_str());
         }
         url = target;
     }

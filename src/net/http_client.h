@@ -30,6 +30,9 @@ public:
     // Used when no connect time limit is given: no request waits forever for a connection.
     static constexpr std::int64_t kDefaultConnectTimeLimit = 60;
     static constexpr std::int64_t kDefaultStallLimit = 60;
+    // Of an answer that is no success only its start is kept: enough for any message a person
+    // reads, while a proxy's error page may be of any size.
+    static constexpr std::int64_t kMaxErrorAnswerBytes = 64 * 1024;
 
     // Credentials are "user:password", or empty for none; the user's .netrc file is never read.
     // A connect time limit of -1 means the default. Throws ErrorBase when libcurl fails to start.
@@ -40,7 +43,8 @@ public:
     HTTPClient& operator=(const HTTPClient&) = delete;
 
     // GET of base URL + path + query. The answer body goes to output, its content type to
-    // contentType; the result is the HTTP status. A time limit of -1 means none.
+    // contentType; the result is the HTTP status. A time limit of -1 means none. Of an answer
+    // that is no success (no 2xx status) at most kMaxErrorAnswerBytes reach the output.
     std::int64_t get(const std::string& path, const std::map<std::string, std::string>& query,
                      std::string& contentType, std::ostream& output, std::int64_t timeLimit);
 
@@ -56,6 +60,9 @@ public:
     void setCaFile(std::string path) { caFile_ = std::move(path); }
     // Seconds without a byte moving after which a request ends with an error.
     void setStallLimit(std::int64_t seconds) { stallLimit_ = seconds; }
+    // A success answer larger than this ends its request with an error saying how large it was;
+    // -1 for no limit.
+    void setSuccessAnswerLimit(std::int64_t bytes) { successAnswerLimit_ = bytes; }
 
     const std::string& baseUrl() const { return baseUrl_; }
     const std::string& userAgent() const { return userAgent_; }
@@ -77,6 +84,7 @@ private:
     std::set<IHTTPProgressObserver*> observers_;
     std::string caFile_;
     std::int64_t stallLimit_ = kDefaultStallLimit;
+    std::int64_t successAnswerLimit_ = -1;
     char errorText_[256] = {};
 };
 

@@ -3,6 +3,7 @@
 
 #include "config/config.h"
 #include "config/config_file.h"
+#include "credentials/run_secrets.h"
 #include "files/output_file.h"
 #include "files/process_identity.h"
 #include "process/ordered_work.h"
@@ -83,7 +84,7 @@ bool addCoverageLinks(const std::vector<std::string>& links, reporter::Suite& su
 }
 
 void runPush(Config& config, const PushRequest& request, PushMessages& messages) {
-    SpaceSession connection(config, request.url, request.dry);
+    SpaceSession connection(config, request.url, request.dry, &messages);
     runPush(connection, request, messages);
 }
 
@@ -154,13 +155,14 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
     if (!entries.empty()) {
         messages.line("Aggregating content...");
         AggregationLog log(verbose, messages.stream());
-        const std::string basePath = config.get("ci.dir");
+        ResultEntries reader(config.get("ci.dir"), root, log.stream(), messages);
         for (const std::string& entry : entries) {
-            processResultEntry(basePath, entry, root, log.stream(), messages);
+            reader.process(entry);
             summary.addEntry(entry);
         }
         root.summarizeIssues();
-        environment.setContent(log.text(), "text/plain");
+        // The log quotes entries and file names: it is stored as the client's other texts are shown.
+        environment.setContent(shownText(log.text()), "text/plain");
     }
     environment.description = summary.finish(mode, name, repo, links, facts);
 

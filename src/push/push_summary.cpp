@@ -1,7 +1,7 @@
 // Push summary text, build option checks and coverage link values.
 #include "push/push_summary.h"
 
-#include "credentials/url_credentials.h"
+#include "credentials/run_secrets.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
 #include "system/text.h"
@@ -36,7 +36,7 @@ std::string maskLinkToken(const std::string& link) {
 void PushSummary::addEntry(const std::string& entry) {
     hasEntries_ = true;
     // Masked before the cut: a cut could keep a piece of a password that masking no longer finds.
-    if (!longerThan(text_, 99)) text_ += quoted(maskUrlCredentials(entry)) + " ";
+    if (!longerThan(text_, 99)) text_ += quoted(shownArgument(entry)) + " ";
 }
 
 std::string PushSummary::finish(const std::string& mode, const std::string& name,
@@ -48,10 +48,10 @@ std::string PushSummary::finish(const std::string& mode, const std::string& name
         if (longerThan(summary, 100))
             summary = std::string(utf8Head(summary, 50)) + "..." + std::string(utf8Tail(summary, 47));
     }
-    summary += maskUrlCredentials(" ?" + mode + "#" + name);
-    if (!repo.empty()) summary += " --repo=" + quoted(maskUrlCredentials(repo));
+    summary += shownText(" ?" + mode + "#" + name);
+    if (!repo.empty()) summary += " --repo=" + quoted(shownArgument(repo));
     for (const std::string& link : links) summary += " --link=" + quoted(maskLinkToken(link));
-    if (!facts.buildUrl.empty()) summary += " --build-url=" + quoted(maskAddressCredentials(facts.buildUrl));
+    if (!facts.buildUrl.empty()) summary += " --build-url=" + quoted(shownArgument(facts.buildUrl));
     if (!facts.buildStatus.empty()) summary += " --build-status=" + quoted(facts.buildStatus);
     if (facts.buildStart > 0)
         summary += " --build-times=" +

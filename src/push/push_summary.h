@@ -15,9 +15,10 @@ class PushSummary {
 public:
     // Entries are taken while the text is at most 99 characters long.
     void addEntry(const std::string& entry);
-    // The whole summary: entries trimmed and cut to 100 characters, then mode, name and options,
-    // with link tokens and URL credentials masked piece by piece before any cut. Without entries
-    // "push " keeps its blank.
+    // The whole summary: entries trimmed and cut to 100 characters, then mode, name and options.
+    // It records the command line, so each word shows as it was given, masked as one whole
+    // (`shownArgument`) before any cut, and link tokens hidden. Without entries "push " keeps its
+    // blank.
     std::string finish(const std::string& mode, const std::string& name, const std::string& repo,
                        const std::vector<std::string>& links, const ResultSetFacts& facts) const;
 

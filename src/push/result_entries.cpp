@@ -11,6 +11,7 @@
 #include "report/suite.h"
 #include "system/error.h"
 #include "system/paths.h"
+#include "system/text.h"
 #include "xml/xml_context.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -19,9 +20,11 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cctype>
+#include <map>
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace fs = boost::filesystem;
 
@@ -31,6 +34,10 @@ namespace {
 using reporter::Suite;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// An entry as a message quotes it: one word, its credentials masked as its own reading finds
+// them, blanks and all (the message's masking reads it word by word).
+std::string quotedEntry(const std::string& text) { return quoted(maskArgumentCredentials(text)); }
 
 // Prints the problem and keeps it on the Environment annotation, there with a capital letter.
 void reportEntryProblem(const std::string& problem, Suite& root, Messages& messages) {
@@ -93,51 +100,55 @@ void loadTextFile(Suite& target, const std::string& file, const std::string& met
 }
 
 struct EntryReader {
-    const std::string& basePath;
+    const std::string basePath;
     Suite& root;
     std::ostream& log;
     Messages& messages;
-    // List files being read, outermost first, and those already reported as including themselves.
-    std::set<std::string> openLists;
-    std::set<std::string> reportedLoops;
-    std::size_t listDepth = 0;  // list files being read
+    std::size_t maxListedEntries = kMaxListedEntries;
+    // Every list file of the push, true while it is being read.
+    std::map<FileIdentity, bool> listsOpen{};
+    std::set<FileIdentity> reportedLoops{};  // lists reported as including themselves
+    std::size_t listDepth = 0;               // list files being read
+    std::size_t listedEntries = 0;           // entries the push's list files have named
 
-    void process(const std::string& entry);
-    void processEntry(const std::string& entry);
-    void processListFile(const std::string& listPath);
+    // `namedBy` is the list file the entry comes from, empty for an entry of the push itself.
+    void process(const std::string& entry, const std::string& namedBy = "");
+    void processEntry(const std::string& entry, const std::string& namedBy);
+    void processListFile(const std::string& listPath, const std::string& namedBy);
+    void readListedEntries(const std::string& listPath, std::string_view text);
     void processMetricInstruction(const ResultEntry& entry, const std::string& logLine);
     void processFiles(const ResultEntry& entry, const std::string& folderPrefix, const std::string& metadataSuffix);
 };
 
-void EntryReader::process(const std::string& text) {
+void EntryReader::process(const std::string& text, const std::string& namedBy) {
     try {
-        processEntry(text);
+        processEntry(text, namedBy);
     } catch (const ErrorBase& error) {
         // An entry whose files cannot be looked for (no working folder, no descriptor left)
         // stops itself only.
-        reportEntryProblem("inaccessible result entry " + quoted(maskUrlCredentials(text)) + " specified! " +
+        reportEntryProblem("inaccessible result entry " + quotedEntry(text) + " specified! " +
                                error.message().text(),
                            root, messages);
     }
 }
 
-void EntryReader::processEntry(const std::string& text) {
+void EntryReader::processEntry(const std::string& text, const std::string& namedBy) {
     if (text.empty()) return;
     // No file name holds a NUL byte: the system would take the name only up to it, and a pattern
     // walk would enter the same folder again and again under ever longer names.
     if (text.find('\0') != std::string::npos) {
         const std::string shown = boost::algorithm::replace_all_copy(text, std::string(1, '\0'), "\\0");
-        reportEntryProblem("invalid result entry " + quoted(shown) + " specified!", root, messages);
+        reportEntryProblem("invalid result entry " + quotedEntry(shown) + " specified!", root, messages);
         return;
     }
     if (text.front() == '@') {
-        processListFile(boost::algorithm::trim_copy(text.substr(1)));
+        processListFile(boost::algorithm::trim_copy(text.substr(1)), namedBy);
         return;
     }
     std::optional<ResultEntry> entry = parseResultEntry(text);
     // A folder deeper than the report tree may grow is refused like any other bad entry.
     if (!entry || reporter::folderPathDepth(entry->folder) > reporter::kMaxFolderDepth) {
-        reportEntryProblem("invalid result entry " + quoted(text) + " specified!", root, messages);
+        reportEntryProblem("invalid result entry " + quotedEntry(text) + " specified!", root, messages);
         return;
     }
     // The metadata shows in the log, in descriptions and in the report's custom data: an
@@ -152,32 +163,61 @@ void EntryReader::processEntry(const std::string& text) {
     processFiles(*entry, folderPrefix, metadataSuffix);
 }
 
-void EntryReader::processListFile(const std::string& listPath) {
+void EntryReader::processListFile(const std::string& listPath, const std::string& namedBy) {
     if (listDepth >= kMaxListFileDepth) {
         reportEntryProblem("list file " + quoted(listPath) + " specified more than " +
                                std::to_string(kMaxListFileDepth) + " levels deep!",
                            root, messages);
         return;
     }
-    const std::string path = absolutePath(listPath);
-    const std::optional<std::vector<std::string>> lines = readListFile(path);
-    if (!lines) {
+    // A list line is '@' and a path, with no folder or metadata: a list read again could only
+    // repeat its entries, and lists that each name the next twice would double the work at
+    // every level.
+    const ListFile list =
+        readListFile(absolutePath(listPath), [this](const FileIdentity& file) { return listsOpen.count(file) != 0; });
+    if (list.outcome == ListFile::Outcome::unreadable) {
         reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
         return;
     }
-    boost::system::error_code error;
-    const std::string identity = fs::canonical(path, error).string();
-    if (!error && openLists.count(identity)) {
-        // A list that names itself, directly or through others, is read once.
-        if (reportedLoops.insert(identity).second)
+    if (list.outcome == ListFile::Outcome::skipped) {
+        if (!listsOpen[list.identity]) {
+            // Nothing is lost, so this is a warning, and like the push's other warnings it is
+            // printed only.
+            messages.line("Warning: list file " + quoted(listPath) + " specified again" +
+                          (namedBy.empty() ? "" : " in " + quoted(namedBy)) + "! It is read only once.");
+        } else if (reportedLoops.insert(list.identity).second) {
+            // A list that names itself, directly or through others, is read once.
             reportEntryProblem("recursive list file " + quoted(listPath) + " specified!", root, messages);
+        }
         return;
     }
-    if (!error) openLists.insert(identity);
+    listsOpen[list.identity] = true;
     ++listDepth;
-    for (const std::string& line : *lines) process(listFileEntry(line));
+    readListedEntries(listPath, list.text());
     --listDepth;
-    if (!error) openLists.erase(identity);
+    listsOpen[list.identity] = false;
+}
+
+void EntryReader::readListedEntries(const std::string& listPath, std::string_view text) {
+    std::string_view line;
+    for (std::size_t number = 1; takeLine(text, line); ++number) {
+        if (namesNoEntry(line)) continue;
+        if (listedEntries == maxListedEntries) {
+            reportEntryProblem("list file " + quoted(listPath) + " specified past " + std::to_string(maxListedEntries) +
+                                   " listed entries in all! Its further entries are left out.",
+                               root, messages);
+            return;
+        }
+        ++listedEntries;
+        const std::optional<std::string> entry = listFileEntry(line);
+        if (!entry) {
+            reportEntryProblem("list file " + quoted(listPath) + " line " + std::to_string(number) +
+                                   " expands to more than " + std::to_string(kMaxListedEntryLength) + " characters!",
+                               root, messages);
+            continue;
+        }
+        process(*entry, listPath);
+    }
 }
 
 void EntryReader::processMetricInstruction(const ResultEntry& entry, const std::string& logLine) {
@@ -201,7 +241,7 @@ void EntryReader::processFiles(const ResultEntry& entry, const std::string& fold
     std::vector<std::string> files;
     expandFileEntry(entry.path, files);
     if (files.empty()) {
-        reportEntryProblem("non-existing result file " + quoted(entry.path) + " specified!", root, messages);
+        reportEntryProblem("non-existing result file " + quotedEntry(entry.path) + " specified!", root, messages);
         return;
     }
     std::vector<std::string> errors;
@@ -232,6 +272,17 @@ void EntryReader::processFiles(const ResultEntry& entry, const std::string& fold
 }
 
 }  // namespace
+
+struct ResultEntries::Reader : EntryReader {};
+
+ResultEntries::ResultEntries(const std::string& basePath, Suite& root, std::ostream& log, Messages& messages,
+                             std::size_t maxListedEntries)
+    : reader_(new Reader{
+          {.basePath = basePath, .root = root, .log = log, .messages = messages, .maxListedEntries = maxListedEntries}}) {}
+
+ResultEntries::~ResultEntries() = default;
+
+void ResultEntries::process(const std::string& entry) { reader_->process(entry); }
 
 bool isTextLikeFile(const std::string& file) {
     static const std::set<std::string> extensions = {".log", ".txt",  ".text", ".md",  ".markdown", ".html",
@@ -271,8 +322,7 @@ void attachFileEntry(const std::string& file, const std::string& metadata, Suite
 
 void processResultEntry(const std::string& basePath, const std::string& entry, Suite& root, std::ostream& log,
                         Messages& messages) {
-    EntryReader reader{basePath, root, log, messages, {}, {}, 0};
-    reader.process(entry);
+    ResultEntries(basePath, root, log, messages).process(entry);
 }
 
 }  // namespace zol

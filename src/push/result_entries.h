@@ -5,6 +5,7 @@
 #include "system/messages.h"
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,10 +20,32 @@ class Suite;
 // its 8 MiB with the sanitizers; a chain of 64 runs in less than 384 KiB even with them.
 inline constexpr std::size_t kMaxListFileDepth = 64;
 
-// Expands one entry and reads each of its files into the tree below `root`, writing one line
-// per file to `log`. A problem with one file or entry is printed as an "Error: " line and kept
-// on the Environment annotation; it never stops the push. `basePath` is the folder source paths
-// in XML reports are taken relative to.
+// How many entries the list files of one push may name in all, counted across every list it
+// reads: far above real use, a bound on the work a few small files can ask for.
+inline constexpr std::size_t kMaxListedEntries = 1000000;
+
+// Reads the result entries of one push into the tree below `root`, one after the other,
+// writing one line per file to `log`. A problem with one file or entry is printed as an
+// "Error: " line and kept on the Environment annotation; it never stops the push. `basePath` is
+// the folder source paths in XML reports are taken relative to. A list file is read once in a
+// push: naming it again can only repeat what it gave.
+class ResultEntries {
+public:
+    ResultEntries(const std::string& basePath, reporter::Suite& root, std::ostream& log, Messages& messages,
+                  std::size_t maxListedEntries = kMaxListedEntries);
+    ~ResultEntries();
+    ResultEntries(const ResultEntries&) = delete;
+    ResultEntries& operator=(const ResultEntries&) = delete;
+
+    // Expands one entry and reads each of its files.
+    void process(const std::string& entry);
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> reader_;
+};
+
+// One entry read as a push of its own.
 void processResultEntry(const std::string& basePath, const std::string& entry, reporter::Suite& root,
                         std::ostream& log, Messages& messages);
 

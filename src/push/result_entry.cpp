@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <string_view>
 
 namespace zol {
 
@@ -38,49 +38,81 @@ std::optional<ResultEntry> parseResultEntry(const std::string& text) {
     return entry;
 }
 
-void expandVariables(std::string& text, const std::string& pattern) {
-    const boost::regex reference(pattern);
+bool expandVariables(std::string& text, const std::string& pattern, std::size_t maxLength) {
+    // Every list line is expanded: the list files' pattern is compiled once, which costs more
+    // than the matching of a line.
+    static const boost::regex kListReferences(kEnvironmentReferencePattern);
+    const bool listPattern = pattern == kEnvironmentReferencePattern;
+    const boost::regex other = listPattern ? boost::regex() : boost::regex(pattern);
+    const boost::regex& reference = listPattern ? kListReferences : other;
     for (int pass = 0; pass < 3; ++pass) {
         std::string expanded;
         auto rest = text.cbegin();
+        // Checked as the text grows, so that no pass builds more than the limit allows.
+        const auto append = [&](auto first, auto last) {
+            if (static_cast<std::size_t>(last - first) > maxLength - expanded.size()) return false;
+            expanded.append(first, last);
+            return true;
+        };
         for (boost::sregex_iterator it(text.cbegin(), text.cend(), reference), end; it != end; ++it) {
             const boost::smatch& match = *it;
-            expanded.append(rest, match[0].first);
+            if (!append(rest, match[0].first)) return false;
             for (std::size_t group = 1; group < match.size(); ++group) {
                 if (!match[group].matched) continue;
-                if (const char* value = std::getenv(match[group].str().c_str())) expanded += value;
+                if (const char* value = std::getenv(match[group].str().c_str());
+                    value && !append(value, value + std::strlen(value)))
+                    return false;
                 break;
             }
             rest = match[0].second;
         }
-        expanded.append(rest, text.cend());
-        if (expanded == text) return;
+        if (!append(rest, text.cend())) return false;
+        if (expanded == text) return true;
         text = std::move(expanded);
     }
+    return true;
 }
 
-std::optional<std::vector<std::string>> readListFile(const std::string& path) {
+ListFile readListFile(const std::string& path, const std::function<bool(const FileIdentity&)>& skip) {
+    const auto identityOf = [](const struct stat& status) { return FileIdentity{status.st_dev, status.st_ino}; };
+    ListFile list;
+    bool skipped = false;
     TrustedFileRules rules;
     rules.maxBytes = kMaxListFileBytes;
+    if (skip) {
+        rules.distrust = [&](const struct stat& status) -> std::optional<std::string> {
+            skipped = skip(identityOf(status));
+            return skipped ? std::optional<std::string>("it was read before") : std::nullopt;
+        };
+    }
     TrustedFile file = readTrustedFile(path, rules);
     if (file.outcome == TrustedFile::Outcome::failed && outOfDescriptors(file.error))
         throw ErrorBase("Unable to open the list file \"%s\": %s", path.c_str(), std::strerror(file.error));
-    if (!file.read()) return std::nullopt;
-    std::istringstream in(std::move(file.content));
-    skipByteOrderMark(in);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-    return lines;
+    if (file.outcome == TrustedFile::Outcome::refused && skipped) {
+        list.outcome = ListFile::Outcome::skipped;
+        list.identity = identityOf(file.status);
+        return list;
+    }
+    if (!file.read()) return list;
+    list.outcome = ListFile::Outcome::read;
+    list.identity = identityOf(file.status);
+    list.content = std::move(file.content);
+    return list;
 }
 
-std::string listFileEntry(const std::string& line) {
-    std::string entry = boost::algorithm::trim_copy(line);
-    if (entry.empty() || entry.front() == '#') return {};
+bool namesNoEntry(std::string_view line) {
+    const std::string_view text = trimmed(line);
+    return text.empty() || text.front() == '#';
+}
+
+std::optional<std::string> listFileEntry(std::string_view line) {
+    if (namesNoEntry(line)) return std::string();
+    std::string entry(trimmed(line));
     if (entry.front() == '"' && entry.back() == '"') {
         // A lone quote is both the first and the last character and leaves nothing.
         entry = entry.size() >= 2 ? entry.substr(1, entry.size() - 2) : std::string();
     }
-    expandVariables(entry, kEnvironmentReferencePattern);
+    if (!expandVariables(entry, kEnvironmentReferencePattern, kMaxListedEntryLength)) return std::nullopt;
     return entry;
 }
 

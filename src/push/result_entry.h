@@ -1,8 +1,15 @@
 // The syntax of one result entry of a push and the environment references of list-file lines.
 #pragma once
 
+#include "system/text.h"
+
+#include <sys/types.h>
+
+#include <compare>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zol {
@@ -24,19 +31,50 @@ std::optional<ResultEntry> parseResultEntry(const std::string& text);
 extern const char* const kEnvironmentReferencePattern;
 
 // Replaces every reference in the text by the variable's value (nothing when unset); a value
-// that holds a reference is expanded by the next pass, three passes at most.
-void expandVariables(std::string& text, const std::string& pattern);
+// that holds a reference is expanded by the next pass, three passes at most. False, and the
+// text of no use, when it would grow longer than `maxLength`: a value that names itself many
+// times multiplies its length with each pass.
+bool expandVariables(std::string& text, const std::string& pattern, std::size_t maxLength = std::string::npos);
 
-// The lines of a list file, read whole, so that a list naming further lists holds no file open
-// meanwhile; a byte-order mark before the first line is no part of it. Empty when the file is
-// not there, cannot be read, is no regular file (a FIFO never stalls the push) or is larger
-// than kMaxListFileBytes. A process out of file descriptors knows nothing of the file: that
-// throws zol::ErrorBase, saying so.
+// Which file a list file is, whatever name it is reached by.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// A list file as read: its text, read whole, so that a list naming further lists holds no file
+// open meanwhile.
+struct ListFile {
+    enum class Outcome {
+        read,
+        skipped,     // the file is one the caller chose not to read again
+        unreadable,  // not there, unreadable, no regular file (a FIFO never stalls the push) or too large
+    };
+    Outcome outcome = Outcome::unreadable;
+    FileIdentity identity;  // of a file read or skipped
+    std::string content;
+
+    // The text whose lines are the entries: a byte-order mark before the first line is no part of it.
+    std::string_view text() const { return withoutByteOrderMark(content); }
+};
+
+// Reads the list file at `path`; `skip` is asked with the file's identity before a byte of it is
+// read. A file larger than kMaxListFileBytes is unreadable. A process out of file descriptors
+// knows nothing of the file: that throws zol::ErrorBase, saying so.
 inline constexpr std::size_t kMaxListFileBytes = std::size_t{256} << 20;
-std::optional<std::vector<std::string>> readListFile(const std::string& path);
+ListFile readListFile(const std::string& path, const std::function<bool(const FileIdentity&)>& skip = {});
+
+// True for the lines of a list file that name no entry: blank ones and '#' comments.
+bool namesNoEntry(std::string_view line);
+
+// The longest entry a list-file line may expand to; far beyond any path the system takes.
+inline constexpr std::size_t kMaxListedEntryLength = 65536;
 
 // One line of a list file as the entry it names: trimmed, one pair of enclosing double quotes
-// removed, references expanded. Empty for blank lines and '#' comments.
-std::string listFileEntry(const std::string& line);
+// removed, references expanded. Empty for blank lines and '#' comments; none when the
+// references expand it beyond kMaxListedEntryLength.
+std::optional<std::string> listFileEntry(std::string_view line);
 
 }  // namespace zol

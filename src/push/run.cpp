@@ -157,7 +157,7 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
     }
     if (!mode.empty()) {
         try {
-            SpaceSession connection(config, request.pushTarget, false);
+            SpaceSession connection(config, request.pushTarget, false, &messages);
             uploadResult(connection, resultFile, connection.url.fragment, mode, "", ResultSetFacts(), request.metrics,
                          messages);
         } catch (...) {

@@ -84,8 +84,8 @@ bool isCommitRepositoryType(const std::string& type) {
 bool gatherRepoStats(SpaceSession& connection, const std::string& repository, RepoStats& stats, reporter::Suite& report,
                      Messages& messages) {
     if (repository.empty() || repository == "none") return false;
-    // A repository URL may carry a user and password.
-    const std::string shown = maskUrlCredentials(repository);
+    // A repository URL may carry a user and password, read as the option's whole value reads.
+    const std::string shown = maskArgumentCredentials(repository);
     messages.line("Gathering \"" + shown + "\" repo stats...");
 
     const auto colon = repository.find(':');
@@ -102,7 +102,7 @@ bool gatherRepoStats(SpaceSession& connection, const std::string& repository, Re
                                   [&](const CollectorRow& r) { return type == r.type; });
     if (row != std::end(kCollectors)) {
         if (!row->collect(path, stats)) {
-            const std::string error = maskUrlCredentials(trimmedText(stats.text));
+            const std::string error = trimmedText(stats.text);
             messages.line("Error: failed gathering '" + shown + "' repo stats! " + error);
             reportIssue("Failed gathering '" + shown + "' repo stats! " + error, report, "error");
             return false;

@@ -2,19 +2,21 @@
 #include "server/credentials.h"
 
 #include "credentials/netrc.h"
+#include "files/trusted_file.h"
 #include "system/paths.h"
-#include "system/text.h"
 
-#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <pwd.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace zol {
 namespace {
+
+// Far above any real .netrc: a FIFO, a device or a file that grows without end is no .netrc.
+constexpr std::size_t kMaxNetrcBytes = std::size_t{1} << 20;
 
 const passwd* effectiveUser() { return ::getpwuid(::geteuid()); }
 
@@ -26,30 +28,41 @@ std::string homeFolder() {
 
 }  // namespace
 
-std::optional<Credentials> netrcCredentials(const std::string& host) {
+std::optional<Credentials> netrcCredentials(const std::string& host, std::vector<std::string>* warnings) {
     if (host.empty()) return std::nullopt;
     const std::string home = homeFolder();
     if (home.empty()) return std::nullopt;
-    const boost::filesystem::path file = boost::filesystem::path(absolutePath(home)).lexically_normal() / ".netrc";
+    const std::string path =
+        (boost::filesystem::path(absolutePath(home)).lexically_normal() / ".netrc").string();
     // The transport never reads the file itself: it would look the entry up by the host's name
     // alone and send one port's password to every port of that host.
-    std::ifstream in(file.string(), std::ios::binary);
-    skipByteOrderMark(in);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    TrustedFileRules rules;
+    rules.maxBytes = kMaxNetrcBytes;
+    const TrustedFile file = readTrustedFile(path, rules);
+    if (!file.read()) {
+        if (file.outcome != TrustedFile::Outcome::missing && warnings)
+            warnings->push_back("The .netrc file \"" + path + "\" is not read: " + file.reason(kMaxNetrcBytes) + ".");
+        return std::nullopt;
+    }
+    std::string_view text = file.content;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
     return netrcEntryFor(text, host);
 }
 
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,
-                              const std::string& host, const std::optional<std::string>& ciApiKey) {
-    if (!urlUser.empty()) return {urlUser, urlPassword};
+                              const std::string& host, const std::optional<std::string>& ciApiKey,
+                              std::vector<std::string>* warnings) {
+    // A user name standing alone in the address is a token as likely as a name.
+    if (!urlUser.empty()) return {urlUser, urlPassword, urlPassword.empty()};
     if (const char* token = std::getenv("VORLANDIX_TOKEN")) {
-        const Credentials credentials = splitUserPassword(token);
+        Credentials credentials = splitUserPassword(token);
         if (credentials.user.empty() && credentials.password.empty())
-            return netrcCredentials(host).value_or(credentials);
+            return netrcCredentials(host, warnings).value_or(credentials);
+        credentials.secretUser = true;
         return credentials;
     }
     if (ciApiKey) return {"build-bot", *ciApiKey};
-    if (std::optional<Credentials> entry = netrcCredentials(host)) return *entry;
+    if (std::optional<Credentials> entry = netrcCredentials(host, warnings)) return *entry;
     Credentials credentials{"", urlPassword};
     if (const passwd* user = effectiveUser(); user && user->pw_name) credentials.user = user->pw_name;
     return credentials;

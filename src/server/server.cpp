@@ -89,6 +89,7 @@ Server::Server(const std::string& baseUrl, const std::string& user, const std::s
                const std::string& userAgent)
     : transport_(baseUrl, userAgent, user.empty() && password.empty() ? std::string() : user + ":" + password, -1) {
     transport_.observers().insert(this);
+    transport_.setSuccessAnswerLimit(kMaxAnswerBytes);
 }
 
 Server::~Server() { transport_.observers().erase(this); }

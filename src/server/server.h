@@ -14,6 +14,10 @@ class Server : public IHTTPProgressObserver {
 public:
     using Query = std::map<std::string, std::string>;
 
+    // Far above the largest answer of the API (a space or result set); a larger success answer
+    // is an error.
+    static constexpr std::int64_t kMaxAnswerBytes = std::int64_t{16} << 20;
+
     // Base URL without credentials ("https://host:port"); with an empty user and password no
     // credentials are sent.
     Server(const std::string& baseUrl, const std::string& user, const std::string& password,

@@ -1,7 +1,6 @@
 // Server JSON through Boost.JSON: answers parsed, bodies written member by member.
 #include "server/server_json.h"
 
-#include "credentials/run_secrets.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/trim.hpp>
@@ -128,13 +127,13 @@ bool isJsonContentType(const std::string& contentType) {
 }
 
 std::string errorMessage(const std::string& body, const std::string& contentType) {
-    // A server may echo the credentials it refuses.
+    // A server may echo the credentials it refuses: the error text made of this masks them.
     if (isJsonContentType(contentType)) {
         const std::string message = jsonField(body, "message");
         // An answer without a message still says more than an empty text.
-        if (!message.empty()) return maskRunSecrets(message);
+        if (!message.empty()) return message;
     }
-    return maskRunSecrets(boost::algorithm::trim_copy(fromUtf8(body)));
+    return boost::algorithm::trim_copy(fromUtf8(body));
 }
 
 std::string isoUtcTime(std::int64_t seconds) {

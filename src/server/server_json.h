@@ -30,8 +30,8 @@ std::string jsonField(const std::string& json, const std::string& key);
 // True for a JSON answer: its content type names application/json (with or without parameters).
 bool isJsonContentType(const std::string& contentType);
 
-// The message of an error answer: its "message" member for a JSON answer, else the body; the
-// run's secrets in it masked.
+// The message of an error answer: its "message" member for a JSON answer, else the body. It may
+// quote the credentials sent: only an error text (which masks them) may carry it.
 std::string errorMessage(const std::string& body, const std::string& contentType);
 
 // The body of a result-set request; the name is written only when one is given (creation).

@@ -6,15 +6,17 @@
 #include "server/credentials.h"
 #include "server/server.h"
 #include "system/error.h"
+#include "system/messages.h"
 #include "system/product.h"
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace zol {
 
-SpaceSession::SpaceSession(Config& configuration, const std::string& urlText, bool dry)
-    : configuration(&configuration), url(urlText, configuration.get("url")), dry(dry) {
+SpaceSession::SpaceSession(Config& configuration, const std::string& urlText, bool dry, Messages* messages)
+    : configuration(&configuration), url(urlText, configuration.get("url")), dry(dry), messages(messages) {
     connect();
 }
 
@@ -34,9 +36,12 @@ void SpaceSession::connect() {
 
     std::optional<std::string> ciApiKey;
     if (configuration->has("ci.api")) ciApiKey = configuration->get("ci.api");
-    const Credentials credentials = chooseCredentials(url.user, url.password, url.host, ciApiKey);
-    // The server, libcurl or a proxy may quote what is sent in a message.
-    rememberRunSecret(credentials.password);
+    std::vector<std::string> warnings;
+    const Credentials credentials = chooseCredentials(url.user, url.password, url.host, ciApiKey, &warnings);
+    if (messages)
+        for (const std::string& warning : warnings) messages->line("Warning: " + warning);
+    // The server, libcurl or a proxy may quote what is sent in a message, in any form it was sent in.
+    rememberSentCredentials(credentials);
     server = std::make_unique<Server>(url.base(false), credentials.user, credentials.password, kProductVersion);
     // A name the server cannot be asked about is the user's to mend, not a failure of the lookup.
     const std::string spacePath = spaceApiPath(*server, project(), space());
@@ -49,8 +54,7 @@ void SpaceSession::connect() {
     } catch (const ErrorBase& error) {
         server.reset();
         throw ErrorBase("Unable to access \"%s\" space in \"%s\" project at Vorlandix (%s) with specified credentials. %s",
-                        space().c_str(), project().c_str(), url.base(false).c_str(),
-                        shownText(error.message().text()).c_str());
+                        space().c_str(), project().c_str(), url.base(false).c_str(), error.message().text().c_str());
     }
 }
 

@@ -10,6 +10,7 @@
 namespace zol {
 
 class Config;
+class Messages;
 class Server;
 
 // Made from the command line's URL resolved against the configured default. For http and https
@@ -17,7 +18,8 @@ class Server;
 // and sends nothing.
 class SpaceSession {
 public:
-    SpaceSession(Config& configuration, const std::string& urlText, bool dry);
+    // Warnings of the connection (a .netrc that cannot be read) go to `messages` when given.
+    SpaceSession(Config& configuration, const std::string& urlText, bool dry, Messages* messages = nullptr);
     ~SpaceSession();
     SpaceSession(const SpaceSession&) = delete;
     SpaceSession& operator=(const SpaceSession&) = delete;
@@ -37,6 +39,7 @@ public:
     Config* configuration;
     Url url;
     bool dry;
+    Messages* messages;
     std::unique_ptr<Server> server;
     std::string spaceJson;
 };

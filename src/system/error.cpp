@@ -1,7 +1,7 @@
-// Formatting of error texts: printf-style, addresses masked, cut at 511 characters.
+// Formatting of error texts: printf-style, secrets and addresses masked, cut at 511 characters.
 #include "system/error.h"
 
-#include "credentials/url_credentials.h"
+#include "credentials/run_secrets.h"
 #include "system/text.h"
 
 #include <cstdarg>
@@ -34,9 +34,10 @@ ErrorBase::ErrorBase(const char* format, ...) {
 #pragma GCC diagnostic pop
     va_end(args);
     text.resize(std::char_traits<char>::length(text.c_str()));  // up to a NUL byte an argument held
-    // The whole text is masked before the cut: a cut inside an address's credentials would leave
-    // a piece of its password that masking no longer recognises.
-    message_.setText(std::string(utf8Head(maskUrlCredentials(text), kMaxTextLength)));
+    // Every error text is shown or stored somewhere, and may quote an address, libcurl's or the
+    // server's words. It is masked whole before the cut: a cut inside a secret would leave a piece
+    // of it that masking no longer recognises.
+    message_.setText(std::string(utf8Head(shownText(text), kMaxTextLength)));
 }
 
 const char* ErrorBase::what() const noexcept {

@@ -28,6 +28,12 @@ bool isValidUtf8(std::string_view text);
 // into the text: a text of many lines is read without a copy of each.
 bool takeLine(std::string_view& rest, std::string_view& line);
 
+// The text without a UTF-8 byte-order mark at its start (editors put one before the first line).
+inline std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 // Passes over a UTF-8 byte-order mark at the stream's read position: editors put one before
 // the first line, and it is no part of that line. Anything else stays to be read.
 void skipByteOrderMark(std::istream& in);

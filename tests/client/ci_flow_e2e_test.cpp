@@ -4,6 +4,7 @@
 #include "support/fake_server.h"
 #include "support/git_repo.h"
 #include "support/run_program.h"
+#include "support/secret_search.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/json.hpp>
@@ -177,6 +178,47 @@ TEST_F(CIFlow, TokenOfTheGitRemoteShowsNowhere) {
         EXPECT_EQ(sent.find("TOKEN"), std::string::npos) << sent;
     }
     EXPECT_EQ(vxtest::readFile(work / ".vorlandix").find("TOKEN"), std::string::npos);
+}
+
+// On Jenkins the workspace is the checkout: a .vorlandix committed to the repository under test
+// (a pull request from a fork may bring one) keeps its project and space, but the job's token goes
+// to the server the user configured, never to the one the file names. A file the build made
+// itself, which the repository does not track, still decides.
+TEST_F(CIFlow, WorkspaceFileOfTheRepositoryDoesNotChooseTheServer) {
+    vxtest::FakeServer elsewhere;
+    for (vxtest::FakeServer* server : {&fake, &elsewhere}) {
+        server->on("GET", "/api/projects/proj/spaces/team", Answer::json(200, R"({"id":12})"));
+        server->on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+        server->on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+    }
+    vxtest::GitRepo repo{work, home};
+    repo.commit(".vorlandix", "remote.domain=" + elsewhere.url() + "\nremote.project=proj\nremote.space=team\n",
+                "Settings");
+    dir.write("home/vorlandix/config", "remote.domain=" + fake.url() + "\n");
+    std::vector<std::string> env = vxtest::gitEnvironment(home);
+    env.erase(env.begin(), env.begin() + 2);  // HOME and PATH come from the sandbox
+    env.insert(env.end(), {"JENKINS_URL=https://ci.example/", "BUILD_URL=https://ci.example/job/7/", "BUILD_NUMBER=7",
+                           "WORKSPACE=" + work.string(), "VORLANDIX_TOKEN=ci-bot:JobToken77"});
+
+    ProgramResult result = runIn(VX_CLIENT_BINARY, {"push", kExamples + "gtest.xml"}, env);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Warning: The workspace file \"" + (work / ".vorlandix").string() +
+                              "\" is part of the checked-out repository: the server and credentials it names are "
+                              "not used.\n"),
+              0u)
+        << result.out;
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    ASSERT_TRUE(fake.findRequest("GET", "/api/projects/proj/spaces/team"));
+    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")), "ci-bot:JobToken77");
+
+    // No longer tracked, the file is the build's own again.
+    repo.git({"rm", "--cached", "-q", ".vorlandix"});
+    fake.clearRequests();
+    result = runIn(VX_CLIENT_BINARY, {"push", kExamples + "gtest.xml"}, env);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Warning:"), std::string::npos) << result.out;
+    EXPECT_EQ(fake.requestCount(), 0u);
+    EXPECT_TRUE(elsewhere.findRequest("GET", "/api/projects/proj/spaces/team"));
 }
 
 // Outside CI the same command only stores the server: no build, no request.

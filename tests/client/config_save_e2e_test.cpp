@@ -190,3 +190,42 @@ TEST_F(ConfigSave, RootSaveKeepsTheUsersFileTheirs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A password is saved only where its owner alone may read it: a configuration file others could
+// read becomes the owner's alone, and the user is told; one that is already, or gets no password,
+// keeps its mode.
+TEST_F(ConfigSave, PasswordIsSavedWhereOnlyItsOwnerReadsIt) {
+    const std::string note =
+        "Note: The configuration file \"" + configFile.string() +
+        "\" holds a password: it is now readable and writable by its owner only.\n";
+    const struct {
+        const char* name;
+        unsigned mode;  // 0: no file yet
+        const char* url;
+        unsigned saved;
+        bool noted;
+    } cases[] = {
+        {"password_into_a_readable_file", 0644, "https://admin:SecretA1@h.example/p/s", 0600, true},
+        {"token_into_a_group_readable_file", 0640, "https://TOKEN42abc@h.example/p/s", 0600, true},
+        {"password_into_a_private_file", 0600, "https://admin:SecretA1@h.example/p/s", 0600, false},
+        {"password_into_a_new_file", 0, "https://admin:SecretA1@h.example/p/s", 0600, false},
+        {"no_password", 0644, "https://h.example/p/s", 0644, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(configFile);
+        if (c.mode != 0) {
+            dir.write(fs::relative(configFile, dir.path()).string(), "remote.space=s\n");
+            ASSERT_EQ(::chmod(configFile.c_str(), c.mode), 0);
+        }
+        const ProgramResult result = run({"config", "url", c.url});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out.find(note) != std::string::npos, c.noted) << result.out;
+        EXPECT_EQ(statusOf(configFile).st_mode & 07777, c.saved);
+        EXPECT_NE(vxtest::readFile(configFile).find("remote.domain="), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -217,7 +218,7 @@ TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
         "+https://u:S3cretPw@host/f.txt",
         "notes.txt{https://m:S3cretPw@h/}",
         kExamples + "gtest.xml{https://x:S3cretPw@h/src}",
-        "bob:S3cretPw@h.example/p/s",
+        "bob:S3cretPw@h.example/proj/s",
         "//user:S3cretPw@h.example/x",
         "https://bob:pw?S3cretPw@h.example/p/s",
     };
@@ -228,7 +229,7 @@ TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     for (const char* line : {"Gathering \"svn:https://********@127.0.0.1:1/svn\" repo stats...",
                              "Error: non-existing result file \"https://********@host/f.txt\" specified!",
-                             "Error: non-existing result file \"********@h.example/p/s\" specified!"})
+                             "Error: non-existing result file \"********@h.example/proj/s\" specified!"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
     ASSERT_TRUE(upload);
@@ -311,6 +312,19 @@ TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
     }
 }
 
+// A .netrc that is a FIFO once held the push for ever: it is named, and the push goes on as without one.
+TEST_F(CredentialsStayHome, NetrcThatIsAFifoIsNamedAndPassedOver) {
+    ASSERT_EQ(::mkfifo((home / ".netrc").c_str(), 0600), 0);
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("", "")});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Warning: The .netrc file \"" + (home / ".netrc").string() +
+                              "\" is not read: it is not a regular file.\n"),
+              0u)
+        << result.out;
+    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")),
+              std::string(::getpwuid(::geteuid())->pw_name) + ":");
+}
+
 // With a shared home, another user could point the push, and the token with it, at their host.
 TEST_F(CredentialsStayHome, ConfigurationFileOthersMayWriteIsNotRead) {
     const fs::path file = dir.write("home/vorlandix/config", "remote.domain=http://other.example\n"
@@ -374,32 +388,103 @@ TEST_F(CredentialsStayHome, ProxyPasswordNeverShowsInLibcurlsMessages) {
     }
 }
 
-// A server that echoes the password it refuses gets nothing of it printed: the password goes
-// only into the Authorization header, where it was sent.
-TEST_F(CredentialsStayHome, PasswordEchoedByTheServerIsNotPrinted) {
+// A server that echoes the credentials it refuses gets nothing of them printed, in none of the
+// forms the client sent them in: the password, and a user name that is a token, go only into the
+// Authorization header, where they were sent.
+TEST_F(CredentialsStayHome, CredentialsEchoedByTheServerAreNotPrinted) {
     const std::string space = "/api/projects/proj/spaces/team";
     struct {
         const char* name;
-        Answer answer;
+        std::optional<Answer> answer;  // none: the request echoed
         std::string url;
         std::vector<std::string> env;
+        std::string secret;
         const char* printed;
     } cases[] = {
         {"json_message", Answer::json(401, R"({"message":"wrong password S3cretPw for u"})"), spaceUrl("", "u:S3cretPw@"),
-         {}, "HTTP GET failed: [401] wrong password ******** for u"},
+         {}, kSecret, "HTTP GET failed: [401] wrong password ******** for u"},
         {"text_body", Answer::withStatus(401, "denied: bot:S3cretPw\n", "text/plain"), spaceUrl("", ""),
-         {"VORLANDIX_TOKEN=bot:S3cretPw"}, "HTTP GET failed: [401] denied: bot:********"},
+         {"VORLANDIX_TOKEN=bot:S3cretPw"}, kSecret, "HTTP GET failed: [401] denied: ********:********"},
+        {"token_as_user", std::nullopt, spaceUrl("", ""), {"VORLANDIX_TOKEN=tok_9f8e7d6c5b4a3210"},
+         "tok_9f8e7d6c5b4a3210", "HTTP GET failed: [401] Unknown user ********: (********%3A) from \"Basic ********\""},
+        {"url_user_alone", std::nullopt, spaceUrl("", "TOKENASUSER42@"), {}, "TOKENASUSER42",
+         "HTTP GET failed: [401] Unknown user ********: (********%3A) from \"Basic ********\""},
+        {"basic_header", std::nullopt, spaceUrl("", "bob:URLPASS77@"), {}, "URLPASS77",
+         "HTTP GET failed: [401] Unknown user ******** (********) from \"Basic ********\""},
+        {"short_password", std::nullopt, spaceUrl("", "bob:abc@"), {}, "abc",
+         "HTTP GET failed: [401] Unknown user ******** (********) from \"Basic ********\""},
+        {"escaped_password", std::nullopt, spaceUrl("", ""), {"VORLANDIX_TOKEN=bot:Pa ss/7f?x"}, "Pa ss/7f?x",
+         "HTTP GET failed: [401] Unknown user ********:******** (********%3A********) from \"Basic ********\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fake.on("GET", space, c.answer);
+        if (c.answer) fake.on("GET", space, *c.answer);
+        else fake.on("GET", space, [](const vxtest::RecordedRequest& request) { return Answer::echo(401, request); });
         fake.clearRequests();
         const ProgramResult result = run({"push", kExamples + "gtest.xml", c.url}, c.env);
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.printed), std::string::npos) << result.err;
-        EXPECT_THAT(vxtest::placesHoldingSecret(kSecret, result, fake, {home, tmp, work}),
+        EXPECT_THAT(vxtest::placesHoldingSecret(c.secret, result, fake, {home, tmp, work}),
                     testing::ElementsAre("GET " + space + " header Authorization"));
     }
+}
+
+// Each word given is one address reading: a password holding a blank is masked whole in the
+// recorded command line, in the messages and comments that quote the word, and in what the
+// server is sent.
+TEST_F(CredentialsStayHome, PasswordWithABlankIsMaskedWhole) {
+    const std::string password = "Kxq7 Wvz9";
+    std::vector<std::string> arguments = {"push",
+                                          "--repo",
+                                          "git:https://bob:" + password + "@h.example/r.git",
+                                          "--build-url",
+                                          "https://ci:" + password + "@ci.example/b/1",
+                                          kExamples + "gtest.xml",
+                                          "+https://bob:" + password + "@h.example/f.txt",
+                                          spaceUrl("?start#b1")};
+    const ProgramResult result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    for (const char* line : {"Gathering \"git:https://********@h.example/r.git\" repo stats...",
+                             "Error: non-existing result file \"https://********@h.example/f.txt\" specified!"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
+    ASSERT_TRUE(upload);
+    vxtest::UploadedReport report;
+    vxtest::readUploaded(upload->body, report);
+    const std::string tree = vxtest::reportTree(report.root);
+    for (const char* recorded : {"\"+https://********@h.example/f.txt\"", "--repo=\"git:https://********@h.example/r.git\"",
+                                 "--build-url=\"https://********@ci.example/b/1\""})
+        EXPECT_NE(tree.find(recorded), std::string::npos) << recorded << "\n" << tree;
+    EXPECT_THAT(report.errorComments,
+                testing::Contains("Non-existing result file \"https://********@h.example/f.txt\" specified!"));
+    for (const char* piece : {"Kxq7", "Wvz9"}) expectSecretNowhere(piece, result);
+
+    // The same push kept as a file.
+    arguments.insert(arguments.begin() + 1, "--dry");
+    const ProgramResult dry = run(arguments);
+    ASSERT_EQ(dry.status, 0) << dry.out << dry.err;
+    for (const char* piece : {"Kxq7", "Wvz9"}) expectSecretNowhere(piece, dry);
+}
+
+// While a push waits for the server, every user of the machine may read its command line: the
+// passwords and tokens in it show as '*', and the push sends what was given all the same.
+TEST_F(CredentialsStayHome, CommandLineShowsNoSecretWhileThePushRuns) {
+    fake.on("GET", "/api/projects/proj/spaces/team", Answer::stall());
+    const std::vector<std::string> arguments = {
+        "push", "--build-url=https://ci:BuildPw42@ci.example/b/1", "VORLANDIX_TOKEN=TokenOnly77", kExamples + "gtest.xml",
+        "http://alice:ArgvSecret5@" + hostAndPort() + "/proj/team"};
+    vxtest::StartedProgram push = startIn(VX_CLIENT_BINARY, arguments);
+    ASSERT_TRUE(push.runningWhen([&] { return fake.requestCount() > 0; }));
+    const std::string commandLine = vxtest::runningCommandLine(push.pid());
+    fake.releaseStalls();
+    const ProgramResult result = push.wait();
+    EXPECT_NE(commandLine.find("http://alice:***********@127.0.0.1:"), std::string::npos) << commandLine;
+    EXPECT_NE(commandLine.find(" VORLANDIX_TOKEN=*********** "), std::string::npos) << commandLine;
+    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")), "alice:ArgvSecret5");
+    for (const char* secret : {"BuildPw42", "TokenOnly77"})
+        vxtest::expectSecretNowhere(secret, result, fake, {home, tmp, work}, commandLine);
+    EXPECT_THAT(vxtest::placesHoldingSecret("ArgvSecret5", result, fake, {home, tmp, work}, commandLine),
+                testing::ElementsAre("GET /api/projects/proj/spaces/team header Authorization"));
 }
 
 TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
@@ -420,7 +505,7 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
          "The result set name \"%252E%252E\" cannot be used"},
         {"http://u:p@" + hostAndPort() + "/proj/../team", {}, "The space name \"../team\" cannot be used"},
         {"http://u:p@" + hostAndPort() + "/proj/team/%2e%2e", {}, "The space name \"team/%2e%2e\" cannot be used"},
-        {"http://u:p@" + hostAndPort() + "/p%2F..%2F..%2Fx/team", {}, "The project name \"p%2F..%2F..%2Fx\" cannot be used"},
+        {"http://u:p@" + hostAndPort() + "/pr%2F..%2F..%2Fx/team", {}, "The project name \"pr%2F..%2F..%2Fx\" cannot be used"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

@@ -1,12 +1,16 @@
 #include "config/config.h"
 
+#include "support/heap_peak.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
+#include "support/user_groups.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -169,6 +173,12 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         {"[x=y]\nk=v\n", {{"[x", "y]"}, {"k", "v"}}},
         // A byte-order mark from a Windows editor is no part of the first line.
         {"\xEF\xBB\xBF[remote]\r\ndomain=h\r\n", {{"remote.domain", "h"}}},
+        // A key given again keeps its last value, also where two sections spell it, and a
+        // section may be started again.
+        {"[a]\nb.c=1\n[a.b]\nc=2\n", {{"a.b.c", "2"}}},
+        {"[a.b]\nc=2\n[a]\nb.c=1\n", {{"a.b.c", "1"}}},
+        {"[s]\nk=1\n[t]\nk=2\n[s]\nk=3\n[]\ns.k=4\n[t]\nk=5\n", {{"s.k", "4"}, {"t.k", "5"}}},
+        {"k=1\n[s]\nk=2\n[]\nk=3\n", {{"k", "3"}, {"s.k", "2"}}},
     };
     for (const auto& c : cases) {
         writeUserFile(c.file);
@@ -180,6 +190,52 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
         EXPECT_EQ(again, read) << c.file;
     }
+}
+
+// A long section name over many lines, and a long value, are held about as often as the file.
+TEST_F(ConfigTest, ReadingHoldsTheFileAFewTimesAtMost) {
+    if (!vxtest::HeapPeak::available()) GTEST_SKIP() << "heap counting needs a sanitizer build";
+    std::string section = "[" + std::string(32 * 1024, 's') + "]\n";
+    for (int i = 0; i < 4000; ++i) section += "k=v\n";
+    const std::string value(8u << 20, 'v');
+    for (const std::string& file : {section, "k=" + value + "\n", "k=\"" + value + "\"\n"}) {
+        writeUserFile(file);
+        zol::ConfigValues read;
+        std::size_t peak = 0;
+        {
+            const vxtest::HeapPeak heap;
+            ASSERT_TRUE(zol::readConfigFile(userFile().string(), read));
+            peak = heap.bytes();
+        }
+        EXPECT_EQ(read.size(), 1u);
+        EXPECT_LE(peak, 3 * file.size()) << file.substr(0, 20);
+    }
+}
+
+// Many different keys under one long section name would each hold that name again once written
+// out whole: past a bound far above real use, the file is refused with a warning instead.
+TEST_F(ConfigTest, ALongSectionOverManyKeysIsNotReadPastItsBound) {
+    std::string file = "[" + std::string(32 * 1024, 's') + "]\n";
+    for (int i = 0; i < 1000; ++i) file += "k" + std::to_string(i) + "=v\n";
+    writeUserFile(file);
+    zol::ConfigValues read;
+    std::vector<std::string> warnings;
+    std::size_t peak = 0;
+    {
+        const vxtest::HeapPeak heap;
+        EXPECT_FALSE(zol::readConfigFile(userFile().string(), read, false, &warnings));
+        peak = heap.bytes();
+    }
+    EXPECT_TRUE(read.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "The configuration file \"" + userFile().string() +
+                               "\" is not read: its keys, written out whole, would take more than 16777216 bytes.");
+    if (vxtest::HeapPeak::available()) EXPECT_LE(peak, 8 * file.size());  // written out whole: 800 times
+
+    // The same section over a few keys is read as ever.
+    writeUserFile("[" + std::string(32 * 1024, 's') + "]\nk1=v\nk2=w\n");
+    EXPECT_TRUE(zol::readConfigFile(userFile().string(), read, false, &warnings));
+    EXPECT_EQ(read.size(), 2u);
 }
 
 TEST_F(ConfigTest, MalformedFileIsIgnoredAsAWhole) {
@@ -369,64 +425,115 @@ TEST_F(ConfigTest, MissingWorkspaceLeavesTheUserFileInCharge) {
     EXPECT_EQ(config.get("ci.build"), "5");
 }
 
-// A file another user may have written must not point the push, and its credentials, at their
-// host: a file every user may write is never read, nor, unless we are root, a file of another
-// user than root. The fallback and workspace files lie in folders others may write to: only our
-// own file is read there. Each refused file is named in a warning, and the run goes on without it.
+// A file another user may have written, or could have put in its place, must not point the push,
+// and its credentials, at their host: a file every user may write is never read, nor, unless we
+// are root, a file of another user than root, nor a file its group may write unless that group
+// is its owner's alone, nor a file in a folder others (or such a group) may write that has no
+// sticky bit; as root, another user's file in a folder others may write at all is not read. The
+// fallback and workspace files lie in folders others may write to: only our own file is read
+// there. Each refused file is named in a warning, the run goes on without it, and nothing is
+// saved into it.
 TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
     enum Which { user_file, fallback, workspace };
     enum Owner { self, root, other };
-    enum Refusal { none, everyone_writes, another_user };
+    // The group of the file or its folder: the one it gets as it is made (the runner's for the
+    // file), one that is its owner's alone, or one other users belong to.
+    enum Group { as_made, own_group, shared_group };
+    enum Refusal {
+        none,
+        everyone_writes,
+        another_user,
+        group_writes,
+        folder_everyone_writes,
+        folder_group_writes,
+        another_user_in_open_folder,
+    };
     const struct {
         Which which;
         Owner owner;
         unsigned mode;
+        Group group;
+        unsigned folderMode;  // 0: the folder as it is made
+        Group folderGroup;
         bool asRoot;  // else as an ordinary user
         Refusal refusal;
     } cases[] = {
-        {user_file, self, 0600, false, none},
-        {user_file, self, 0644, false, none},
-        {user_file, self, 0620, false, none},
-        {user_file, self, 0666, false, everyone_writes},
-        {user_file, root, 0644, false, none},
-        {user_file, root, 0666, false, everyone_writes},
-        {user_file, other, 0644, false, another_user},
-        {user_file, other, 0600, false, another_user},  // unreadable to us, and named all the same
-        {user_file, other, 0620, false, another_user},
-        {user_file, other, 0666, false, everyone_writes},
-        {user_file, other, 0644, true, none},
-        {user_file, other, 0666, true, everyone_writes},
-        {user_file, self, 0666, true, everyone_writes},
-        {fallback, self, 0644, false, none},
-        {fallback, self, 0620, false, none},
-        {fallback, self, 0666, false, everyone_writes},
-        {fallback, root, 0644, false, another_user},
-        {fallback, other, 0644, false, another_user},
-        {fallback, other, 0600, false, another_user},
-        {fallback, other, 0644, true, another_user},
-        {fallback, self, 0666, true, everyone_writes},
-        {workspace, self, 0600, false, none},
-        {workspace, self, 0620, false, none},
-        {workspace, self, 0666, false, everyone_writes},
-        {workspace, root, 0644, false, another_user},
-        {workspace, other, 0644, false, another_user},
-        {workspace, other, 0666, false, everyone_writes},
-        {workspace, other, 0644, true, another_user},
-        {workspace, self, 0666, true, everyone_writes},
+        {user_file, self, 0600, as_made, 0, as_made, false, none},
+        {user_file, self, 0644, as_made, 0, as_made, false, none},
+        {user_file, self, 0620, shared_group, 0, as_made, false, group_writes},
+        {user_file, self, 0664, own_group, 0, as_made, true, none},
+        {user_file, self, 0664, shared_group, 0, as_made, true, group_writes},
+        {user_file, self, 0666, as_made, 0, as_made, false, everyone_writes},
+        {user_file, root, 0644, as_made, 0, as_made, false, none},
+        {user_file, root, 0666, as_made, 0, as_made, false, everyone_writes},
+        {user_file, other, 0644, as_made, 0, as_made, false, another_user},
+        {user_file, other, 0600, as_made, 0, as_made, false, another_user},  // unreadable to us, and named all the same
+        {user_file, other, 0620, as_made, 0, as_made, false, another_user},
+        {user_file, other, 0666, as_made, 0, as_made, false, everyone_writes},
+        {user_file, other, 0644, as_made, 0, as_made, true, none},
+        {user_file, other, 0666, as_made, 0, as_made, true, everyone_writes},
+        {user_file, self, 0666, as_made, 0, as_made, true, everyone_writes},
+        {user_file, self, 0644, as_made, 0777, as_made, false, folder_everyone_writes},
+        {user_file, self, 0644, as_made, 01777, as_made, false, none},
+        {user_file, self, 0644, as_made, 0777, as_made, true, folder_everyone_writes},
+        {user_file, self, 0644, as_made, 0775, shared_group, false, folder_group_writes},
+        {user_file, self, 0644, as_made, 0775, own_group, true, none},
+        {user_file, other, 0644, as_made, 01777, as_made, true, another_user_in_open_folder},
+        {user_file, other, 0644, as_made, 0775, shared_group, true, another_user_in_open_folder},
+        {fallback, self, 0644, as_made, 0, as_made, false, none},
+        {fallback, self, 0620, shared_group, 0, as_made, false, group_writes},
+        {fallback, self, 0666, as_made, 0, as_made, false, everyone_writes},
+        {fallback, root, 0644, as_made, 0, as_made, false, another_user},
+        {fallback, other, 0644, as_made, 0, as_made, false, another_user},
+        {fallback, other, 0600, as_made, 0, as_made, false, another_user},
+        {fallback, other, 0644, as_made, 0, as_made, true, another_user},
+        {fallback, self, 0666, as_made, 0, as_made, true, everyone_writes},
+        {fallback, self, 0644, as_made, 01777, as_made, false, none},
+        {fallback, self, 0644, as_made, 0777, as_made, false, folder_everyone_writes},
+        {workspace, self, 0600, as_made, 0, as_made, false, none},
+        {workspace, self, 0620, shared_group, 0, as_made, false, group_writes},
+        {workspace, self, 0660, own_group, 0, as_made, true, none},
+        {workspace, self, 0666, as_made, 0, as_made, false, everyone_writes},
+        {workspace, root, 0644, as_made, 0, as_made, false, another_user},
+        {workspace, other, 0644, as_made, 0, as_made, false, another_user},
+        {workspace, other, 0666, as_made, 0, as_made, false, everyone_writes},
+        {workspace, other, 0644, as_made, 0, as_made, true, another_user},
+        {workspace, self, 0666, as_made, 0, as_made, true, everyone_writes},
+        {workspace, self, 0644, as_made, 0777, as_made, false, folder_everyone_writes},
+        {workspace, self, 0644, as_made, 01777, as_made, false, none},
     };
     constexpr uid_t kOtherUser = 4321;
     const bool testsRunAsRoot = ::geteuid() == 0;
-    int skipped = 0;
+    std::vector<std::string> skipped;
     for (const auto& c : cases) {
         const fs::path file = c.which == user_file ? userFile() : c.which == fallback ? fallbackFile()
                                                                                      : dir_.path() / "ws/.vorlandix";
+        const fs::path folder = file.parent_path();
         static const char* const kOwners[] = {"our own", "root's", "another user's"};
+        static const char* const kGroups[] = {"", " of its owner's own group", " of a group shared with others"};
         std::ostringstream trace;
-        trace << kOwners[c.owner] << ' ' << file << " of mode " << std::oct << c.mode << (c.asRoot ? " as root" : "");
+        trace << kOwners[c.owner] << ' ' << file << " of mode " << std::oct << c.mode << kGroups[c.group];
+        if (c.folderMode != 0) trace << " in a folder of mode " << c.folderMode << kGroups[c.folderGroup];
+        trace << (c.asRoot ? " as root" : "");
         SCOPED_TRACE(trace.str());
         // Only root makes files of other users, and runs as root and as another user.
         if (!testsRunAsRoot && (c.owner != self || c.asRoot)) {
-            ++skipped;
+            skipped.push_back(trace.str() + ": needs root to make files of other users and to run as root");
+            continue;
+        }
+        const uid_t runner = c.asRoot ? 0 : vxtest::unprivilegedUser();
+        const gid_t runnerGroup = c.asRoot ? 0 : vxtest::unprivilegedGroup();
+        const uid_t owner = c.owner == self ? runner : c.owner == root ? 0 : kOtherUser;
+        const uid_t folderOwner = c.which == user_file ? ::geteuid() : runner;
+        const auto groupFor = [](Group group, uid_t user, gid_t made) -> std::optional<gid_t> {
+            if (group == own_group) return vxtest::groupOfItsOwn(user);
+            if (group == shared_group) return vxtest::groupSharedWithOthers(user);
+            return made;
+        };
+        const std::optional<gid_t> fileGroup = groupFor(c.group, owner, c.owner == self ? runnerGroup : owner);
+        const std::optional<gid_t> folderGroup = groupFor(c.folderGroup, folderOwner, folderOwner == 0 ? 0 : runnerGroup);
+        if (!fileGroup || !folderGroup) {
+            skipped.push_back(trace.str() + ": the user database has no such group");
             continue;
         }
         fs::remove_all(home());
@@ -437,19 +544,27 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
         if (c.which == fallback) dir_.write("home/.config", "a file where the folder should be");
         else writeUserFile("");
         dir_.write(fs::relative(file, dir_.path()).string(), "remote.space=planted\n");
-        const uid_t runner = c.asRoot ? 0 : vxtest::unprivilegedUser();
-        const gid_t group = c.asRoot ? 0 : vxtest::unprivilegedGroup();
-        const uid_t owner = c.owner == self ? runner : c.owner == root ? 0 : kOtherUser;
-        ASSERT_EQ(::chown(file.c_str(), owner, c.owner == self ? group : owner), 0);
+        ASSERT_EQ(::chown(file.c_str(), owner, *fileGroup), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-        // Our folders must not be what keeps a file out.
-        for (const fs::path& folder : {tmp(), dir_.path() / "ws"}) ASSERT_EQ(::chown(folder.c_str(), runner, group), 0);
+        // Our folders must not be what keeps a file out, unless the case says so.
+        for (const fs::path& made : {tmp(), dir_.path() / "ws"}) ASSERT_EQ(::chown(made.c_str(), runner, runnerGroup), 0);
+        if (c.folderMode != 0) {
+            ASSERT_EQ(::chown(folder.c_str(), folderOwner, *folderGroup), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        }
 
+        const std::map<Refusal, std::string> reasons = {
+            {everyone_writes, "every user may write to it"},
+            {another_user, "it belongs to another user"},
+            {group_writes, "other members of its group may write to it"},
+            {folder_everyone_writes, "every user may write to its folder \"" + folder.string() + "\""},
+            {folder_group_writes, "other members of the group of its folder \"" + folder.string() + "\" may write to that folder"},
+            {another_user_in_open_folder, "it belongs to another user and lies in a folder others may write to"},
+        };
         const std::vector<std::string> warnings =
             c.refusal == none ? std::vector<std::string>{}
-                              : std::vector<std::string>{"The configuration file \"" + file.string() + "\" is not read: " +
-                                                         (c.refusal == everyone_writes ? "every user may write to it."
-                                                                                       : "it belongs to another user.")};
+                              : std::vector<std::string>{"The configuration file \"" + file.string() +
+                                                         "\" is not read: " + reasons.at(c.refusal) + "."};
         const auto check = [&] {
             zol::Config config(c.which == workspace ? ciRecord(dir_.path() / "ws", "https://ci/b/7") : nullptr);
             EXPECT_EQ(config.get("space"), c.refusal == none ? "planted" : "");
@@ -459,7 +574,7 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
             if (c.refusal != none && config.filePath == file.string()) {
                 std::string reason;
                 EXPECT_EQ(config.save(&reason), zol::SaveResult::failed);
-                EXPECT_EQ(reason, c.refusal == everyone_writes ? "every user may write to it" : "it belongs to another user");
+                EXPECT_EQ(reason, reasons.at(c.refusal));
             }
         };
         if (c.asRoot) check();
@@ -467,8 +582,13 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
         if (c.refusal != none) {
             EXPECT_EQ(vxtest::readFile(file), "remote.space=planted\n");
         }
+        ::chmod(folder.c_str(), 0755);
     }
-    if (skipped != 0) GTEST_SKIP() << skipped << " cases need root to make files of other users and to run as root";
+    if (!skipped.empty()) {
+        std::string reasons;
+        for (const std::string& reason : skipped) reasons += "\n  " + reason;
+        GTEST_SKIP() << skipped.size() << " cases skipped:" << reasons;
+    }
 }
 
 // The save replaces the file by a rename, which the folder allows whatever the file's mode; a

@@ -18,7 +18,12 @@ TEST(RunSecrets, EveryOccurrenceOfEverySecretIsMasked) {
     } cases[] = {
         {"none", {}, "login pw12 failed", "login pw12 failed"},
         {"repeated", {"pw12"}, "pw12 [pw12] pw12", "******** [********] ********"},
-        {"too_short", {"", "p", "abc"}, "p abc: nothing hidden", "p abc: nothing hidden"},
+        // A short secret only where it stands as a whole word, so ordinary words keep their letters.
+        {"short_as_words", {"", "p", "abc"}, "p abc: 'abc' u:p@h", "******** ********: '********' u:********@h"},
+        {"short_inside_words", {"p", "abc"}, "pop abcd xabc abc_1 abc9 ab-c", "pop abcd xabc abc_1 abc9 ab-c"},
+        {"short_beside_its_own_characters", {"a-b", "x.y"}, "a-b-c x.y.z -a-b x.y", "a-b-c x.y.z -a-b ********"},
+        {"short_beside_other_letters", {"pw"}, "pw\xc3\xa9 \xc3\xa9pw pw", "pw\xc3\xa9 \xc3\xa9pw ********"},
+        {"short_inside_a_long_one", {"abc", "xabcx"}, "xabcx abc", "******** ********"},
         {"overlapping", {"abcd", "cdef"}, "x abcdef x", "x ******** x"},
         {"overlapping_reversed", {"cdef", "abcd"}, "x abcdef x", "x ******** x"},
         {"inside_another", {"cret", "secret"}, "secret and cret", "******** and ********"},
@@ -26,6 +31,9 @@ TEST(RunSecrets, EveryOccurrenceOfEverySecretIsMasked) {
         {"overlapping_itself", {"abab"}, "ababab-abab", "********-********"},
         {"touching", {"pw12"}, "pw12pw12 pw12", "******** ********"},
         {"whole_text", {"p/s#?x y"}, "p/s#?x y", "********"},
+        {"many_sharing_beginnings", {"abcdef", "bcdx", "cdefgh", "abcdefgh1"}, "abcdefgh abcdx bcdefgh1",
+         "******** a******** b********1"},
+        {"suffix_of_another", {"secret-token", "token"}, "my-token secret-tokens", "my-******** ********s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,6 +41,19 @@ TEST(RunSecrets, EveryOccurrenceOfEverySecretIsMasked) {
         for (const std::string& secret : c.secrets) registry.remember(secret);
         EXPECT_EQ(registry.masked(c.text), c.masked);
     }
+}
+
+// Hundreds of secrets that share beginnings and endings, each found where it stands.
+TEST(RunSecrets, ManySecretsAreFoundInOnePass) {
+    zol::SecretRegistry registry;
+    std::string text, expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string secret = "tok" + std::to_string(i * 7919) + "end";
+        registry.remember(secret);
+        text += "<" + secret + "> tok" + std::to_string(i) + "x ";
+        expected += "<********> tok" + std::to_string(i) + "x ";
+    }
+    EXPECT_EQ(registry.masked(text), expected);
 }
 
 TEST(RunSecrets, HelperThreadsMaskWhileSecretsAreAdded) {
@@ -47,6 +68,36 @@ TEST(RunSecrets, HelperThreadsMaskWhileSecretsAreAdded) {
         });
     }
     for (std::thread& thread : threads) thread.join();
+}
+
+TEST(RunSecrets, FormsTheClientSendsASecretIn) {
+    EXPECT_EQ(zol::basicAuthorization({"bob", "URLPASS77"}), "Ym9iOlVSTFBBU1M3Nw==");
+    EXPECT_EQ(zol::basicAuthorization({"tok_9f8e7d6c5b4a3210", ""}), "dG9rXzlmOGU3ZDZjNWI0YTMyMTA6");
+    EXPECT_EQ(zol::basicAuthorization({"", "ab"}), "OmFi");
+    EXPECT_EQ(zol::percentEncoded("p@ss w/rd~-._"), "p%40ss%20w%2Frd~-._");
+
+    zol::rememberSentCredentials({"bob", "Pa ss@7f2", false});
+    zol::rememberSentCredentials({"TOKENASUSER42", "", true});
+    zol::rememberSentCredentials({"build-bot", "xyz", false});
+    EXPECT_EQ(zol::maskRunSecrets("Basic Ym9iOlBhIHNzQDdmMg== Pa%20ss%407f2 Pa ss@7f2 bob"),
+              "Basic ******** ******** ******** bob");
+    EXPECT_EQ(zol::maskRunSecrets("401 Unknown user TOKENASUSER42"), "401 Unknown user ********");
+    EXPECT_EQ(zol::maskRunSecrets("build-bot: xyz rejected (xyzzy)"), "build-bot: ******** rejected (xyzzy)");
+}
+
+// A word the user gave is one address reading, blanks and all: its credentials become secrets
+// of the run, and show masked whole wherever a text quotes them.
+TEST(RunSecrets, ArgumentsLendTheirCredentials) {
+    zol::rememberArgumentSecrets("+https://bob:Pass phrase@h/f.txt");
+    zol::rememberArgumentSecrets("git:https://al:Two words@h/r.git");
+    zol::rememberArgumentSecrets("report.xml");
+    zol::rememberArgumentSecrets("reader@h.example/x.xml");
+    EXPECT_EQ(zol::shownText("Error: non-existing result file \"https://bob:Pass phrase@h/f.txt\" specified!"),
+              "Error: non-existing result file \"https://********@h/f.txt\" specified!");
+    EXPECT_EQ(zol::shownText("repo Two words and Pass phrase"), "repo ******** and ********");
+    EXPECT_EQ(zol::shownText("report.xml by reader"), "report.xml by reader");
+    EXPECT_EQ(zol::shownArgument("git:https://al:Two words@h/r.git"), "git:https://********@h/r.git");
+    EXPECT_EQ(zol::shownArgument("+https://x:y z@h/f.txt"), "+https://********@h/f.txt");
 }
 
 TEST(RunSecrets, ShownTextMasksTheRunsSecretsAndAddressCredentials) {

@@ -228,6 +228,37 @@ TEST(FileReplacement, FilesTheUserMayNotReplace) {
     ::chmod(folder.c_str(), 0755);
 }
 
+// A file that is to hold a password ends up its owner's alone, however it is written: new,
+// replaced through a rename, or written in place in a folder that takes no new file.
+TEST(FileReplacement, OwnerOnlyFileIsMode0600OnEveryPath) {
+    vxtest::TempDir dir;
+    const fs::path folder = dir.path() / "locked";
+    const fs::path made = dir.path() / "made";
+    const fs::path replaced = dir.write("replaced", "old");
+    const fs::path inPlace = dir.write("locked/in-place", "old and longer");
+    for (const fs::path& file : {replaced, inPlace}) {
+        ASSERT_EQ(::chown(file.c_str(), vxtest::unprivilegedUser(), vxtest::unprivilegedGroup()), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    }
+    ASSERT_EQ(::chown(made.parent_path().c_str(), vxtest::unprivilegedUser(), vxtest::unprivilegedGroup()), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    zol::ReplaceOptions options;
+    options.ownerOnly = true;
+    const vxtest::ScopedUmask scoped(0);
+    vxtest::runUnprivileged(dir.path(), [&] {
+        for (const fs::path& file : {made, replaced, inPlace}) {
+            const zol::FileReplacement result = zol::replaceFileContent(file.string(), "new", options);
+            EXPECT_TRUE(result.done()) << file << ": " << result.reason;
+        }
+    });
+    for (const fs::path& file : {made, replaced, inPlace}) {
+        EXPECT_EQ(modeOf(file), 0600u) << file;
+        EXPECT_EQ(vxtest::readFile(file), "new") << file;
+    }
+    EXPECT_EQ(statusOf(replaced).st_uid, vxtest::unprivilegedUser());
+    ::chmod(folder.c_str(), 0755);
+}
+
 TEST(FileReplacement, FullDiskKeepsTheEarlierFile) {
     vxtest::TempDir dir;
     const fs::path folder = dir.path() / "small";

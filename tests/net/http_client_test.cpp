@@ -128,6 +128,36 @@ TEST_F(HttpClientTest, AnswerWithoutContentTypeEmptiesIt) {
     EXPECT_EQ(contentType, "");
 }
 
+// An answer that is no success is kept only up to its bound, whatever its size; a success is
+// kept whole unless the client was given a bound for it, past which it is an error.
+TEST_F(HttpClientTest, AnswersAreKeptUpToTheirBounds) {
+    const std::size_t bound = HTTPClient::kMaxErrorAnswerBytes;
+    std::string page = "<html>proxy error</html>";
+    while (page.size() < 4 * bound) page += "<p>filler " + std::to_string(page.size()) + "</p>\n";
+    for (const int status : {404, 500, 502}) {
+        server_.on("GET", "/page", Answer::withStatus(status, page, "text/html"));
+        HTTPClient client(server_.url(), "", "", -1);
+        const Result r = get(client, "/page");
+        EXPECT_EQ(r.status, status);
+        EXPECT_TRUE(r.body == page.substr(0, bound)) << status << ": " << r.body.size() << " bytes kept";
+    }
+
+    server_.on("GET", "/page", Answer::withStatus(200, page, "text/html"));
+    HTTPClient unbounded(server_.url(), "", "", -1);
+    EXPECT_TRUE(get(unbounded, "/page").body == page);
+    HTTPClient bounded(server_.url(), "", "", -1);
+    bounded.setSuccessAnswerLimit(static_cast<std::int64_t>(page.size()));
+    EXPECT_TRUE(get(bounded, "/page").body == page);
+    bounded.setSuccessAnswerLimit(static_cast<std::int64_t>(page.size()) - 1);
+    EXPECT_EQ(errorOf([&] { get(bounded, "/page"); }),
+              "Invalid server response - answer of " + std::to_string(page.size()) + " bytes, more than the " +
+                  std::to_string(page.size() - 1) + " expected.");
+    // The bound of a success is no bound of an error answer.
+    server_.on("GET", "/page", Answer::withStatus(500, page, "text/html"));
+    bounded.setSuccessAnswerLimit(10);
+    EXPECT_EQ(get(bounded, "/page").body.size(), bound);
+}
+
 struct RedirectCase {
     int status;
     bool keepsMethodAndBody;

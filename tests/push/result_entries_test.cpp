@@ -179,15 +179,17 @@ TEST_F(ResultEntries, ListFilesNestAndALoopIsReportedOnce) {
                             "ERROR: Recursive list file \"lists/b.lst\" specified!",
                             "ERROR: Non-existing result file \"missing-b.xml\" specified!",
                             "ERROR: Non-existing result file \"missing-a.xml\" specified!"}));
-    // A later entry reads the lists afresh: b -> a -> b loops once, and a is read twice from b.
+    // A later entry reads the lists afresh: b -> a -> b loops once, and a, named by b again, is
+    // not read again.
     process("@lists/b.lst");
     const std::vector<std::string> texts = issues();
-    ASSERT_EQ(texts.size(), 8u);
+    ASSERT_EQ(texts.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.end()),
               (std::vector<std::string>{"ERROR: Recursive list file \"lists/b.lst\" specified!",
                                         "ERROR: Non-existing result file \"missing-a.xml\" specified!",
-                                        "ERROR: Non-existing result file \"missing-b.xml\" specified!",
-                                        "ERROR: Non-existing result file \"missing-a.xml\" specified!"}));
+                                        "ERROR: Non-existing result file \"missing-b.xml\" specified!"}));
+    const std::string warning = "Warning: list file \"lists/a.lst\" specified again in \"lists/b.lst\"! It is read only once.\n";
+    EXPECT_TRUE(out.str().ends_with(warning)) << out.str();
 }
 
 // A chain of list files, each naming the next and a result file of its own; the last one
@@ -224,6 +226,92 @@ TEST_F(ResultEntries, ListFilesNestUpToTheDepthLimit) {
             EXPECT_EQ(issues(), std::vector<std::string>{"ERROR: List " + problem});
         }
     }
+}
+
+// A result file of one suite "s<n>" with one case.
+void writeResult(vxtest::TempDir& dir, std::size_t n) {
+    dir.write("r" + std::to_string(n) + ".xml",
+              "<testsuite name=\"s" + std::to_string(n) + "\"><testcase name=\"c\"/></testsuite>");
+}
+
+// Lists that each name the next one twice are each read once: the report holds the one case
+// the last one names, and each second naming is a warning that names both lists.
+TEST_F(ResultEntries, AListNamedTwiceIsReadOnce) {
+    const std::size_t lists = 10;
+    writeResult(dir, 0);
+    std::string warnings;
+    for (std::size_t i = 0; i < lists; ++i) {
+        const std::string self = "l" + std::to_string(i) + ".lst", next = "l" + std::to_string(i + 1) + ".lst";
+        dir.write(self, i + 1 < lists ? "@" + next + "\n@" + next + "\n" : "r0.xml\n");
+        // The deepest list names its next one again first.
+        if (i + 1 < lists)
+            warnings = "Warning: list file \"" + next + "\" specified again in \"" + self + "\"! It is read only once.\n" +
+                       warnings;
+    }
+    process("@l0.lst");
+    EXPECT_EQ(out.str(), warnings);
+    EXPECT_EQ(root.suites.objectCount(), 1u);
+    ASSERT_TRUE(root.suites.first("s0"));
+    EXPECT_EQ(root.suites.first("s0")->cases.objectCount(), 1u);
+    EXPECT_EQ(issues(), std::vector<std::string>{});
+}
+
+// Within one push a list file is read once by whatever name it is given (another spelling, a
+// symbolic or a hard link).
+TEST_F(ResultEntries, AListIsReadOncePerPushByAnyName) {
+    writeResult(dir, 0);
+    dir.write("a.lst", "r0.xml\n");
+    dir.write("self.lst", "@self.lst\n");
+    fs::create_symlink("a.lst", dir.path() / "linked.lst");
+    fs::create_hard_link(dir.path() / "a.lst", dir.path() / "hard.lst");
+    zol::Messages messages(std::cout);
+    zol::ResultEntries reader("", root, log, messages);
+    for (const char* entry : {"@a.lst", "@self.lst", "@./a.lst", "@linked.lst", "@hard.lst", "@self.lst"})
+        reader.process(entry);
+    EXPECT_EQ(out.str(), "Error: recursive list file \"self.lst\" specified!\n"
+                         "Warning: list file \"./a.lst\" specified again! It is read only once.\n"
+                         "Warning: list file \"linked.lst\" specified again! It is read only once.\n"
+                         "Warning: list file \"hard.lst\" specified again! It is read only once.\n"
+                         "Warning: list file \"self.lst\" specified again! It is read only once.\n");
+    EXPECT_EQ(root.suites.objectCount(), 1u);
+    EXPECT_EQ(log.str(), " " + path("r0.xml") + "\n");
+    EXPECT_EQ(issues(), std::vector<std::string>{"ERROR: Recursive list file \"self.lst\" specified!"});
+}
+
+// Past the push's bound on listed entries, each list file met is an error naming it; what was
+// gathered before and the entries of the push itself are still read.
+TEST_F(ResultEntries, ListedEntriesEndAtTheBound) {
+    for (std::size_t i = 0; i < 6; ++i) writeResult(dir, i);
+    dir.write("a.lst", "r0.xml\n# not an entry\n\nr1.xml\n@b.lst\n");
+    dir.write("b.lst", "r2.xml\nr3.xml\nr4.xml\n");
+    dir.write("c.lst", "r4.xml\n");
+    zol::Messages messages(std::cout);
+    zol::ResultEntries reader("", root, log, messages, 5);
+    for (const char* entry : {"@a.lst", "r5.xml", "@c.lst"}) reader.process(entry);
+    for (const char* kept : {"s0", "s1", "s2", "s3", "s5"}) EXPECT_TRUE(root.suites.first(kept)) << kept;
+    EXPECT_FALSE(root.suites.first("s4"));
+    EXPECT_EQ(out.str(),
+              "Error: list file \"b.lst\" specified past 5 listed entries in all! Its further entries are left out.\n"
+              "Error: list file \"c.lst\" specified past 5 listed entries in all! Its further entries are left out.\n");
+    EXPECT_EQ(issues().front(),
+              "ERROR: List file \"b.lst\" specified past 5 listed entries in all! Its further entries are left out.");
+}
+
+// A line whose references expand it past the bound is an error naming the list and the line;
+// the list's other entries are read.
+TEST_F(ResultEntries, AnEntryExpandingPastTheBoundIsAnErrorNamingItsLine) {
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += "$VX_MANY";
+    env.set("VX_MANY", many);
+    writeResult(dir, 0);
+    writeResult(dir, 1);
+    dir.write("l.lst", "r0.xml\n# $VX_MANY\n$VX_MANY\nr1.xml\n");
+    process("@l.lst");
+    const std::string problem = "ist file \"l.lst\" line 3 expands to more than 65536 characters!";
+    EXPECT_EQ(out.str(), "Error: l" + problem + "\n");
+    EXPECT_EQ(issues(), std::vector<std::string>{"ERROR: L" + problem});
+    EXPECT_TRUE(root.suites.first("s0"));
+    EXPECT_TRUE(root.suites.first("s1"));
 }
 
 // Without a working folder a relative entry is an error naming it, and the others are read.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -127,6 +128,45 @@ TEST_F(EnvironmentReferences, UnclosedLongNamesStayText) {
     for (const std::string& text : {"%" + name, "$(" + name + ".b", "${" + name, "%" + name + "$(x"})
         EXPECT_EQ(expand(text), text) << text.substr(0, 3);
     EXPECT_EQ(expand("%" + name + "%/r.xml"), "/r.xml");
+}
+
+// The expanded text may reach the limit, never pass it.
+TEST_F(EnvironmentReferences, ExpansionStopsAtItsLimit) {
+    const std::size_t limit = zol::kMaxListedEntryLength;
+    const std::string half(limit / 2, 'h');
+    struct Case {
+        std::string value;
+        std::string text;
+        std::optional<std::string> expanded;
+    } cases[] = {
+        {std::string(limit - 4, 'v'), "a/$VX_LONG/b", "a/" + std::string(limit - 4, 'v') + "/b"},
+        {std::string(limit - 3, 'v'), "a/$VX_LONG/b", std::nullopt},
+        {std::string(limit + 1, 'v'), "$VX_LONG", std::nullopt},
+        {half, "$VX_LONG$VX_LONG", half + half},
+        {half, "$VX_LONG$VX_LONG$VX_LONG", std::nullopt},
+        {"", std::string(limit, 't'), std::string(limit, 't')},
+        {"", std::string(limit + 1, 't'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value.size()) + " " + c.text.substr(0, 30));
+        setenv("VX_LONG", c.value.c_str(), 1);
+        std::string text = c.text;
+        EXPECT_EQ(zol::expandVariables(text, zol::kEnvironmentReferencePattern, limit), c.expanded.has_value());
+        if (c.expanded) EXPECT_TRUE(text == *c.expanded);
+    }
+    unsetenv("VX_LONG");
+}
+
+// A value that names itself many times grows with each pass: its growth ends at the limit
+// instead of at hundreds of megabytes.
+TEST_F(EnvironmentReferences, ASelfMultiplyingValueIsNoEntry) {
+    std::string many;
+    for (int i = 0; i < 400; ++i) many += "$VX_MANY";
+    setenv("VX_MANY", many.c_str(), 1);
+    EXPECT_EQ(zol::listFileEntry("$VX_MANY"), std::nullopt);
+    setenv("VX_MANY", "$VX_ROOT$VX_ROOT", 1);
+    EXPECT_EQ(zol::listFileEntry("$VX_MANY"), "/data/data");
+    unsetenv("VX_MANY");
 }
 
 TEST_F(EnvironmentReferences, ListFileLines) {
@@ -325,7 +365,7 @@ TEST(OutOfDescriptors, AListOrAFolderSaysSo) {
                         "Unable to read the folder \"" + (dir.path() / "deep").string() +
                         "\": Too many open files\n0");
     // With descriptors to spare, the same reads find what is there.
-    EXPECT_EQ(zol::readListFile(list), std::vector<std::string>{"deep/a/f.xml"});
+    EXPECT_EQ(zol::readListFile(list).text(), "deep/a/f.xml\n");
     std::vector<std::string> found;
     zol::expandFileEntry(pattern, found);
     EXPECT_EQ(found.size(), 1u);
@@ -337,9 +377,8 @@ TEST(ListFiles, OnlyARegularFileIsRead) {
     vxtest::TempDir dir;
     const boost::filesystem::path fifo = dir.path() / "results.lst";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(zol::readListFile(fifo.string()), std::nullopt);
-    EXPECT_EQ(zol::readListFile("/dev/zero"), std::nullopt);
-    EXPECT_EQ(zol::readListFile(dir.path().string()), std::nullopt);
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero"), dir.path().string()})
+        EXPECT_EQ(zol::readListFile(path).outcome, zol::ListFile::Outcome::unreadable) << path;
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include "support/temp_dir.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+
+namespace fs = boost::filesystem;
 
 namespace {
 
@@ -119,6 +125,45 @@ TEST_F(CredentialSources, NetrcEntryOfTheHostAndItsPort) {
             EXPECT_EQ(chosen, loginName() + ":urlpw");
         }
     }
+}
+
+// Whatever stands at ~/.netrc, the push goes on: what is no regular file of a sane size is named
+// in a warning and counts as no .netrc, never stalling or filling the memory.
+TEST_F(CredentialSources, NetrcThatIsNoSaneFileIsNamedAndPassedOver) {
+    const fs::path netrc = home.path() / ".netrc";
+    const std::string entry = "machine srv login u password p\n";
+    struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;  // empty: the entry is read
+    } cases[] = {
+        {"regular", [&] { home.write(".netrc", entry); }, ""},
+        {"largest", [&] { home.write(".netrc", entry + std::string((1 << 20) - entry.size(), '\n')); }, ""},
+        {"folder", [&] { fs::create_directory(netrc); }, "it is not a regular file"},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(netrc.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"endless_device", [&] { fs::create_symlink("/dev/zero", netrc); }, "it is not a regular file"},
+        {"too_large", [&] { home.write(".netrc", entry + std::string(1 << 20, '\n')); }, "it is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(netrc);
+        c.make();
+        std::vector<std::string> warnings;
+        const zol::Credentials chosen = zol::chooseCredentials("", "", "srv", std::nullopt, &warnings);
+        if (c.reason[0] == '\0') {
+            EXPECT_EQ(chosen.text(), "u:p");
+            EXPECT_EQ(warnings, std::vector<std::string>());
+        } else {
+            EXPECT_EQ(chosen.text(), loginName() + ":");
+            EXPECT_EQ(warnings, std::vector<std::string>{"The .netrc file \"" + netrc.string() + "\" is not read: " +
+                                                         c.reason + "."});
+        }
+    }
+    // A missing file is no .netrc, and nothing to warn about.
+    fs::remove_all(netrc);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt, &warnings).text(), loginName() + ":");
+    EXPECT_EQ(warnings, std::vector<std::string>());
 }
 
 // An empty token names no one: the host's .netrc entry still serves, as it would without one.

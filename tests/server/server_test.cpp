@@ -69,6 +69,25 @@ TEST_F(ServerApi, FailedStatusesCarryTheServersMessage) {
     }
 }
 
+// A server's error page is read only as far as it is shown: a large one gives the message its
+// start gives. A success answer past the API's bound is an error saying how large it was.
+TEST_F(ServerApi, LargeAnswersAreReadOnlyAsFarAsTheyServe) {
+    std::string page = "<html><body>Bad gateway: the upstream server did not answer";
+    while (page.size() < 8 * zol::HTTPClient::kMaxErrorAnswerBytes) page += " <p>" + std::to_string(page.size()) + "</p>";
+    fake.on("GET", "/api/x", Answer::withStatus(502, page.substr(0, zol::HTTPClient::kMaxErrorAnswerBytes), "text/html"));
+    const std::string shown = failure([&] { server->getJSON("/api/x", {}); });
+    EXPECT_EQ(shown.substr(0, 40), "HTTP GET failed: [502] <html><body>Bad g");
+    fake.on("GET", "/api/x", Answer::withStatus(502, page, "text/html"));
+    EXPECT_EQ(failure([&] { server->getJSON("/api/x", {}); }), shown);
+
+    std::string large = R"({"id":"7","padding":")";
+    large += std::string(Server::kMaxAnswerBytes, 'p') + "\"}";
+    fake.on("GET", "/api/x", Answer::json(200, large));
+    EXPECT_EQ(failure([&] { server->getJSON("/api/x", {}); }),
+              "Invalid server response - answer of " + std::to_string(large.size()) + " bytes, more than the " +
+                  std::to_string(Server::kMaxAnswerBytes) + " expected.");
+}
+
 TEST_F(ServerApi, UploadFileSendsTheBytesAsXml) {
     const std::string report = "<?xml version=\"1.0\"?>\n<report>\xC3\xA9</report>\n";
     const auto path = dir.write("vorlandix.result-1.xml", report);

@@ -1,6 +1,9 @@
 // The fake results server: cpp-httplib serving every method and path through one route table.
 #include "support/fake_server.h"
 
+#include "credentials/run_secrets.h"
+#include "support/secret_search.h"
+
 #include <httplib.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +100,15 @@ Answer Answer::drop() {
     Answer a;
     a.kind = Kind::drop;
     return a;
+}
+
+Answer Answer::echo(int status, const RecordedRequest& request) {
+    const std::string authorization = request.header("Authorization");
+    const std::string credentials = basicCredentials(authorization);
+    return withStatus(status,
+                      "Unknown user " + credentials + " (" + zol::percentEncoded(credentials) + ") from \"" +
+                          authorization + "\"\n",
+                      "text/plain");
 }
 
 Answer& Answer::header(std::string name, std::string value) {

@@ -59,6 +59,10 @@ struct Answer {
     static Answer redirect(int status, std::string location);
     static Answer stall();
     static Answer drop();
+    // An error answer that quotes what the request carried, as a server that names the refused
+    // user does: the Authorization header, the user and password it holds, and those as an
+    // address would carry them (percent-encoded).
+    static Answer echo(int status, const RecordedRequest& request);
 
     Answer& header(std::string name, std::string value);
 };

@@ -8,6 +8,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -50,8 +52,46 @@ std::string reporterTreeText(const std::string& text) {
     }
 }
 
+bool isBase64Character(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+}
+
+// Each run of Base64 characters of the text decoded on its own, the runs joined by line breaks.
+std::string decodedBase64Runs(const std::string& text) {
+    std::string decoded;
+    for (std::size_t at = 0; at < text.size();) {
+        if (!isBase64Character(text[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t begin = at;
+        while (at < text.size() && isBase64Character(text[at])) ++at;
+        decoded += decodedBase64(text.substr(begin, at - begin)) + "\n";
+    }
+    return decoded;
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string decoded;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '%' && at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[at + 2]))) {
+            decoded += static_cast<char>(std::stoi(text.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        } else {
+            decoded += text[at];
+        }
+    }
+    return decoded;
+}
+
+bool holdsInAnyForm(const std::string& text, const std::string& secret) {
+    return text.find(secret) != std::string::npos || percentDecoded(text).find(secret) != std::string::npos ||
+           decodedBase64Runs(text).find(secret) != std::string::npos;
+}
+
 bool holds(const std::string& text, const std::string& secret) {
-    return text.find(secret) != std::string::npos || reporterTreeText(text).find(secret) != std::string::npos;
+    return holdsInAnyForm(text, secret) || holdsInAnyForm(reporterTreeText(text), secret);
 }
 
 std::string fileText(const fs::path& path) {
@@ -68,19 +108,25 @@ std::string basicCredentials(const std::string& header) {
     return decodedBase64(header.substr(6));
 }
 
+std::string runningCommandLine(pid_t pid) {
+    std::string words = fileText(fs::path("/proc") / std::to_string(pid) / "cmdline");
+    std::replace(words.begin(), words.end(), '\0', ' ');
+    return words;
+}
+
 std::vector<std::string> placesHoldingSecret(const std::string& secret, const ProgramResult& result,
-                                             const FakeServer& server, const std::vector<fs::path>& folders) {
+                                             const FakeServer& server, const std::vector<fs::path>& folders,
+                                             const std::string& commandLine) {
     std::vector<std::string> places;
+    if (holds(commandLine, secret)) places.push_back("command line");
     if (holds(result.out, secret)) places.push_back("stdout");
     if (holds(result.err, secret)) places.push_back("stderr");
     for (const RecordedRequest& request : server.requests()) {
         const std::string name = request.method + " " + request.target;
-        if (request.target.find(secret) != std::string::npos || request.path.find(secret) != std::string::npos)
+        if (holdsInAnyForm(request.target, secret) || holdsInAnyForm(request.path, secret))
             places.push_back(name + " target");
-        for (const auto& [header, value] : request.headers) {
-            const std::string shown = value + " " + basicCredentials(value);
-            if (shown.find(secret) != std::string::npos) places.push_back(name + " header " + header);
-        }
+        for (const auto& [header, value] : request.headers)
+            if (holds(value, secret)) places.push_back(name + " header " + header);
         if (holds(request.body, secret)) places.push_back(name + " body");
     }
     for (const fs::path& folder : folders) {
@@ -93,8 +139,8 @@ std::vector<std::string> placesHoldingSecret(const std::string& secret, const Pr
 }
 
 void expectSecretNowhere(const std::string& secret, const ProgramResult& result, const FakeServer& server,
-                         const std::vector<fs::path>& folders) {
-    const std::vector<std::string> places = placesHoldingSecret(secret, result, server, folders);
+                         const std::vector<fs::path>& folders, const std::string& commandLine) {
+    const std::vector<std::string> places = placesHoldingSecret(secret, result, server, folders, commandLine);
     std::string list;
     for (const std::string& place : places) list += "\n  " + place;
     EXPECT_TRUE(places.empty()) << "\"" << secret << "\" found in:" << list;
