@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 
 namespace po = boost::program_options;
@@ -47,9 +48,12 @@ void configCommand(Config& config, const std::vector<std::string>& words, const 
         const std::string& name = words[1];
         if (!config.set(name, words[2]))
             throw std::runtime_error("Invalid option value specified. See 'vorlandix help config'.");
-        // Without a file the user may write, the setting lasts for this run and the command goes on.
-        if (config.save() == SaveResult::failed)
-            throw std::runtime_error("Unable to save the configuration file \"" + config.filePath + "\".");
+        // Without any file to save into, the setting lasts for this run and the command goes on; a
+        // file that does not take it is an error, or the user would take the setting for kept.
+        std::string reason;
+        if (config.save(&reason) == SaveResult::failed)
+            throw std::runtime_error("Unable to save the configuration file \"" + config.filePath + "\" because " +
+                                     reason + ".");
         for (const std::string& note : config.notes) Messages(std::cout).line("Note: " + note);
         // Inside CI, naming the server opens the build's result set.
         if (name == "url" && config.has("ci.build") && !config.get("project").empty() &&
@@ -195,6 +199,8 @@ int runClient(int argc, char* argv[]) {
     int commandStatus = 0;
     try {
         return handleCommandLine(argc, argv, commandStatus);
+    } catch (const std::bad_alloc&) {
+        reportFailure("Not enough memory to go on.");
     } catch (const std::exception& failure) {
         reportFailure(failure.what());
     } catch (...) {

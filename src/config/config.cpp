@@ -140,13 +140,13 @@ bool Config::set(const std::string& name, const std::string& value) {
     return true;
 }
 
-SaveResult Config::save() const {
-    // The user's file may be a link into a dotfile collection: keep the link, replace its target.
+SaveResult Config::save(std::string* reason) const {
+    // The user's file may be a link into a dotfile collection: keep the link, write its target.
     const bool followLink = !ownFileOnly_;
     const bool ownerOnly = holdsPassword(values);
     struct stat before {};
     const bool existed = (followLink ? ::stat(filePath.c_str(), &before) : ::lstat(filePath.c_str(), &before)) == 0;
-    const SaveResult result = saveConfigFile(filePath, values, followLink, ownerOnly);
+    const SaveResult result = saveConfigFile(filePath, values, followLink, ownerOnly, reason);
     if (result == SaveResult::saved && ownerOnly && existed && (before.st_mode & 077) != 0)
         notes.push_back("The configuration file \"" + filePath +
                         "\" holds a password: it is now readable and writable by its owner only.");

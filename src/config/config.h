@@ -27,11 +27,12 @@ public:
     std::string get(const std::string& name) const;
     // False when the value is refused; the setting stays unchanged then.
     bool set(const std::string& name, const std::string& value);
-    // Without a file, or with one this user may not write, nothing is saved (left_alone). When the
-    // settings hold a password (credentials in an address: the server, the build's address or
-    // API reference), the file is saved readable and writable by its owner only, and when it was
-    // open to others before, a note saying so goes to `notes`.
-    SaveResult save() const;
+    // Without a file, where none can be made, nothing is saved (left_alone); a file that does not
+    // take the settings gives failed, and `reason` why (see saveConfigFile). When the settings
+    // hold a password (credentials in an address: the server, the build's address or API
+    // reference), the file is saved readable and writable by its owner only, and when it was open
+    // to others before, a note saying so goes to `notes`.
+    SaveResult save(std::string* reason = nullptr) const;
     // The file form, or the display form: the server settings with credentials masked.
     void print(std::ostream& out, bool toFile) const;
     void clearCIKeys();

@@ -284,28 +284,35 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values) {
     for (const auto& [key, value] : values) out << key << '=' << (needsQuotes(value) ? quoted(value) : value) << '\n';
 }
 
-SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink, bool ownerOnly) {
+SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink, bool ownerOnly,
+                          std::string* reason) {
     if (path.empty()) return SaveResult::left_alone;
+    const auto notSaved = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return SaveResult::failed;
+    };
     // Settings, passwords among them, never go into a file the client would not read back:
     // whoever may write it, or put another in its place, could also have made it readable to them.
     struct stat status {};
     const int found = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
     const bool regular = found == 0 && S_ISREG(status.st_mode);
-    if (configFileDistrust(path, regular ? &status : nullptr, !followLink)) return SaveResult::left_alone;
+    if (const std::optional<std::string> distrust = configFileDistrust(path, regular ? &status : nullptr, !followLink))
+        return notSaved(*distrust);
     std::ostringstream content;
     writeConfigValues(content, values);
     ReplaceOptions options;
     options.followLinks = followLink;
     options.privateWhenNew = true;
     options.ownerOnly = ownerOnly;
-    options.inPlaceWhenFolderLocked = true;
-    switch (replaceFileContent(path, content.str(), options).outcome) {
+    const FileReplacement replaced = replaceFileContent(path, content.str(), options);
+    switch (replaced.outcome) {
         case FileReplacement::Outcome::replaced:
             return SaveResult::saved;
-        case FileReplacement::Outcome::failed:
-            return SaveResult::failed;
-        default:  // nothing this user may write, or something that is no file: as when it cannot be opened
+        case FileReplacement::Outcome::no_folder:
+        case FileReplacement::Outcome::folder_locked:  // no file there, and none can be made
             return SaveResult::left_alone;
+        default:
+            return notSaved(replaced.reason + replaced.aftermath());
     }
 }
 

@@ -47,19 +47,19 @@ void writeConfigValues(std::ostream& out, const ConfigValues& values);
 
 enum class SaveResult {
     saved,
-    left_alone,  // no file, no regular file, one not trusted or one this user may not write
-    failed,     // the file could be written, yet the new content did not reach it
+    left_alone,  // there is no file to save into, and none can be made
+    failed,      // the file is not to be trusted or written, or the new content did not reach it
 };
 
-// Replaces the file's content with the file form of `values` through a temporary file beside it
-// and a rename, so readers never see half a file; a replaced file keeps its mode and owner, a new
-// one gets mode 0600; with `ownerOnly` (the settings hold a password) the file ends up with mode
-// 0600 whatever it had. With `followLink`, a symbolic link is kept and the file it leads to
-// replaced or made; otherwise a link is replaced. Only a regular file is ever replaced, and one
-// this user may not write stays as it is, although the rename could replace it; nor is a file
-// written that would not be read (configFileDistrust, also for a file not there yet). In a
-// folder that takes no new file, the file is written in place.
+// Puts the file form of `values` into the file (files/file_replacement.h): through a temporary
+// file beside it and a rename where that keeps the file as it was, so readers never see half a
+// file, else in place; a replaced file keeps its mode and owner, a new one gets mode 0600; with
+// `ownerOnly` (the settings hold a password) the file ends up with mode 0600 whatever it had.
+// With `followLink`, a symbolic link is kept and the file it leads to written or made; otherwise
+// a link is replaced. A file the client would not read (configFileDistrust, also for a file not
+// there yet) or that this user may not write stays as it is. When the save fails, `reason` gets
+// why, worded to follow "because".
 SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink,
-                          bool ownerOnly = false);
+                          bool ownerOnly = false, std::string* reason = nullptr);
 
 }  // namespace zol

@@ -32,9 +32,11 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 #include <exception>
+#include <new>
 #include <string>
 
 namespace fs = boost::filesystem;
@@ -180,6 +182,10 @@ void convertXmlReport(XmlContext& context, Suite& suite) {
         convert(context, suite);
     } catch (const ErrorBase&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;  // says nothing of the file
+    } catch (const xercesc::OutOfMemoryException&) {
+        throw std::bad_alloc();
     } catch (const xercesc::XMLException& error) {
         throw ErrorBase("%s", xmlToUtf8(error.getMessage()).c_str());
     } catch (const xercesc::SAXException& error) {

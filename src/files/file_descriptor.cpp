@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include <poll.h>
+
 namespace zol {
 
 int readAll(int descriptor, std::string& content) {
@@ -23,6 +25,12 @@ int writeAll(int descriptor, std::string_view bytes) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
+            // A descriptor shared with others may be non-blocking (a pipe the user hands over):
+            // wait until its reader makes room.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{descriptor, POLLOUT, 0};
+                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return errno;
         }
         if (written == 0) return EIO;

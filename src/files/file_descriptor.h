@@ -32,8 +32,9 @@ private:
 // error stays appended).
 int readAll(int descriptor, std::string& content);
 
-// Writes all of `bytes` to the descriptor, going on after interrupted and partial writes: 0 when
-// everything was written, else the system's error number.
+// Writes all of `bytes` to the descriptor, going on after interrupted and partial writes and
+// waiting while a non-blocking one is full: 0 when everything was written, else the system's
+// error number.
 int writeAll(int descriptor, std::string_view bytes);
 
 }  // namespace zol

@@ -1,4 +1,4 @@
-// Replacing a user's file through a private file beside it and a rename.
+// Replacing a user's file: by a rename where that keeps the file as it was, else in place.
 #include "files/file_replacement.h"
 
 #include "files/file_descriptor.h"
@@ -7,11 +7,14 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,9 +32,21 @@ using Outcome = FileReplacement::Outcome;
 // Puts the new content into the open file: empty, or why it failed (worded to follow "because").
 using Fill = std::function<std::string(int descriptor)>;
 
-constexpr int kMaxLinks = 40;  // as the kernel allows in one path
+// The longest file name the usual file systems take.
+constexpr std::size_t kMaxNameLength = 255;
+// What the temporary name adds to the file's: "." before it, ".vorlandix" after it and, when
+// that name is taken, ".XXXXXX" before the ".vorlandix".
+constexpr std::size_t kTemporaryNameAffixes = 1 + 7 + 10;
 
 std::string failedBecause(const std::string& doing, int error) { return doing + " failed: " + std::strerror(error); }
+
+FileReplacement failure(Outcome outcome, std::string reason, bool earlierKept = false) {
+    FileReplacement result;
+    result.outcome = outcome;
+    result.reason = std::move(reason);
+    result.earlierKept = earlierKept;
+    return result;
+}
 
 // Read where the kernel shows it: setting the mask to learn it changes, for that moment, the mode
 // of files other threads create (without /proc it is done so that they can only get narrower).
@@ -44,141 +59,256 @@ mode_t fileCreationMask() {
     return mask;
 }
 
-// The file a path stands for. With `followLinks` the chain of links is followed to its end,
-// which may not exist yet; without it a link at the path counts as nothing there.
-struct Target {
-    std::string path;
+mode_t newFileMode(const ReplaceOptions& options) {
+    return options.ownerOnly || options.privateWhenNew ? 0600 : 0666 & ~fileCreationMask();
+}
+
+// The temporary file's name: the file's own behind a dot, cut (never inside a UTF-8 character)
+// so that the whole always fits in a folder, whatever the length of the file's name.
+std::string temporaryName(const std::string& name) {
+    std::size_t kept = std::min(name.size(), kMaxNameLength - kTemporaryNameAffixes);
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
+    std::string temporary(".");
+    temporary.append(name, 0, kept).append(".vorlandix");
+    return temporary;
+}
+
+// The descriptor a path names among this process's own open files, or -1 for any other path.
+// Opening such a path again would give a new, emptied file in place of a redirected one, and
+// cannot open a pipe's or socket's other end at all.
+int ownDescriptorNamed(const std::string& path) {
+    if (path.empty() || path.front() != '/') return -1;
+    const std::string name = fs::path(path).lexically_normal().string();
+    if (name == "/dev/stdout") return STDOUT_FILENO;
+    if (name == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (name.compare(0, folder.size(), folder) != 0) continue;
+        const std::string_view digits = std::string_view(name).substr(folder.size());
+        int descriptor = -1;
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+            std::from_chars(digits.data(), digits.data() + digits.size(), descriptor).ec != std::errc())
+            return -1;
+        return descriptor;
+    }
+    return -1;
+}
+
+// Empty when what was written is on the disk. Pipes, terminals and devices keep nothing to flush.
+std::string flushed(int descriptor, bool regular) {
+    if (::fsync(descriptor) == 0 || (!regular && (errno == EINVAL || errno == EROFS || errno == ENOTSUP))) return {};
+    return failedBecause("writing it", errno);
+}
+
+// Closes what was written and tells whether everything reached the file (a network file system
+// may tell a failed write only now).
+std::string closed(int descriptor, std::string why) {
+    if (::close(descriptor) != 0 && why.empty() && errno != EINTR) return failedBecause("writing it", errno);
+    return why;
+}
+
+FileReplacement writeIntoOwnDescriptor(int number, const Fill& fill) {
+    // What the run printed before comes before the report.
+    std::cout.flush();
+    std::cerr.flush();
+    const int descriptor = ::fcntl(number, F_DUPFD_CLOEXEC, 3);
+    if (descriptor < 0) {
+        const std::string which = "descriptor " + std::to_string(number);
+        return failure(Outcome::failed, errno == EBADF ? "this process has no open " + which
+                                                       : failedBecause("using this process's " + which, errno));
+    }
     struct stat status {};
-    bool exists = false;
-    int error = 0;  // the path could not be looked at
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    std::string why = fill(descriptor);
+    if (why.empty()) why = flushed(descriptor, regular);
+    why = closed(descriptor, std::move(why));
+    return why.empty() ? FileReplacement() : failure(Outcome::failed, why);
+}
+
+// How the file to write in place is opened.
+enum class Opening {
+    existing,     // what lstat found at the path, never through a link put there since
+    throughLink,  // what a link at the path leads to; made when it is not there
+    made,         // a new file, made here
 };
 
-Target resolve(const std::string& path, bool followLinks) {
-    Target target{path};
-    for (int links = 0;; ++links) {
-        if (::lstat(target.path.c_str(), &target.status) != 0) {
-            // A folder on the way that is missing or no folder is told about by the folder check.
-            if (errno != ENOENT && errno != ENOTDIR) target.error = errno;
-            return target;
-        }
-        if (!S_ISLNK(target.status.st_mode) || !followLinks) {
-            target.exists = !S_ISLNK(target.status.st_mode);
-            return target;
-        }
-        if (links == kMaxLinks) {
-            target.error = ELOOP;
-            return target;
-        }
-        boost::system::error_code error;
-        const fs::path next = fs::read_symlink(target.path, error);
-        if (error) {
-            target.error = error.value();
-            return target;
-        }
-        target.path = next.is_absolute() ? next.string() : (fs::path(target.path).parent_path() / next).string();
-    }
-}
-
-// Why nothing can be written at the target before anything is tried; empty when it may be.
-FileReplacement refusal(const Target& target, const std::string& folder) {
-    if (target.error != 0) return {Outcome::not_writable, failedBecause("looking at it", target.error)};
-    if (target.exists) {
-        if (!S_ISREG(target.status.st_mode)) return {Outcome::not_regular, "it is not a regular file"};
-        // The rename would replace even a file the user made read-only: the right to open it for
-        // writing decides.
-        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
-            return {Outcome::not_writable, std::string("it may not be written: ") + std::strerror(errno), true};
-        return {};
-    }
-    boost::system::error_code error;
-    const fs::file_status status = fs::status(folder, error);
-    if (!fs::exists(status)) return {Outcome::no_folder, "the folder \"" + folder + "\" does not exist"};
-    if (!fs::is_directory(status)) return {Outcome::no_folder, "\"" + folder + "\" is not a folder"};
-    return {};
-}
-
-// The new file gets what the old one had: its permissions, and its owner and group where this
-// user may give them (root always; others the group when they belong to it).
-std::string settle(int descriptor, const Target& target, const ReplaceOptions& options) {
-    if (target.exists) {
-        struct stat made {};
-        if (::fstat(descriptor, &made) == 0 &&
-            (made.st_uid != target.status.st_uid || made.st_gid != target.status.st_gid) &&
-            ::fchown(descriptor, target.status.st_uid, target.status.st_gid) != 0)
-            (void)!::fchown(descriptor, static_cast<uid_t>(-1), target.status.st_gid);
-    }
-    const mode_t mode = options.ownerOnly ? 0600
-                        : target.exists ? target.status.st_mode & 0777
-                        : options.privateWhenNew ? 0600
-                                                 : 0666 & ~fileCreationMask();
-    if (::fchmod(descriptor, mode) != 0) return failedBecause("setting its mode", errno);
-    if (::fsync(descriptor) != 0) return failedBecause("writing it", errno);
-    return {};
-}
-
-// For a file whose folder takes no new one: overwritten from its start and cut to the new length.
-FileReplacement writeInPlace(const Target& target, const Fill& fill, bool ownerOnly) {
-    const int descriptor = ::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return {Outcome::failed, failedBecause("opening it", errno), true};
+// Why the file could not be opened for writing in place.
+FileReplacement notOpened(const std::string& path, Opening opening, int error) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return {Outcome::not_regular, "it is not a regular file"};
+    const bool there = ::stat(path.c_str(), &status) == 0;
+    if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY)
+        return failure(Outcome::not_writable, std::string("it may not be written: ") + std::strerror(error), there);
+    if (error == EISDIR) return failure(Outcome::not_regular, "it is a folder");
+    if (error == ENXIO && there && S_ISFIFO(status.st_mode))
+        return failure(Outcome::not_regular, "it is a FIFO that no process reads");
+    if (error == ENXIO && there && S_ISSOCK(status.st_mode)) return failure(Outcome::not_regular, "it is a socket");
+    if (error == ELOOP && opening == Opening::throughLink)
+        return failure(Outcome::not_writable, failedBecause("following its link", error));
+    return failure(Outcome::failed, failedBecause("opening it", error), there && opening != Opening::made);
+}
+
+// Writes into the file itself, from its start, as `cp` does: its names, owner and mode stay as
+// they are. A regular file is emptied first, so a write failing part way loses what it held.
+FileReplacement writeInPlace(const std::string& path, Opening opening, const ReplaceOptions& options,
+                             const Fill& fill) {
+    // Non-blocking, so that a FIFO no process reads cannot hold the run; the writes wait all the same.
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    int descriptor = -1;
+    bool made = opening == Opening::made;
+    if (made) {
+        descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode(options));
+    } else {
+        descriptor = ::open(path.c_str(), flags | (opening == Opening::existing ? O_NOFOLLOW : 0));
+        if (descriptor < 0 && errno == ENOENT && opening == Opening::throughLink) {
+            descriptor = ::open(path.c_str(), flags | O_CREAT, newFileMode(options));
+            made = descriptor >= 0;
+        }
     }
-    if (ownerOnly && ::fchmod(descriptor, 0600) != 0) {
+    if (descriptor < 0) return notOpened(path, opening, errno);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
         const int error = errno;
         ::close(descriptor);
-        return {Outcome::failed, failedBecause("setting its mode", error), true};
+        return failure(Outcome::failed, failedBecause("looking at it", error), !made);
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    std::string why;
+    if (options.ownerOnly && regular && (status.st_mode & 07777) != 0600 && ::fchmod(descriptor, 0600) != 0)
+        why = failedBecause("making it private", errno);
+    else if (regular && !made && status.st_size > 0 && ::ftruncate(descriptor, 0) != 0)
+        why = failedBecause("emptying it", errno);
+    if (!why.empty()) {
+        ::close(descriptor);
+        return failure(Outcome::failed, why, !made);
+    }
+    why = fill(descriptor);
+    if (why.empty()) why = flushed(descriptor, regular);
+    why = closed(descriptor, std::move(why));
+    if (why.empty()) return {};
+    FileReplacement result = failure(Outcome::failed, why);
+    result.earlierLost = regular && !made && status.st_size > 0;
+    return result;
+}
+
+// Only a file the rename leaves as the user knows it: one name, and an owner this user can give
+// the new file (root any; others their own). The group is tried on the new file itself.
+bool renameKeepsIt(const struct stat& status) {
+    const uid_t self = ::geteuid();
+    return status.st_nlink == 1 && (self == 0 || status.st_uid == self);
+}
+
+// Gives the new file the earlier one's owner and group; false when this user cannot.
+bool takeOwnerOf(int descriptor, const struct stat& earlier) {
+    struct stat made {};
+    if (::fstat(descriptor, &made) != 0) return false;
+    if (made.st_uid == earlier.st_uid && made.st_gid == earlier.st_gid) return true;
+    return ::fchown(descriptor, earlier.st_uid, earlier.st_gid) == 0;
+}
+
+// Why nothing can be made at a path where nothing is yet; empty when it may.
+std::string noFolderFor(const std::string& folder) {
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    if (!fs::exists(status)) return "the folder \"" + folder + "\" does not exist";
+    if (!fs::is_directory(status)) return "\"" + folder + "\" is not a folder";
+    return {};
+}
+
+// Writes a temporary file beside the path and renames it over whatever is there: the `earlier`
+// file, or nothing (a link not to follow counts as nothing). An earlier file that this user cannot
+// give its owner, group or mode, or whose folder refuses the temporary file or the rename, is
+// written in place.
+FileReplacement replaceByRename(const std::string& path, const struct stat* earlier, const ReplaceOptions& options,
+                                const Fill& fill) {
+    const fs::path file(path);
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+    if (!earlier) {
+        if (std::string why = noFolderFor(folder); !why.empty()) return failure(Outcome::no_folder, why);
+    }
+    const auto inPlace = [&] { return writeInPlace(path, Opening::existing, options, fill); };
+
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        if (earlier) return inPlace();
+        return failure(Outcome::folder_locked, "the folder \"" + folder + "\" takes no new file: " + std::strerror(error));
+    }
+    // Held, so that a signal ending the run removes it.
+    OwnFile temporary;
+    const int descriptor = temporary.tryCreate((fs::path(folder) / temporaryName(file.filename().string())).string());
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENAMETOOLONG)
+            return earlier ? inPlace() : writeInPlace(path, Opening::made, options, fill);
+        // Beside a file, only a refusal is the folder's: a full disk, say, is a failure.
+        if (earlier && error != EACCES && error != EPERM && error != EROFS)
+            return failure(Outcome::failed, failedBecause("making a file in \"" + folder + "\"", error), true);
+        if (earlier) return inPlace();
+        return failure(Outcome::folder_locked, "the folder \"" + folder + "\" takes no new file: " + std::strerror(error));
+    }
+    if (earlier && !takeOwnerOf(descriptor, *earlier)) {
+        ::close(descriptor);
+        temporary.discard();
+        return inPlace();
     }
     std::string why = fill(descriptor);
-    if (why.empty()) {
-        const off_t end = ::lseek(descriptor, 0, SEEK_CUR);
-        if (end < 0 || ::ftruncate(descriptor, end) != 0 || ::fsync(descriptor) != 0) why = failedBecause("writing it", errno);
+    // Private until it takes the file's place.
+    const mode_t mode = options.ownerOnly ? 0600 : earlier ? earlier->st_mode & 07777 : newFileMode(options);
+    if (why.empty() && ::fchmod(descriptor, mode) != 0) why = failedBecause("setting its mode", errno);
+    struct stat made {};
+    const bool modeKept = why.empty() && ::fstat(descriptor, &made) == 0 && (made.st_mode & 07777) == mode;
+    if (why.empty()) why = flushed(descriptor, true);
+    why = closed(descriptor, std::move(why));
+    if (why.empty() && earlier && !modeKept) {
+        temporary.discard();
+        return inPlace();
     }
-    if (::close(descriptor) != 0 && why.empty() && errno != EINTR) why = failedBecause("writing it", errno);
-    if (!why.empty()) return {Outcome::failed, why};
-    return {};
+    if (why.empty() && ::rename(temporary.path().c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        // A file mounted on its own (a container's bind mount), a folder whose sticky bit keeps
+        // the file its owner's, and the like.
+        if (earlier && (error == EPERM || error == EBUSY || error == EXDEV || error == ENAMETOOLONG)) {
+            temporary.discard();
+            return inPlace();
+        }
+        why = failedBecause("putting it in place", error);
+    }
+    if (why.empty()) {
+        temporary.release();  // it is the file now
+        return {};
+    }
+    temporary.discard();
+    return failure(Outcome::failed, why, earlier != nullptr);
 }
 
 FileReplacement replace(const std::string& path, const ReplaceOptions& options, const Fill& fill) {
     if (!path.empty() && path.front() != '/' && workingFolder().empty())
-        return {Outcome::no_folder, "it is a relative path and the working folder no longer exists"};
-    const Target target = resolve(path, options.followLinks);
-    const fs::path file(target.path);
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
-    if (FileReplacement refused = refusal(target, folder); !refused.done()) return refused;
-    const bool hadFile = target.exists;
-
-    // The folder takes no new file from this user, or none at all (as in /proc).
-    const auto locked = [&](int error) -> FileReplacement {
-        if (hadFile && options.inPlaceWhenFolderLocked) return writeInPlace(target, fill, options.ownerOnly);
-        return {Outcome::folder_locked, "the folder \"" + folder + "\" takes no new file: " + std::strerror(error),
-                hadFile};
-    };
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return locked(errno);
-    // Named after the file it stands in for; held, so that a signal ending the run removes it.
-    OwnFile temporary;
-    const int descriptor = temporary.tryCreate((fs::path(folder) / ("." + file.filename().string() + ".vorlandix")).string());
-    if (descriptor < 0) {
-        const int error = errno;
-        // Beside a file, only a refusal is the folder's: a full disk or too long a name is a failure.
-        if (!hadFile || error == EACCES || error == EPERM || error == EROFS) return locked(error);
-        return {Outcome::failed, failedBecause("making a file in \"" + folder + "\"", error), true};
+        return failure(Outcome::no_folder, "it is a relative path and the working folder no longer exists");
+    if (const int own = ownDescriptorNamed(path); own >= 0) return writeIntoOwnDescriptor(own, fill);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        // A folder on the way that is missing or no folder is told about by the folder check.
+        if (errno != ENOENT && errno != ENOTDIR) return failure(Outcome::not_writable, failedBecause("looking at it", errno));
+        return replaceByRename(path, nullptr, options, fill);
     }
-    std::string why = fill(descriptor);
-    if (why.empty()) why = settle(descriptor, target, options);
-    if (::close(descriptor) != 0 && why.empty() && errno != EINTR) why = failedBecause("writing it", errno);
-    if (why.empty() && ::rename(temporary.path().c_str(), target.path.c_str()) != 0)
-        why = failedBecause("putting it in place", errno);
-    if (why.empty()) {
-        temporary.release();  // it is the target now
-        return {};
-    }
-    temporary.discard();
-    return {Outcome::failed, why, hadFile};
+    // The system follows the link, under its own rules for links others planted in shared folders.
+    if (S_ISLNK(status.st_mode))
+        return options.followLinks ? writeInPlace(path, Opening::throughLink, options, fill)
+                                   : replaceByRename(path, nullptr, options, fill);
+    if (S_ISDIR(status.st_mode)) return failure(Outcome::not_regular, "it is a folder");
+    if (!S_ISREG(status.st_mode)) return writeInPlace(path, Opening::existing, options, fill);
+    // The rename would replace even a file the user made read-only: the right to write it decides.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return failure(Outcome::not_writable, std::string("it may not be written: ") + std::strerror(errno), true);
+    if (!renameKeepsIt(status)) return writeInPlace(path, Opening::existing, options, fill);
+    return replaceByRename(path, &status, options, fill);
 }
 
 }  // namespace
+
+std::string FileReplacement::aftermath() const {
+    if (earlierLost) return "; the earlier content of that file is lost";
+    if (earlierKept) return "; the file there is unchanged";
+    return {};
+}
 
 FileReplacement replaceFileContent(const std::string& path, std::string_view content, const ReplaceOptions& options) {
     return replace(path, options, [content](int descriptor) {
@@ -188,27 +318,27 @@ FileReplacement replaceFileContent(const std::string& path, std::string_view con
 }
 
 FileReplacement copyIntoFile(const std::string& source, const std::string& target) {
-    // A file someone made ready for the report in a folder of theirs is written all the same: the
-    // source stays, so even a torn write loses nothing.
-    ReplaceOptions options;
-    options.inPlaceWhenFolderLocked = true;
-    return replace(target, options, [&source](int descriptor) {
-        const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) return failedBecause("reading \"" + source + "\"", errno);
+    // Opened first: a file written in place is emptied before the copy starts.
+    const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) {
+        struct stat status {};
+        return failure(Outcome::failed, failedBecause("reading \"" + source + "\"", errno),
+                       ::lstat(target.c_str(), &status) == 0);
+    }
+    return replace(target, {}, [&source, &in](int descriptor) {
+        // From its start each time: a refused rename writes the file again, in place.
+        if (::lseek(in.get(), 0, SEEK_SET) != 0) return failedBecause("reading \"" + source + "\"", errno);
         std::vector<char> buffer(256 * 1024);
-        std::string why;
-        while (why.empty()) {
-            const ssize_t got = ::read(in, buffer.data(), buffer.size());
-            if (got == 0) break;
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+            if (got == 0) return std::string();
             if (got < 0) {
-                if (errno != EINTR) why = failedBecause("reading \"" + source + "\"", errno);
-                continue;
+                if (errno == EINTR) continue;
+                return failedBecause("reading \"" + source + "\"", errno);
             }
             if (const int error = writeAll(descriptor, std::string_view(buffer.data(), static_cast<std::size_t>(got))))
-                why = failedBecause("writing it", error);
+                return failedBecause("writing it", error);
         }
-        ::close(in);
-        return why;
     });
 }
 

@@ -1,6 +1,6 @@
-// New content for a file the user owns (a report copy, the configuration) that no reader, full
-// disk or crash ever finds half written: it goes into a private file beside the target, which
-// then takes the target's place.
+// New content for a file the user owns (a report copy, the configuration). Where a private file
+// beside it, renamed over it, keeps everything the user sees of the file, no reader, full disk or
+// crash ever finds it half written; everywhere else the file itself is written, as `cp` does.
 #pragma once
 
 #include <string>
@@ -12,10 +12,10 @@ namespace zol {
 struct FileReplacement {
     enum class Outcome {
         replaced,
-        not_regular,    // a FIFO, device, folder or the like is there; it was never opened
+        not_regular,    // a folder or socket is there, or a FIFO that no process reads
         not_writable,   // a file this user may not write (the rename could replace it all the same)
         no_folder,      // the folder for the file is not there, or is no folder
-        folder_locked,  // the folder takes no new file from this user
+        folder_locked,  // the folder takes no new file from this user, and no file is there to write into
         failed,         // reading, writing or putting the new file in place failed
     };
     Outcome outcome = Outcome::replaced;
@@ -23,32 +23,43 @@ struct FileReplacement {
     std::string reason;
     // A file was there before and still holds what it held.
     bool earlierKept = false;
+    // A file was there before and was being written in place when the writing failed: what it
+    // held is gone.
+    bool earlierLost = false;
 
     bool done() const { return outcome == Outcome::replaced; }
+    // What the failure did to the file that was there, worded to follow the reason:
+    // "; the file there is unchanged", "; the earlier content of that file is lost", or nothing.
+    std::string aftermath() const;
 };
 
 struct ReplaceOptions {
-    // Replace the file a symbolic link leads to, also one that is not there yet; otherwise a link
-    // at the path is replaced by a file.
+    // A symbolic link at the path: the file it leads to is written in place, made when it is not
+    // there yet, the system following the link under its own rules. Otherwise the link is
+    // replaced by a file.
     bool followLinks = true;
     // A new file gets mode 0600 instead of 0666 less the umask.
     bool privateWhenNew = false;
-    // When the folder takes no new file, write into the existing file itself, which then is no
-    // longer safe from a torn write.
-    bool inPlaceWhenFolderLocked = false;
-    // The file ends up readable and writable by its owner only, mode 0600, whether it is new,
-    // replaced or written in place; written in place, it is made so before its content is.
+    // The file ends with mode 0600, whether made, replaced or written in place: only its owner
+    // may read and write it. Written in place, it is made so before its content is.
     bool ownerOnly = false;
 };
 
-// Replaces what the file at `path` holds by `content`. A replaced file keeps its permissions and,
-// where this user may give them, its owner and group; the temporary file is private until it
-// takes the target's place, and removed when anything fails.
+// Replaces what the file at `path` holds by `content`.
+//
+// The file is replaced through a private temporary file beside it and a rename only when that
+// keeps the file as the user made it: a regular file, no link at the path, one name, and an owner,
+// group and mode this user can give the new file. Any other file (a link's target, a file with
+// more names, another user's file, a FIFO or device) is written in place: opened through the
+// system's own path lookup, emptied, written and flushed. So is a file whose folder takes no new
+// file or whose rename is refused. A path that names one of this process's own open descriptors
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through that descriptor at
+// its current position, as a redirection of the shell left it. A temporary file is removed when
+// anything fails, and by a signal that ends the run.
 FileReplacement replaceFileContent(const std::string& path, std::string_view content, const ReplaceOptions& options);
 
-// Copies the file at `source` over `target` in the same way (links followed, a new file made
-// like any other the user's programs make, a file in a folder that takes no new file written in
-// place). The source is never changed.
+// Copies the file at `source` over `target` in the same way (links followed, a new file made like
+// any other the user's programs make). The source is never changed.
 FileReplacement copyIntoFile(const std::string& source, const std::string& target);
 
 }  // namespace zol

@@ -1,12 +1,17 @@
-// How a signal ends the run: it is passed on to the running children, their end is awaited,
-// the files this process holds are removed (files/own_file.h), and the process exits.
+// How a signal ends the run: it is passed on to the running children's process groups, their end
+// is awaited for a bounded time, the files this process holds are removed (files/own_file.h), and
+// the process exits.
 //
-// main calls installExitSignals() before anything else. From then on SIGPIPE is ignored, so a
-// reader that goes away (`vorlandix push ... | head -1`) costs a write, never the run. SIGINT,
-// SIGTERM and SIGHUP end the run in one place: the signal is passed on to each held child and
-// its end awaited, every held file is removed (or kept and named, see OwnFile::keepOnSignal) and
-// the process exits with 128 + the signal's number. A signal ignored when the client starts
-// (nohup, a background job) stays ignored.
+// main calls installExitSignals() before anything else. From then on SIGPIPE and SIGXFSZ are
+// ignored, so a reader that goes away (`vorlandix push ... | head -1`) or a file size limit
+// (`ulimit -f`) costs a write that fails and says so, never the run. Every other signal whose
+// default ends the process and that is not a fault of the program itself (system/exit_signal_lock.h)
+// ends the run in one place: the signal is passed on to each held child's process group and their
+// end awaited, at most 10 seconds, or no longer than until a second such signal comes; whatever is
+// left of those groups then is killed. Every held file is removed (or kept and named, see
+// OwnFile::keepOnSignal) and the process exits with 128 + the first signal's number. A signal
+// ignored when the client starts (nohup, a background job) stays ignored, for the client and the
+// programs it starts.
 //
 // That place runs on the main thread as a signal handler and does only async-signal-safe work:
 // the lists it reads change only with these signals blocked in the changing thread and under a
@@ -23,13 +28,15 @@ namespace zol {
 
 void installExitSignals();
 
-// In a child between fork and exec (async-signal-safe): SIGPIPE back to its default and the
-// exit signals unblocked again, so the program started gets the dispositions the client got.
+// In a child between fork and exec (async-signal-safe): the signals the client ignores for itself
+// back to the dispositions the client got, and the exit signals unblocked again, so the program
+// started gets what the client got.
 void restoreSignalsForExec();
 
 struct HeldChild;
 
-// The running child a signal that ends the run is passed on to.
+// The running child, leader of a process group of its own, that a signal ending the run is passed
+// on to.
 class OwnChild {
 public:
     OwnChild() = default;
@@ -37,12 +44,10 @@ public:
     OwnChild(const OwnChild&) = delete;
     OwnChild& operator=(const OwnChild&) = delete;
 
-    // Runs `fork` (which forks, never returns in the child, and gives the child's id or -1)
-    // with the exit signals held back until the child is held, so none falls in between.
-    // `ownGroup`: the child leads a process group of its own, and the whole group gets the
-    // signal; a child in the client's group gets it only when it did not get it from the
-    // terminal already. Returns what `fork` returned.
-    pid_t start(const std::function<pid_t()>& fork, bool ownGroup);
+    // Runs `fork` (which forks, never returns in the child, and gives the child's id or -1; the
+    // child makes itself the leader of a new process group) with the exit signals held back until
+    // the child is held, so none falls in between. Returns what `fork` returned.
+    pid_t start(const std::function<pid_t()>& fork);
 
     // Lets the child go. Call it once the child has ended and before it is reaped, so that no
     // signal reaches an id the system may already have given to another process.

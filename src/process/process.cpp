@@ -45,10 +45,9 @@ void closeInheritedDescriptors(int keep) {
 
 // Only async-signal-safe calls from here on: the client may have other threads. A failed exec
 // is told through `startFd` (close-on-exec, so a started program closes it unwritten).
-[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int inputFd, bool ownGroup, bool dropErrors,
-                            int startFd) {
+[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int inputFd, bool dropErrors, int startFd) {
     restoreSignalsForExec();
-    if (ownGroup) setpgid(0, 0);
+    setpgid(0, 0);
     if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
     if (outputFd >= 0) {
         const int devNull = open("/dev/null", O_RDWR);
@@ -141,21 +140,18 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
         return -1;
     }
 
-    // A child that may be killed, or whose output is captured, gets a process group of its
-    // own so that its children go with it. A child that shares the terminal stays in the
-    // client's group, so that terminal input and Ctrl-C reach it as usual.
-    const bool ownGroup = output || timeLimitMilliseconds != kNoTimeLimit;
+    // Every child leads a process group of its own, so that a time limit or a signal that ends
+    // the run reaches all it starts: a shell passed the signal alone would wait for its command,
+    // or leave it running. The terminal's signals reach the client, which passes them on.
     OwnChild child;
-    const pid_t pid = child.start(
-        [&] {
-            const pid_t started = fork();
-            if (started == 0)
-                execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, inputFds[0],
-                          ownGroup, dropErrors, startFds[1]);
-            if (started > 0 && ownGroup) setpgid(started, started);  // also here, so the group exists before any kill
-            return started;
-        },
-        ownGroup);
+    const pid_t pid = child.start([&] {
+        const pid_t started = fork();
+        if (started == 0)
+            execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, inputFds[0],
+                      dropErrors, startFds[1]);
+        if (started > 0) setpgid(started, started);  // also here, so the group exists before any kill
+        return started;
+    });
     close(startFds[1]);
     if (pid < 0) {
         if (output) {

@@ -24,8 +24,8 @@ inline constexpr std::size_t kMaxProcessInput = 4096;
 // Result: the exit status (0 to 255); 255 when the program cannot be executed, and then
 // `execError` gets the system's reason (ENOENT: not found in PATH, EACCES: found but not
 // executable), else 0; -1 when the child cannot be started or awaited, or was ended by a
-// signal (a time-limit kill included). A signal that ends the client's run is passed on to the
-// child (process/exit_signals.h).
+// signal (a time-limit kill included). The child leads a process group of its own, which a time
+// limit kills and a signal that ends the client's run is passed on to (process/exit_signals.h).
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds = kNoTimeLimit,
                  const std::string* input = nullptr, int* execError = nullptr);

@@ -21,7 +21,9 @@
 
 #include <cctype>
 #include <map>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 namespace fs = boost::filesystem;
@@ -297,6 +299,9 @@ void addResultFile(const std::string& basePath, const std::string& file, const s
             loadXmlFile(target, file, metadata, basePath);
             takeInvalidMark(target, metadata, false, "test-source base path", errors, messages);
         }
+    } catch (const std::bad_alloc&) {
+        // Running out of memory tells nothing of the file, and a push without it is no success.
+        throw std::runtime_error("Not enough memory to read " + quoted(file) + ".");
     } catch (const std::exception& failure) {
         // One file that cannot be read never stops the others.
         const ErrorBase* error = dynamic_cast<const ErrorBase*>(&failure);

@@ -151,8 +151,7 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
     const FileReplacement copy = copyWanted ? copyIntoFile(resultFile, request.output) : FileReplacement();
     if (!copy.done()) {
         messages.line("Warning: unable to save output to \"" + request.output + "\" file.");
-        messages.line("The copy failed because " + copy.reason +
-                      (copy.earlierKept ? "; the file there is unchanged." : "."));
+        messages.line("The copy failed because " + copy.reason + copy.aftermath() + ".");
     } else if (copyWanted) {
         result.removeOnSignal();  // the copy holds the run's result from now on
     }

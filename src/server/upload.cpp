@@ -55,7 +55,7 @@ void uploadResult(SpaceSession& connection, const std::string& filePath, const s
                 samePath(source, target) ? FileReplacement() : copyIntoFile(source.string(), target.string());
             if (!copy.done())
                 throw std::runtime_error("The report could not be written to \"" + target.string() + "\" because " +
-                                         copy.reason + (copy.earlierKept ? "; the file there is unchanged." : "."));
+                                         copy.reason + copy.aftermath() + ".");
         }
         messages.line("  " + target.string());
         return;

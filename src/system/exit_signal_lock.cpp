@@ -21,6 +21,7 @@ sigset_t exitSignalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (const int signal : kExitSignals) sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
     return set;
 }
 

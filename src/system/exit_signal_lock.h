@@ -6,9 +6,14 @@
 
 namespace zol {
 
-inline constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default ends the process, less the program's own faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) and SIGPIPE and SIGXFSZ, which the client ignores so
+// that the write that meets them fails and says why. Each ends the run through its handler.
+inline constexpr int kExitSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                                       SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
-// kExitSignals as a signal set.
+// kExitSignals and the real-time signals (SIGRTMIN to SIGRTMAX, which end the process as well)
+// as a signal set.
 sigset_t exitSignalSet();
 
 // Held while a list the exit handler reads changes. The exit signals wait in this thread

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <new>
 
 namespace zol {
 
@@ -203,6 +204,8 @@ void writeReporterXml(OutputFile& out, const Suite& root, const std::string& pro
         out.close();
     } catch (const ErrorBase&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;  // a shortage of memory, not a fault of the report
     } catch (const xercesc::XMLException& error) {
         throw ErrorBase("%s", transcodeToChars(error.getMessage()).data());
     } catch (const std::exception& error) {

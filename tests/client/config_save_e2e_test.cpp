@@ -46,8 +46,9 @@ protected:
     }
 };
 
-// A FIFO or a device is never replaced by a file, whether the path names it or links to it:
-// the setting holds for the run, as with a file that cannot be opened.
+// A FIFO or a device is never replaced by a file, whether the path names it or links to it: a
+// device takes the settings as `cp` would give them, a FIFO that no process reads takes none,
+// which is an error.
 TEST_F(ConfigSave, FifosAndDevicesStayWhatTheyAre) {
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -75,12 +76,62 @@ TEST_F(ConfigSave, FifosAndDevicesStayWhatTheyAre) {
         const auto type = statusOf(node).st_mode & S_IFMT;
 
         const ProgramResult result = run({"config", "space", "s"});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        EXPECT_EQ(result.out, " space: s\n");
+        if (c.node == fifo) {
+            EXPECT_EQ(result.status, 2) << result.out << result.err;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "\nUnable to proceed. Unable to save the configuration file \"" + configFile.string() +
+                                      "\" because it is a FIFO that no process reads.\n");
+        } else {
+            EXPECT_EQ(result.status, 0) << result.out << result.err;
+            EXPECT_EQ(result.out, " space: s\n");
+        }
         EXPECT_EQ(statusOf(node).st_mode & S_IFMT, type);
         EXPECT_EQ(fs::is_symlink(configFile), c.link);
         EXPECT_EQ(std::distance(fs::directory_iterator(configFile.parent_path()), fs::directory_iterator()), 1);
         if (!c.link) fs::rename(configFile, c.node);
+    }
+}
+
+// A setting that cannot be kept is an error naming the file and why, never a quiet success: a
+// file the client does not read (another user's, one every user may write), and a read-only file
+// in a folder that takes no new file.
+TEST_F(ConfigSave, ASaveThatCannotHappenIsAnError) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another user";
+    constexpr uid_t kOtherUser = 4321;
+    const uid_t user = vxtest::unprivilegedUser();
+    const gid_t group = vxtest::unprivilegedGroup();
+    const struct {
+        const char* name;
+        uid_t owner;
+        unsigned mode;
+        unsigned folderMode;
+        std::string why;
+    } cases[] = {
+        {"another user's file", kOtherUser, 0644, 0755, "it belongs to another user"},
+        {"file every user may write", user, 0666, 0755, "every user may write to it"},
+        {"read-only file in a read-only folder", user, 0400, 0555,
+         "it may not be written: Permission denied; the file there is unchanged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("home/vorlandix/config", "remote.space=kept\n");
+        ASSERT_EQ(::chown(configFile.parent_path().c_str(), user, group), 0);
+        ASSERT_EQ(::chown(configFile.c_str(), c.owner, c.owner == user ? group : c.owner), 0);
+        ASSERT_EQ(::chmod(configFile.c_str(), c.mode), 0);
+        ASSERT_EQ(::chmod(configFile.parent_path().c_str(), c.folderMode), 0);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"config", "project", "x"}, {"config", "url", "https://h.example/p/s"}}) {
+            runAsUser(arguments, [&](const ProgramResult& result) {
+                EXPECT_EQ(result.status, 2) << result.out << result.err;
+                EXPECT_EQ(result.out.find(" project:"), std::string::npos) << result.out;
+                EXPECT_EQ(result.err, "\nUnable to proceed. Unable to save the configuration file \"" +
+                                          configFile.string() + "\" because " + c.why + ".\n");
+            });
+        }
+        ::chmod(configFile.parent_path().c_str(), 0755);
+        EXPECT_EQ(vxtest::readFile(configFile), "remote.space=kept\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(configFile.parent_path()), fs::directory_iterator()), 1);
+        fs::remove(configFile);
     }
 }
 

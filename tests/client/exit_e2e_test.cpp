@@ -98,10 +98,12 @@ TEST_F(EarlyEnd, AClosedOutputCostsNothing) {
 }
 
 // Signalled the moment its report appears (while writing it or waiting for the server), the
-// push leaves nothing and ends as the signal says.
+// push leaves nothing and ends as the signal says, whichever signal whose default ends a process
+// it is.
 TEST_F(EarlyEnd, ASignalDuringAPushLeavesNoReport) {
     fake.on("PUT", "/api/files", Answer::stall());
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                             SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
         vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, push());
         ASSERT_TRUE(client.runningWhen([&] { return !temporaries().empty(); })) << signal;
         client.signal(signal);
@@ -226,6 +228,105 @@ TEST_F(EarlyEnd, AnotherClientOfTheSameProcessIdKeepsItsFiles) {
 
     EXPECT_EQ(temporaries(), planted);
     plantedUntouched();
+}
+
+// The --command shell leads a process group of its own, which the signal reaches whole: the
+// command it waits for ends with it, and nothing of it outlives the client.
+TEST_F(EarlyEnd, ASignalEndsTheCommandAndAllItStarted) {
+    const fs::path commandPid = dir.path() / "command-pid";
+    // The shell waits for a command of its own, which tells its process id.
+    const std::string command = "sh -c 'echo $$ > \"$COMMAND_PID.part\"; mv \"$COMMAND_PID.part\" \"$COMMAND_PID\"; "
+                                "exec sleep 600'; echo after";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        fs::remove(commandPid);
+        vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, {"push", "--command", command, kExample, fake.spaceUrl()},
+                                                {"COMMAND_PID=" + commandPid.string()});
+        ASSERT_TRUE(client.runningWhen([&] { return fs::exists(commandPid); })) << signal;
+        ProgramResult result;
+        EXPECT_FALSE(childOutlives(client, signal, commandPid, result)) << signal;
+        EXPECT_EQ(result.status, 128 + signal) << result.out << result.err;
+        EXPECT_EQ(result.out.find("after"), std::string::npos) << result.out;
+        EXPECT_TRUE(temporaries().empty()) << signal;
+    }
+    EXPECT_FALSE(uploadArrived());
+}
+
+// A command that ignores every signal cannot hold the client: a second signal ends it at once,
+// and without one the client waits only a bounded time. Either way nothing of it is left, and
+// the client ends as the first signal says. (The second case waits out that time, 10 seconds.)
+TEST_F(EarlyEnd, ACommandThatIgnoresSignalsIsKilledInBoundedTime) {
+    const fs::path commandPid = dir.path() / "command-pid";
+    const std::string command = "trap '' INT TERM HUP; echo $$ > \"$COMMAND_PID.part\"; "
+                                "mv \"$COMMAND_PID.part\" \"$COMMAND_PID\"; exec sleep 600";
+    for (const bool second : {true, false}) {
+        fs::remove(commandPid);
+        vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, {"push", "--command", command, kExample, fake.spaceUrl()},
+                                                {"COMMAND_PID=" + commandPid.string()});
+        ASSERT_TRUE(client.runningWhen([&] { return fs::exists(commandPid); })) << second;
+        const pid_t child = std::stoi(vxtest::readFile(commandPid));
+        // Of two signals waiting together the lower number comes first, so the first is SIGINT.
+        client.signal(SIGINT);
+        if (second) client.signal(SIGTERM);
+        const ProgramResult result = client.wait();
+        const bool left = ::kill(child, 0) == 0;
+        if (left) ::kill(child, SIGKILL);
+        EXPECT_FALSE(left) << second;
+        EXPECT_EQ(result.status, 128 + SIGINT) << result.out << result.err;
+        EXPECT_TRUE(temporaries().empty()) << second;
+    }
+    EXPECT_FALSE(uploadArrived());
+}
+
+// The programs the client starts get the dispositions the client got: what it ignores for itself
+// (SIGPIPE, SIGXFSZ) they get as usual, unless the client was started with them ignored, as it
+// passes on an ignored SIGINT.
+TEST_F(EarlyEnd, ProgramsGetTheSignalDispositionsTheClientGot) {
+    const fs::path seen = dir.path() / "seen";
+    const unsigned long long watched = (1ull << (SIGPIPE - 1)) | (1ull << (SIGXFSZ - 1)) | (1ull << (SIGINT - 1));
+    for (const bool ignored : {false, true}) {
+        const std::string trap = ignored ? "trap '' PIPE XFSZ INT; " : "";
+        const ProgramResult result =
+            runIn("/bin/sh", {"-c", trap + "exec \"$@\"", "sh", VX_CLIENT_BINARY, "push", "--command",
+                              "grep '^SigIgn:' /proc/self/status > '" + seen.string() + "'", kExample, fake.spaceUrl()});
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        const std::string line = vxtest::readFile(seen);
+        const unsigned long long ignoredSignals = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+        EXPECT_EQ(ignoredSignals & watched, ignored ? watched : 0u) << line;
+    }
+}
+
+// Under a file size limit (`ulimit -f`) a write fails and says so: the run ends as a plain error
+// naming the file, and leaves no piece of a report and no temporary file of a save behind.
+TEST_F(EarlyEnd, AFileSizeLimitEndsInAPlainError) {
+    std::string many = "<testsuites><testsuite name=\"many\">";
+    for (int i = 0; i < 400; ++i) many += "<testcase classname=\"many\" name=\"case " + std::to_string(i) + "\"/>";
+    const fs::path results = dir.write("work/many.xml", many + "</testsuite></testsuites>");
+    const fs::path target = work / "report.xml";
+    const fs::path configFile = home / "vorlandix" / "config";
+    fs::create_directories(configFile.parent_path());
+    const auto limited = [&](const std::string& blocks, const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"-c", "ulimit -f " + blocks + " && exec \"$@\"", "sh", VX_CLIENT_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return runIn("/bin/sh", command);
+    };
+
+    ProgramResult result = limited("16", {"push", results.string(), "file://" + target.string()});
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(tmp.string()), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(target));
+
+    // The limit holds for the client's standard streams too, so the message must fit.
+    dir.write("home/vorlandix/config", "remote.space=kept\n");
+    result = limited("1", {"config", "space", std::string(600, 's')});
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_EQ(result.err, "\nUnable to proceed. Unable to save the configuration file \"" + configFile.string() +
+                              "\" because writing it failed: File too large; the file there is unchanged.\n");
+    EXPECT_EQ(vxtest::readFile(configFile), "remote.space=kept\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(configFile.parent_path()), fs::directory_iterator()), 1);
+    for (const fs::directory_entry& entry : fs::directory_iterator(work))
+        EXPECT_EQ(entry.path().extension(), entry.path() == schema ? ".json" : ".xml") << entry.path();
+    EXPECT_TRUE(temporaries().empty());
 }
 
 }  // namespace

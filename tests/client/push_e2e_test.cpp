@@ -310,22 +310,34 @@ TEST_F(PushToServer, FileUrlGetsACopyAndNoRequest) {
     EXPECT_TRUE(leftReports().empty());
 }
 
-// A device, a FIFO or a folder cannot take the copy: the failure says so and the report is kept.
+// A FIFO that no process reads, or a folder, cannot take the copy: the failure says so at once
+// and the report is kept. A device takes it.
 TEST_F(PushToServer, FileUrlThatIsNoRegularFile) {
     const fs::path fifo = dir.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& target : {std::string("/dev/null"), fifo.string(), work.string()}) {
-        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + target});
-        EXPECT_EQ(result.status, 2) << target;
+    const struct {
+        fs::path target;
+        std::string why;
+    } cases[] = {
+        {fifo, "it is a FIFO that no process reads"},
+        {work, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", "file://" + c.target.string()});
+        EXPECT_EQ(result.status, 2) << c.target;
         const std::vector<fs::path> reports = leftReports();
-        ASSERT_EQ(reports.size(), 1u) << target;
-        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + target +
-                                  "\" because it is not a regular file.\n");
+        ASSERT_EQ(reports.size(), 1u) << c.target;
+        EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + c.target.string() +
+                                  "\" because " + c.why + ".\n");
         EXPECT_EQ(lastLine(result.out), "The report stays in " + reports.front().string());
-        EXPECT_TRUE(fs::is_regular_file(reports.front())) << target;
+        EXPECT_TRUE(fs::is_regular_file(reports.front())) << c.target;
         fs::remove(reports.front());
     }
     EXPECT_EQ(fs::status(fifo).type(), fs::fifo_file);
+    // A device takes the report as `cp` would give it.
+    const ProgramResult result = run({"push", kExamples + "gtest.xml", "file:///dev/null"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(leftReports().empty());
     EXPECT_EQ(fake.requestCount(), 0u);
 }
 
@@ -360,7 +372,8 @@ TEST_F(PushToServer, FileUrlIntoAMissingFolder) {
 }
 
 // A full disk fails the copy before anything at the target changes: the earlier file stays
-// whole, no part of the new one is left beside it, and the report stays where the run says.
+// whole, no part of the new one is left beside it, and the report stays where the run says. A
+// file written in place cannot stay whole, and the message says so.
 TEST_F(PushToServer, FileUrlOnAFullDisk) {
     const fs::path small = dir.path() / "small";
     const vxtest::SmallFilesystem disk(small, 64 * 1024);
@@ -385,6 +398,22 @@ TEST_F(PushToServer, FileUrlOnAFullDisk) {
         EXPECT_EQ(inFolder, (std::vector<std::string>{"filler", "report.xml"})) << target;
     }
     EXPECT_EQ(vxtest::readFile(earlier), "earlier report");
+
+    // A file with a second name is written in place: what it held is lost, and the message says so.
+    fs::create_hard_link(earlier, small / "second-name.xml");
+    std::string many = "<testsuites><testsuite name=\"many\">";
+    for (int i = 0; i < 300; ++i) many += "<testcase classname=\"many\" name=\"case " + std::to_string(i) + "\"/>";
+    const fs::path larger = dir.write("work/many.xml", many + "</testsuite></testsuites>");
+    const ProgramResult result = run({"push", larger.string(), "file://" + earlier.string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "\nUnable to proceed. The report could not be written to \"" + earlier.string() +
+                              "\" because writing it failed: No space left on device; the earlier content of that "
+                              "file is lost.\n");
+    const std::vector<fs::path> reports = leftReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(lastLine(result.out), "The report stays in " + reports.front().string());
+    EXPECT_NE(vxtest::readFile(reports.front()).find("</reporter>"), std::string::npos);
+    EXPECT_EQ(fs::hard_link_count(earlier), 2u);
 }
 
 // A new report is made like any file the user's programs make; a replaced one keeps what its

@@ -2,6 +2,7 @@
 // nested without end, few file descriptors, and no room for another thread.
 #include "support/client_sandbox.h"
 #include "support/junit_corpus.h"
+#include "support/small_filesystem.h"
 #include "support/space_server.h"
 #include "support/unprivileged.h"
 #include "support/uploaded_report.h"
@@ -10,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -174,6 +178,41 @@ TEST_F(ResourceLimits, APushWithoutRoomForAThreadDeliversTheSameReport) {
                            work.string());
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(uploadedCases(), given);
+}
+
+// A result file larger than any memory the client may have (here one that tells a size of 64
+// TiB, of which it holds a few bytes) is no bad file: the push ends there, saying so plainly,
+// and nothing is uploaded. With the sanitizers the client cannot run under an address-space
+// limit, so only builds without them also try `ulimit -v` on a large real file.
+TEST_F(ResourceLimits, RunningOutOfMemoryEndsThePushUnsent) {
+    const fs::path folder = dir.path() / "huge";
+    const vxtest::SmallFilesystem disk(folder, 64 * 1024);
+    if (!disk.refusal().empty()) GTEST_SKIP() << disk.refusal();
+    const fs::path huge = folder / "results.xml";
+    {
+        std::ofstream(huge.string()) << manyCases(3);
+    }
+    ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 46), 0);
+    dir.write("work/small.xml", manyCases(2));
+
+    const ProgramResult result = runIn(VX_CLIENT_BINARY, {"push", "small.xml", huge.string(), fake.spaceUrl()});
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_EQ(result.err, "\nUnable to proceed. Not enough memory to read \"" + huge.string() + "\".\n");
+    EXPECT_EQ(result.out.find("Error: "), std::string::npos) << result.out;
+    const std::vector<std::string> lookupOnly{"GET /api/projects/proj/spaces/team"};
+    EXPECT_EQ(fake.requestLines(), lookupOnly);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    std::string large = "<testsuites><testsuite name=\"large\">";
+    for (int i = 0; large.size() < 80 * 1000 * 1000; ++i)
+        large += "<testcase classname=\"c\" name=\"t" + std::to_string(i) + "\"><failure message=\"m\">" +
+                 std::string(300, 'x') + "</failure></testcase>\n";
+    dir.write("work/large.xml", large + "</testsuite></testsuites>");
+    fake.clearRequests();
+    const ProgramResult limited = runAfter("ulimit -v 400000", {"push", "large.xml", fake.spaceUrl()}, work);
+    EXPECT_EQ(limited.status, 2) << limited.out << limited.err;
+    EXPECT_NE(limited.err.find("Not enough memory to"), std::string::npos) << limited.err;
+    EXPECT_EQ(fake.requestLines(), lookupOnly);
+#endif
 }
 
 }  // namespace

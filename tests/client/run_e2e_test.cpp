@@ -318,7 +318,7 @@ TEST_F(RunCommand, OutputCopy) {
 
 // A copy on a full disk keeps the earlier output whole and the result file where the run says.
 // The copy is a warning while the push takes the result; a run that pushes nothing has then
-// delivered its result nowhere, so it fails.
+// delivered its result nowhere, so it fails. A copy written in place loses the earlier output.
 TEST_F(RunCommand, OutputCopyOnAFullDisk) {
     const fs::path small = dir.path() / "small";
     const vxtest::SmallFilesystem disk(small, 64 * 1024);
@@ -346,6 +346,21 @@ TEST_F(RunCommand, OutputCopyOnAFullDisk) {
         EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 2);
     }
     EXPECT_EQ(vxtest::readFile(output), "earlier output");
+
+    // A file with a second name is written in place: what it held is lost, and the warning says so.
+    fs::create_hard_link(output, small / "second-name.xml");
+    const fs::path larger = dir.write("larger.xml", "<reporter>" + std::string(20000, ' ') + "</reporter>\n");
+    const ProgramResult result = run({"--output", output.string(), "--push", space("?full"), schemaUrl()},
+                                     {"STANDIN_RESULT=" + larger.string()});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("The copy failed because writing it failed: No space left on device; the earlier "
+                              "content of that file is lost.\n"),
+              std::string::npos)
+        << result.out;
+    ASSERT_EQ(resultFilesLeft().size(), 1u);
+    EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"),
+              std::string::npos)
+        << result.out;
 }
 
 // The output copy is made like any file the user's programs make; a replaced one keeps what its
@@ -356,15 +371,18 @@ TEST_F(RunCommand, OutputCopyModes) {
     });
 }
 
-// A FIFO or a device at the output path is never opened: the copy is a warning, the run goes on
-// and the result file stays where the run says. Should a client open the FIFO anyway, the
-// watchdog reads it after a while, so the test ends.
-TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
+// A FIFO that no process reads, or a folder, at the output path takes no copy, and the run does
+// not wait for a reader: the copy is a warning, the run goes on and the result file stays where
+// the run says. Should a client wait for a reader anyway, the watchdog reads the FIFO after a
+// while, so the test ends.
+TEST_F(RunCommand, OutputCopyIntoAFifoNoProcessReadsIsAWarning) {
     const fs::path fifo = work / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path linkToFifo = work / "link-to-fifo";
     fs::create_symlink(fifo, linkToFifo);
-    for (const fs::path& output : {fifo, linkToFifo, fs::path("/dev/null")}) {
+    const fs::path folder = work / "folder";
+    fs::create_directories(folder);
+    for (const fs::path& output : {fifo, linkToFifo, folder}) {
         fake.clearRequests();
         std::mutex mutex;
         std::condition_variable ended;
@@ -399,8 +417,8 @@ TEST_F(RunCommand, OutputCopyIntoAFifoOrADeviceIsAWarning) {
             << output << result.out;
         ASSERT_FALSE(fake.requestLines().empty()) << output;
         EXPECT_EQ(fake.requestLines().back(), "POST /api/spaces/12/result_sets") << output;
-        EXPECT_NE(result.out.find("The copy failed because it is not a regular file.\n"), std::string::npos)
-            << output << result.out;
+        const std::string why = output == folder ? "it is a folder" : "it is a FIFO that no process reads";
+        EXPECT_NE(result.out.find("The copy failed because " + why + ".\n"), std::string::npos) << output << result.out;
         ASSERT_EQ(resultFilesLeft().size(), 1u) << output;
         EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"),
                   std::string::npos)

@@ -572,7 +572,9 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
             // Nor is anything saved into it: what is saved there (a password, say) others may read.
             ASSERT_TRUE(config.set("url", "https://u:S3cret@h.example/p/s"));
             if (c.refusal != none && config.filePath == file.string()) {
-                EXPECT_EQ(config.save(), zol::SaveResult::left_alone);
+                std::string reason;
+                EXPECT_EQ(config.save(&reason), zol::SaveResult::failed);
+                EXPECT_EQ(reason, reasons.at(c.refusal));
             }
         };
         if (c.asRoot) check();
@@ -590,7 +592,7 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
 }
 
 // The save replaces the file by a rename, which the folder allows whatever the file's mode; a
-// file its user made read-only must stay as it is all the same.
+// file its user made read-only must stay as it is all the same, and the save says why it failed.
 TEST_F(ConfigTest, FileTheUserMayNotWriteIsLeftAlone) {
     const struct {
         const char* name;
@@ -598,9 +600,9 @@ TEST_F(ConfigTest, FileTheUserMayNotWriteIsLeftAlone) {
         unsigned mode;
         zol::SaveResult result;
     } cases[] = {
-        {"read_only_user_file", "home/.config/vorlandix/config", 0400, zol::SaveResult::left_alone},
+        {"read_only_user_file", "home/.config/vorlandix/config", 0400, zol::SaveResult::failed},
         {"writable_user_file", "home/.config/vorlandix/config", 0600, zol::SaveResult::saved},
-        {"read_only_workspace_file", "ws/.vorlandix", 0400, zol::SaveResult::left_alone},
+        {"read_only_workspace_file", "ws/.vorlandix", 0400, zol::SaveResult::failed},
     };
     const uid_t user = vxtest::unprivilegedUser();
     const gid_t group = vxtest::unprivilegedGroup();
@@ -620,7 +622,11 @@ TEST_F(ConfigTest, FileTheUserMayNotWriteIsLeftAlone) {
             ASSERT_EQ(config.filePath, file.string());
             EXPECT_EQ(config.get("space"), "kept");
             ASSERT_TRUE(config.set("space", "new"));
-            EXPECT_EQ(config.save(), c.result);
+            std::string reason;
+            EXPECT_EQ(config.save(&reason), c.result);
+            EXPECT_EQ(reason, c.result == zol::SaveResult::saved
+                                  ? ""
+                                  : "it may not be written: Permission denied; the file there is unchanged");
         });
         const bool saved = c.result == zol::SaveResult::saved;
         EXPECT_EQ(vxtest::readFile(file), saved ? "remote.space=new\n" : "remote.space=kept\n");

@@ -5,13 +5,17 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace vxtest {
@@ -25,19 +29,70 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
     return result;
 }
 
+// Makes the channel the program writes its output into: `programEnd` for it, `readEnd` for this
+// process (-1 for a closed pipe).
+void openOutputChannel(ProgramOutput output, int& programEnd, int& readEnd) {
+    int ends[2] = {-1, -1};
+    switch (output) {
+        case ProgramOutput::closedPipe:
+        case ProgramOutput::pipe:
+            if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+            break;
+        case ProgramOutput::socket:
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+                throw std::runtime_error("cannot make a socket pair");
+            break;
+        case ProgramOutput::terminal: {
+            ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            const char* name = ends[0] >= 0 && ::grantpt(ends[0]) == 0 && ::unlockpt(ends[0]) == 0 ? ::ptsname(ends[0])
+                                                                                                  : nullptr;
+            if (name) ends[1] = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+            termios modes{};
+            if (ends[1] < 0 || ::tcgetattr(ends[1], &modes) != 0) throw std::runtime_error("cannot make a terminal");
+            modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // line endings as written
+            ::tcsetattr(ends[1], TCSANOW, &modes);
+            break;
+        }
+        case ProgramOutput::file:
+            return;
+    }
+    programEnd = ends[1];
+    readEnd = ends[0];
+    if (output == ProgramOutput::closedPipe) {
+        ::close(readEnd);
+        readEnd = -1;
+    }
+}
+
+// Copies what arrives at `readEnd` into the file at `path` until every writer has closed it (a
+// terminal tells that by an error), then closes it.
+void copyUntilClosed(int readEnd, std::string path) {
+    std::ofstream out(path, std::ios::binary);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(readEnd, buffer, sizeof buffer);
+        if (got > 0) out.write(buffer, got);
+        else if (got == 0 || errno != EINTR) break;
+    }
+    ::close(readEnd);
+}
+
 }  // namespace
 
-StartedProgram::StartedProgram(pid_t pid, std::unique_ptr<TempDir> streams) : pid_(pid), streams_(std::move(streams)) {}
+StartedProgram::StartedProgram(pid_t pid, std::unique_ptr<TempDir> streams, std::thread drain)
+    : pid_(pid), streams_(std::move(streams)), drain_(std::move(drain)) {}
 
 StartedProgram::StartedProgram(StartedProgram&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), streams_(std::move(other.streams_)) {}
+    : pid_(std::exchange(other.pid_, -1)), streams_(std::move(other.streams_)), drain_(std::move(other.drain_)) {}
 
 StartedProgram::~StartedProgram() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
     }
+    if (drain_.joinable()) drain_.join();
 }
 
 bool StartedProgram::runningWhen(const std::function<bool()>& condition) const {
@@ -57,6 +112,7 @@ ProgramResult StartedProgram::wait() {
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+    if (drain_.joinable()) drain_.join();
     ProgramResult result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     const boost::filesystem::path out = streams_->path() / "out";
@@ -75,13 +131,14 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    int closedPipe[2] = {-1, -1};
-    if (output == ProgramOutput::closedPipe) {
-        if (::pipe2(closedPipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
-        ::close(closedPipe[0]);
-        posix_spawn_file_actions_adddup2(&actions, closedPipe[1], 1);
-    } else {
+    // The program's end of its output, and this process's end to read, for the kinds other than a file.
+    int programEnd = -1;
+    int readEnd = -1;
+    if (output == ProgramOutput::file) {
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    } else {
+        openOutputChannel(output, programEnd, readEnd);
+        posix_spawn_file_actions_adddup2(&actions, programEnd, 1);
     }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
@@ -107,9 +164,14 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
         posix_spawn(&pid, program.c_str(), &actions, &attributes, argPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (closedPipe[1] >= 0) ::close(closedPipe[1]);
-    if (failure != 0) throw std::runtime_error("cannot start " + program);
-    return StartedProgram(pid, std::move(streams));
+    if (programEnd >= 0) ::close(programEnd);
+    if (failure != 0) {
+        if (readEnd >= 0) ::close(readEnd);
+        throw std::runtime_error("cannot start " + program);
+    }
+    std::thread drain;
+    if (readEnd >= 0) drain = std::thread(copyUntilClosed, readEnd, outPath);
+    return StartedProgram(pid, std::move(streams), std::move(drain));
 }
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,

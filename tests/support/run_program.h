@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vxtest {
@@ -18,17 +19,23 @@ struct ProgramResult {
     std::string err;
 };
 
-// Where the program's standard output goes.
+// Where the program's standard output goes. Except for the closed pipe, what it writes there
+// is kept for ProgramResult::out.
 enum class ProgramOutput {
-    file,        // kept for ProgramResult::out
+    file,
     closedPipe,  // a pipe whose reading end is closed before the program starts (`| head -0`)
+    pipe,        // a pipe this process reads (`| cat`)
+    socket,      // a stream socket this process reads, as a service manager's log takes output
+    terminal,    // a pseudo-terminal this process reads, with line endings as written
 };
 
 // A program started by startProgram, running until wait() collects it. A program not collected
 // when this goes is killed first, so a failing test leaves nothing running.
 class StartedProgram {
 public:
-    StartedProgram(pid_t pid, std::unique_ptr<TempDir> streams);
+    // `drain`, when given, copies what the program writes to a pipe, socket or terminal into
+    // the file of its standard output, until the last writer closes it.
+    StartedProgram(pid_t pid, std::unique_ptr<TempDir> streams, std::thread drain = {});
     StartedProgram(StartedProgram&& other) noexcept;
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
@@ -45,6 +52,7 @@ public:
 private:
     pid_t pid_;
     std::unique_ptr<TempDir> streams_;  // the files of standard output and error
+    std::thread drain_;
 };
 
 // Starts `program` with `arguments` and exactly the `environment` texts ("NAME=value"), in
