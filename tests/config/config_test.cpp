@@ -230,7 +230,9 @@ TEST_F(ConfigTest, ALongSectionOverManyKeysIsNotReadPastItsBound) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "The configuration file \"" + userFile().string() +
                                "\" is not read: its keys, written out whole, would take more than 16777216 bytes.");
-    if (vxtest::HeapPeak::available()) EXPECT_LE(peak, 8 * file.size());  // written out whole: 800 times
+    if (vxtest::HeapPeak::available()) {
+        EXPECT_LE(peak, 8 * file.size());  // written out whole, the keys would take 800 times the file
+    }
 
     // The same section over a few keys is read as ever.
     writeUserFile("[" + std::string(32 * 1024, 's') + "]\nk1=v\nk2=w\n");
