@@ -7,7 +7,6 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
-#include <boost/algorithm/string/trim.hpp>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -15,7 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace zol {
@@ -57,12 +56,11 @@ SystemTable readSystemTable(const std::string& path) {
     SystemTable table;
     TrustedFileRules rules;
     rules.maxBytes = kMaxTypeTableBytes;
-    std::istringstream in(readTrustedFile(path, rules).content);  // empty when not read
-    skipByteOrderMark(in);
-    std::string line;
+    const std::string content = readTrustedFile(path, rules).content;  // empty when not read
+    std::string_view rest = withoutByteOrderMark(content);
     std::vector<std::string> words;
-    while (std::getline(in, line)) {
-        boost::algorithm::trim(line);
+    for (std::string_view whole; takeLine(rest, whole);) {
+        const std::string_view line = trimmed(whole);
         if (line.empty() || line.front() == '#') continue;
         boost::algorithm::split(words, line, boost::algorithm::is_space(), boost::algorithm::token_compress_on);
         for (std::size_t i = 1; i < words.size(); ++i) table.emplace(words[i], words.front());

@@ -6,12 +6,11 @@
 #include "system/paths.h"
 #include "system/text.h"
 
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/regex.hpp>
 
-#include <sstream>
+#include <string_view>
 
 namespace fs = boost::filesystem;
 
@@ -86,14 +85,13 @@ std::string codecovRange(const fs::path& folder) {
     if (!fs::exists(file, error)) file = folder / "codecov.yml";
     TrustedFileRules rules;
     rules.maxBytes = kMaxCodecovFileBytes;
-    std::istringstream in(readTrustedFile(file.string(), rules).content);  // empty when not read
-    skipByteOrderMark(in);
-    std::string line;
-    while (std::getline(in, line)) {
-        boost::algorithm::trim(line);
-        if (line.empty() || line.front() == '#' || !boost::algorithm::starts_with(line, "range:")) continue;
+    const std::string content = readTrustedFile(file.string(), rules).content;  // empty when not read
+    std::string_view rest = withoutByteOrderMark(content);
+    for (std::string_view whole; takeLine(rest, whole);) {
+        const std::string_view line = trimmed(whole);
+        if (!line.starts_with("range:")) continue;
         const std::size_t comment = line.find('#');
-        std::string range = line.substr(6, comment == std::string::npos ? comment : comment - 6);
+        std::string range(line.substr(6, comment == std::string_view::npos ? comment : comment - 6));
         boost::algorithm::trim_if(range, [](char c) { return c == ' ' || c == '\t' || c == '"'; });
         return range;
     }

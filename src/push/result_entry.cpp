@@ -38,13 +38,10 @@ std::optional<ResultEntry> parseResultEntry(const std::string& text) {
     return entry;
 }
 
-bool expandVariables(std::string& text, const std::string& pattern, std::size_t maxLength) {
-    // Every list line is expanded: the list files' pattern is compiled once, which costs more
-    // than the matching of a line.
-    static const boost::regex kListReferences(kEnvironmentReferencePattern);
-    const bool listPattern = pattern == kEnvironmentReferencePattern;
-    const boost::regex other = listPattern ? boost::regex() : boost::regex(pattern);
-    const boost::regex& reference = listPattern ? kListReferences : other;
+bool expandVariables(std::string& text, std::size_t maxLength) {
+    // Every list line is expanded: the pattern is compiled once, which costs more than the
+    // matching of a line.
+    static const boost::regex reference(kEnvironmentReferencePattern);
     for (int pass = 0; pass < 3; ++pass) {
         std::string expanded;
         auto rest = text.cbegin();
@@ -112,7 +109,7 @@ std::optional<std::string> listFileEntry(std::string_view line) {
         // A lone quote is both the first and the last character and leaves nothing.
         entry = entry.size() >= 2 ? entry.substr(1, entry.size() - 2) : std::string();
     }
-    if (!expandVariables(entry, kEnvironmentReferencePattern, kMaxListedEntryLength)) return std::nullopt;
+    if (!expandVariables(entry, kMaxListedEntryLength)) return std::nullopt;
     return entry;
 }
 

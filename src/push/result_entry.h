@@ -30,11 +30,11 @@ std::optional<ResultEntry> parseResultEntry(const std::string& text);
 // %NAME%, $NAME, $(NAME) and ${NAME}; the bare form takes no dots.
 extern const char* const kEnvironmentReferencePattern;
 
-// Replaces every reference in the text by the variable's value (nothing when unset); a value
+// Replaces every reference (kEnvironmentReferencePattern) in the text by the variable's value (nothing when unset); a value
 // that holds a reference is expanded by the next pass, three passes at most. False, and the
 // text of no use, when it would grow longer than `maxLength`: a value that names itself many
 // times multiplies its length with each pass.
-bool expandVariables(std::string& text, const std::string& pattern, std::size_t maxLength = std::string::npos);
+bool expandVariables(std::string& text, std::size_t maxLength = std::string::npos);
 
 // Which file a list file is, whatever name it is reached by.
 struct FileIdentity {

@@ -8,7 +8,6 @@
 #include <boost/regex.hpp>
 
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace zol::reporter {
@@ -88,9 +87,8 @@ void Suite::setMetricsFromCsv(std::string_view instruction)
         return;
     }
     std::vector<std::string> lines;
-    std::istringstream in(std::move(file.content));  // empty when it cannot be read
-    skipByteOrderMark(in);
-    for (std::string line; std::getline(in, line);) {
+    std::string_view rest = withoutByteOrderMark(file.content);  // empty when it cannot be read
+    for (std::string_view line; takeLine(rest, line);) {
         const std::string_view kept = trimmed(line);
         if (!kept.empty())
             lines.emplace_back(kept);

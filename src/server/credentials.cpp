@@ -4,6 +4,7 @@
 #include "credentials/netrc.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
+#include "system/text.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -44,9 +45,7 @@ std::optional<Credentials> netrcCredentials(const std::string& host, std::vector
             warnings->push_back("The .netrc file \"" + path + "\" is not read: " + file.reason(kMaxNetrcBytes) + ".");
         return std::nullopt;
     }
-    std::string_view text = file.content;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
-    return netrcEntryFor(text, host);
+    return netrcEntryFor(withoutByteOrderMark(file.content), host);
 }
 
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,

@@ -97,7 +97,7 @@ protected:
         for (const char* name : {"VX_ROOT", "VX_DOTTED.NAME", "VX_INDIRECT", "VX_LOOP"}) unsetenv(name);
     }
     static std::string expand(std::string text) {
-        zol::expandVariables(text, zol::kEnvironmentReferencePattern);
+        zol::expandVariables(text);
         return text;
     }
 };
@@ -151,8 +151,10 @@ TEST_F(EnvironmentReferences, ExpansionStopsAtItsLimit) {
         SCOPED_TRACE(std::to_string(c.value.size()) + " " + c.text.substr(0, 30));
         setenv("VX_LONG", c.value.c_str(), 1);
         std::string text = c.text;
-        EXPECT_EQ(zol::expandVariables(text, zol::kEnvironmentReferencePattern, limit), c.expanded.has_value());
-        if (c.expanded) EXPECT_TRUE(text == *c.expanded);
+        EXPECT_EQ(zol::expandVariables(text, limit), c.expanded.has_value());
+        if (c.expanded) {
+            EXPECT_TRUE(text == *c.expanded);
+        }
     }
     unsetenv("VX_LONG");
 }
