@@ -7,14 +7,21 @@
 
 namespace zol {
 
-int readAll(int descriptor, std::string& content) {
+int readAll(int descriptor, std::string& content, std::size_t limit) {
     char buffer[65536];
+    const std::size_t start = content.size();
     for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        // One byte past the limit tells that there is more.
+        const std::size_t room = limit - (content.size() - start);
+        const ssize_t got = ::read(descriptor, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
         if (got == 0) return 0;
         if (got < 0) {
             if (errno == EINTR) continue;
             return errno;
+        }
+        if (static_cast<std::size_t>(got) > room) {
+            content.append(buffer, room);
+            return EFBIG;
         }
         content.append(buffer, static_cast<std::size_t>(got));
     }

@@ -29,8 +29,9 @@ private:
 
 // Appends what the descriptor holds up to its end to `content`, going on after interrupted
 // reads: 0 when the end was reached, else the system's error number (what was read before the
-// error stays appended).
-int readAll(int descriptor, std::string& content);
+// error stays appended). Never more than `limit` bytes are appended: EFBIG when there was more,
+// also from a file that grows while it is read or whose size the system does not tell.
+int readAll(int descriptor, std::string& content, std::size_t limit = std::string::npos);
 
 // Writes all of `bytes` to the descriptor, going on after interrupted and partial writes and
 // waiting while a non-blocking one is full: 0 when everything was written, else the system's

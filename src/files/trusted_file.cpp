@@ -4,6 +4,7 @@
 #include "files/file_descriptor.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -13,24 +14,6 @@ namespace zol {
 namespace {
 
 bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
-
-// Reads to the end, but never more than `limit` bytes; false when there was more (a file that
-// grows while it is read, or whose size the system does not tell, still stops at the bound).
-bool readBounded(int descriptor, std::size_t limit, std::string& content, int& error) {
-    char buffer[65536];
-    for (;;) {
-        const std::size_t room = limit - content.size() + 1;  // one byte more tells it is too large
-        const ssize_t got = ::read(descriptor, buffer, std::min(sizeof buffer, room));
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return true;
-        }
-        content.append(buffer, static_cast<std::size_t>(got));
-        if (content.size() > limit) return false;
-    }
-}
 
 }  // namespace
 
@@ -93,13 +76,14 @@ TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rul
         return file;
     }
     file.content.reserve(static_cast<std::size_t>(file.status.st_size));
-    if (!readBounded(descriptor.get(), rules.maxBytes, file.content, file.error)) {
+    const int error = readAll(descriptor.get(), file.content, rules.maxBytes);
+    if (error != 0) {
         file.content = std::string();
-        file.outcome = TrustedFile::Outcome::too_large;
-        return file;
-    }
-    if (file.error != 0) {
-        file.content = std::string();
+        if (error == EFBIG) {
+            file.outcome = TrustedFile::Outcome::too_large;
+        } else {
+            file.error = error;
+        }
         return file;
     }
     file.outcome = TrustedFile::Outcome::read;
