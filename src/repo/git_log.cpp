@@ -1,6 +1,7 @@
 // git: the built commit and its message, the log since the previous commit and its shortstat.
 #include "repo/git_log.h"
 
+#include "config/ci/git_facts.h"
 #include "repo/repo_tool.h"
 #include "system/paths.h"
 
@@ -11,12 +12,14 @@ namespace zol {
 namespace {
 
 // Revisions go after "--end-of-options", so that no commit id can ever be read as an option.
+// Every command runs with the settings that keep git's output the same whatever the user or the
+// system configured.
 class Git {
 public:
-    explicit Git(const std::string& path) {
-        if (!path.empty()) prefix_ = {"--git-dir", path};
+    explicit Git(const std::string& path) : prefix_(ci::gitFixedOutputSettings()) {
+        if (!path.empty()) prefix_.insert(prefix_.end(), {"--git-dir", path});
     }
-    ToolOutput run(std::vector<std::string> options, const std::string& revision) const {
+    ToolOutput run(const std::vector<std::string>& options, const std::string& revision) const {
         std::vector<std::string> arguments = prefix_;
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back("--end-of-options");
@@ -28,7 +31,15 @@ private:
     std::vector<std::string> prefix_;
 };
 
-const char* const kShowFormat = "--pretty=format:%B%nauthor: %an <%ae>";
+// What no configuration setting may change about what git prints: the commit header that counts
+// a commit, no colours, no external or converting diff tools.
+const std::vector<std::string> kShowOptions = {"show", "--quiet", "--no-color",
+                                               "--pretty=format:%B%nauthor: %an <%ae>"};
+const std::vector<std::string> kLogOptions = {"log",           "--stat",        "--pretty=medium",
+                                              "--no-color",    "--no-decorate", "--no-abbrev-commit",
+                                              "--date=default", "--no-ext-diff", "--no-textconv"};
+const std::vector<std::string> kShortStatOptions = {"diff", "--shortstat", "--no-color", "--no-ext-diff",
+                                                    "--no-textconv"};
 
 // "Merge <hex> into <hex>": the message a pull-request merge gets; the first id is the change.
 std::string mergedCommit(const std::string& message) {
@@ -64,11 +75,11 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
     }
     stats.commit = trimmedText(head.text);
 
-    if (const ToolOutput show = git.run({"show", "--quiet", kShowFormat}, stats.commit); show.ok()) {
+    if (const ToolOutput show = git.run(kShowOptions, stats.commit); show.ok()) {
         stats.message = trimmedText(show.text);
         if (const std::string merged = mergedCommit(stats.message); !merged.empty()) {
             stats.commit = merged;
-            if (const ToolOutput mergedShow = git.run({"show", "--quiet", kShowFormat}, merged); mergedShow.ok())
+            if (const ToolOutput mergedShow = git.run(kShowOptions, merged); mergedShow.ok())
                 stats.message = trimmedText(mergedShow.text);
         }
     }
@@ -81,13 +92,13 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
 
     const std::string range = stats.previousCommit + ".." + stats.commit;
     std::string log = changeLogHeader("git log --stat " + range);
-    if (const ToolOutput changes = git.run({"log", "--stat"}, range); changes.ok()) {
+    if (const ToolOutput changes = git.run(kLogOptions, range); changes.ok()) {
         for (const std::string_view line : outputLines(changes.text)) {
             log.append(line).push_back('\n');
             if (line.starts_with("commit ")) ++stats.commits;
         }
     }
-    if (const ToolOutput diff = git.run({"diff", "--shortstat"}, range); diff.ok()) countShortStat(diff.text, stats);
+    if (const ToolOutput diff = git.run(kShortStatOptions, range); diff.ok()) countShortStat(diff.text, stats);
     stats.text = std::move(log);
     return true;
 }

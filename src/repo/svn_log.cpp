@@ -32,6 +32,14 @@ private:
     ToolRunOptions options_;
 };
 
+// What no setting of the user's or the system's Subversion configuration may change about the
+// diff that is counted: svn's own diff (never a configured diff command), its default unified
+// format without options that ignore white space, and binary files left out.
+const char* const kInternalDiff = "--internal-diff";
+const char* const kUnifiedDiff = "--extensions=-u";
+const char* const kConfigOption = "--config-option";
+const char* const kTextFilesOnly = "config:miscellany:diff-ignore-content-type=no";
+
 // The message of `svn log --incremental` for one revision: its text and a line naming the author.
 std::string logMessage(const std::string& output) {
     std::vector<std::string_view> lines = outputLines(output);
@@ -118,7 +126,8 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
             if (line.starts_with("-------")) ++stats.commits;
         }
     }
-    if (const ToolOutput diff = svn.run("diff", {"--revision", stats.previousCommit + ":" + stats.commit, target});
+    if (const ToolOutput diff = svn.run("diff", {kInternalDiff, kUnifiedDiff, kConfigOption, kTextFilesOnly, "--revision",
+                                                 stats.previousCommit + ":" + stats.commit, target});
         diff.ok())
         countDiff(diff.text, stats);
     stats.text = std::move(changeLog);

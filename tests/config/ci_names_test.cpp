@@ -2,6 +2,7 @@
 #include "config/ci_info.h"
 
 #include "config/ci_record.h"
+#include "support/git_repo.h"
 #include "support/git_sandbox.h"
 #include "support/scoped_cwd.h"
 
@@ -200,6 +201,32 @@ TEST_F(CompleteFromGitRepo, PullRequestMergeCommitLeadsToItsSourceBranch) {
     auto fromHead = record("generic", {{&I::buildNumber, "3"}, {&I::branch, "refs/pull/42/merge"}});
     fromHead.completeFromGit();
     EXPECT_EQ(fromHead.prBranch, "feature");
+}
+
+// Hosting services sign the merge commits they make; a user's git that checks signatures when it
+// shows a commit must not hide the merged commit.
+TEST_F(CompleteFromGitRepo, SignedPullRequestMergeIsReadWhateverTheUsersGitSettings) {
+    const auto signing = vxtest::sshSigningSettings(sandbox.dir.path() / "keys");
+    if (!signing) GTEST_SKIP() << "ssh-keygen is not installed";
+    const fs::path origin = sandbox.dir.path() / "origin";
+    sandbox.git(origin, {"checkout", "-q", "-b", "feature"});
+    sandbox.git(origin, {"commit", "-q", "--allow-empty", "-m", "feature work"});
+    const std::string feature = sandbox.git(origin, {"rev-parse", "HEAD"});
+    const std::string base = sandbox.git(origin, {"rev-parse", "main"});
+    std::vector<std::string> mergeCommit = *signing;
+    mergeCommit.insert(mergeCommit.end(), {"commit-tree", "-S", "-p", base, "-p", feature, "-m",
+                                           "Merge " + feature + " into " + base, "HEAD^{tree}"});
+    const std::string merge = sandbox.git(origin, mergeCommit);
+    sandbox.git(origin, {"update-ref", "refs/pull/42/merge", merge});
+    sandbox.git(work, {"fetch", "-q", origin.string(), "+refs/heads/*:refs/remotes/origin/*",
+                       "+refs/pull/42/merge:refs/remotes/pull/42/merge"});
+    sandbox.git(work, {"checkout", "-q", "--detach", merge});
+    sandbox.env.set("GIT_CONFIG_GLOBAL", vxtest::writeCustomisedGitConfig(sandbox.dir.path() / "gitconfig").string());
+
+    auto info = record("generic", {{&I::branch, "refs/pull/42/merge"}, {&I::commit, merge}});
+    info.completeFromGit();
+    EXPECT_EQ(info.prBranch, "feature");
+    EXPECT_EQ(info.prRepoName, "acme/tool");
 }
 
 TEST_F(CompleteFromGitRepo, CommitTextThatIsNoCommitIdNeverReachesGit) {

@@ -140,6 +140,99 @@ TEST_F(GitLog, ShallowCloneWithoutTheParentStillNamesTheCommit) {
     EXPECT_EQ(stats.commits + stats.files + stats.insertions + stats.deletions, 0);
 }
 
+// Whatever the user, the system or the environment configure for git, the figures, the message
+// and the log are the ones git gives without any configuration, asked for from a subfolder of the
+// working copy.
+TEST_F(GitLog, FiguresDoNotDependOnGitSettings) {
+    std::string numbers;
+    for (int i = 1; i <= 50; ++i) numbers += std::to_string(i) + "\n";
+    struct Case {
+        std::string name, commit;
+        std::int64_t commits, files, insertions, deletions;
+    };
+    std::vector<Case> cases;
+    const std::string first = repo.commit("a.txt", numbers, "First");
+    repo.commit("sub/s.txt", "s\n", "Sub");
+    const auto add = [&](const std::string& file, const std::string& content) {
+        dir.write("repo/" + file, content);
+        repo.git({"add", "--", file});
+    };
+    add("a.txt", numbers + "51\n");
+    add("b.txt", numbers + "51\n");
+    repo.git({"commit", "-q", "-m", "Copy"});
+    cases.push_back({"copy of a changed file", repo.git({"rev-parse", "HEAD"}), 1, 2, 52, 0});
+    repo.git({"mv", "a.txt", "c.txt"});
+    repo.git({"commit", "-q", "-m", "Rename"});
+    cases.push_back({"rename", repo.git({"rev-parse", "HEAD"}), 1, 1, 0, 0});
+    cases.push_back({"binary file", repo.commit("data.bin", std::string("\0\1\2\n", 4), "Binary"), 1, 1, 0, 0});
+    cases.push_back({"non-ASCII name and message", repo.commit("\xc3\xa9t\xc3\xa9.txt", "x\n", "\xc3\x9cnicode"), 1, 1, 1, 0});
+    repo.git({"commit", "-q", "--allow-empty", "-m", "Nothing"});
+    cases.push_back({"empty commit", repo.git({"rev-parse", "HEAD"}), 1, 0, 0, 0});
+    repo.git({"checkout", "-q", "-b", "topic"});
+    repo.commit("t.txt", "t\n", "Topic");
+    repo.git({"checkout", "-q", "main"});
+    repo.commit("sub/s.txt", "s\ns\n", "On main");
+    repo.git({"merge", "-q", "--no-ff", "-m", "Merge branch 'topic'", "topic"});
+    cases.push_back({"merge against its first parent", repo.git({"rev-parse", "HEAD"}), 2, 1, 1, 0});
+    std::int64_t sinceFirst = 9;
+    // A signed commit: a configuration that checks signatures prints the check ahead of its text.
+    if (const auto signing = vxtest::sshSigningSettings(dir.path() / "keys")) {
+        add("sub/s.txt", "signed\n");
+        std::vector<std::string> arguments = *signing;
+        arguments.insert(arguments.end(), {"commit", "-q", "-S", "-m", "Signed"});
+        repo.git(arguments);
+        cases.push_back({"signed commit", repo.git({"rev-parse", "HEAD"}), 1, 1, 1, 2});
+        ++sinceFirst;
+    }
+    cases.push_back({"every commit since the first", repo.git({"rev-parse", "HEAD"}), 0, 0, 0, 0});
+
+    const auto collectAll = [&] {
+        std::vector<zol::RepoStats> all;
+        const vxtest::ScopedWorkingFolder cwd(repo.folder / "sub");
+        for (const Case& c : cases) {
+            zol::RepoStats one;
+            one.commit = c.commit;
+            if (&c == &cases.back()) one.previousCommit = first;
+            EXPECT_TRUE(zol::gitChangeLog("", one)) << c.name << ": " << one.text;
+            all.push_back(one);
+        }
+        return all;
+    };
+    const std::vector<zol::RepoStats> plain = collectAll();
+    for (std::size_t i = 0; i + 1 < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(std::make_tuple(plain[i].commits, plain[i].files, plain[i].insertions, plain[i].deletions),
+                  std::make_tuple(c.commits, c.files, c.insertions, c.deletions))
+            << c.name << "\n" << plain[i].text;
+    }
+    EXPECT_EQ(plain.back().commits, sinceFirst) << plain.back().text;
+
+    const fs::path customised = vxtest::writeCustomisedGitConfig(dir.path() / "gitconfig");
+    struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> variables;
+    } settings[] = {
+        {"global configuration", {{"GIT_CONFIG_GLOBAL", customised.string()}}},
+        {"configuration in the environment",
+         {{"GIT_CONFIG_PARAMETERS", "'color.ui'='always' 'format.pretty'='oneline' 'diff.renames'='copies' "
+                                    "'log.showsignature'='true' 'diff.relative'='true'"},
+          {"GIT_EXTERNAL_DIFF", "/bin/echo"},
+          {"GIT_DIFF_OPTS", "--unified=0"}}},
+    };
+    for (const auto& setting : settings) {
+        vxtest::ScopedEnv scoped;
+        for (const auto& [name, value] : setting.variables) scoped.set(name, value);
+        const std::vector<zol::RepoStats> configured = collectAll();
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto figures = [](const zol::RepoStats& s) {
+                return std::make_tuple(s.commit, s.message, s.previousCommit, s.commits, s.files, s.insertions, s.deletions);
+            };
+            EXPECT_EQ(figures(configured[i]), figures(plain[i])) << setting.name << ", " << cases[i].name;
+            EXPECT_EQ(configured[i].text, plain[i].text) << setting.name << ", " << cases[i].name;
+        }
+    }
+}
+
 TEST_F(GitLog, PathNamesTheGitFolder) {
     const std::string head = repo.commit("a.txt", "a\n", "One");
     const vxtest::ScopedWorkingFolder cwd(dir.path());

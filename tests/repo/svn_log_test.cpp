@@ -108,6 +108,34 @@ TEST_F(SvnLog, SameRevisionAndFailures) {
     EXPECT_NE(stats.text.find("is not a working copy"), std::string::npos) << stats.text;
 }
 
+// A user's Subversion configuration may name a diff tool, options for svn's own diff, or diffs of
+// binary files: none of them changes what is counted.
+TEST_F(SvnLog, FiguresDoNotDependOnSubversionSettings) {
+    write("f.txt", "a\n  c\n");  // white space only
+    write("data.bin", std::string("\0\1bin\n", 6));
+    commit({"add", "-q", "data.bin"}, "Fourth");
+    svn("/usr/bin/svn", {"update", "-q"});
+    const vxtest::ScopedWorkingFolder cwd(wc);
+    const auto figures = [&] {
+        zol::RepoStats one;
+        EXPECT_TRUE(zol::svnChangeLog(wc.string(), one)) << one.text;
+        return std::make_tuple(one.commit, one.message, one.commits, one.files, one.insertions, one.deletions, one.text);
+    };
+    const auto plain = figures();
+    EXPECT_EQ(std::make_tuple(std::get<2>(plain), std::get<3>(plain), std::get<4>(plain), std::get<5>(plain)),
+              std::make_tuple(1, 2, 2, 1));
+
+    const char* const settings[] = {
+        "[helpers]\ndiff-cmd = /bin/echo\n",
+        "[helpers]\ndiff-extensions = --ignore-all-space\n",
+        "[miscellany]\ndiff-ignore-content-type = yes\n",
+    };
+    for (const char* setting : settings) {
+        dir.write("home/.subversion/config", setting);
+        EXPECT_EQ(figures(), plain) << setting;
+    }
+}
+
 // svn over http needs a server; a stand-in records what the client hands to svn instead.
 TEST(SvnCredentials, PasswordGoesThroughStandardInputOnly) {
     vxtest::TempDir dir;

@@ -35,6 +35,30 @@ void isolateGit(ScopedEnv& env, const fs::path& home) {
     for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY"}) env.unset(name);
 }
 
+fs::path writeCustomisedGitConfig(const fs::path& file) {
+    fs::ofstream(file, std::ios::binary) << "[color]\n\tui = always\n"
+                                            "[format]\n\tpretty = oneline\n"
+                                            "[log]\n\tshowSignature = true\n\tdecorate = full\n"
+                                            "\tabbrevCommit = true\n\tdate = relative\n\tshowRoot = false\n"
+                                            "[diff]\n\tnoprefix = true\n\trenames = copies\n"
+                                            "\talgorithm = histogram\n\trelative = true\n\texternal = /bin/echo\n"
+                                            "[core]\n\tquotePath = false\n"
+                                            "[i18n]\n\tlogOutputEncoding = ISO-8859-1\n";
+    return file;
+}
+
+std::optional<std::vector<std::string>> sshSigningSettings(const fs::path& folder) {
+    const std::string keygen = "/usr/bin/ssh-keygen";
+    if (!fs::exists(keygen)) return std::nullopt;
+    fs::create_directories(folder);
+    const fs::path key = folder / "signing-key";
+    const ProgramResult made =
+        runProgram(keygen, {"-q", "-t", "ed25519", "-N", "", "-C", "test", "-f", key.string()}, {"PATH=/usr/bin:/bin"},
+                   folder.string());
+    if (made.status != 0) throw std::runtime_error("ssh-keygen failed: " + made.out + made.err);
+    return std::vector<std::string>{"-c", "gpg.format=ssh", "-c", "user.signingKey=" + key.string()};
+}
+
 GitRepo::GitRepo(const fs::path& folder, const fs::path& home) : folder(folder), home_(home) {
     fs::create_directories(folder);
     git({"init", "-q", "-b", "main"});

@@ -5,6 +5,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ std::vector<std::string> gitEnvironment(const boost::filesystem::path& home);
 
 // The same for the client running inside the test process, restored when `env` ends.
 void isolateGit(ScopedEnv& env, const boost::filesystem::path& home);
+
+// Writes a global git configuration with the display and diff settings many developers have,
+// each of which changes what git prints or counts unless a command pins it: colours always, the
+// one-line format, signatures checked, decorations, abbreviated ids, relative dates, no path
+// prefixes, copy detection, another diff algorithm, diffs relative to the working folder, an
+// external diff tool, unquoted file names and a Latin-1 log encoding. Returns the file.
+boost::filesystem::path writeCustomisedGitConfig(const boost::filesystem::path& file);
+
+// Makes an SSH signing key in `folder` and returns the git settings that sign commits with it
+// ("-c" pairs for git's command line); none where ssh-keygen is not installed.
+std::optional<std::vector<std::string>> sshSigningSettings(const boost::filesystem::path& folder);
 
 class GitRepo {
 public:

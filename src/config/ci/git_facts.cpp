@@ -20,7 +20,31 @@ std::optional<std::string> toolOutput(const std::string& program, const std::vec
 }
 
 std::optional<std::string> gitOutput(const std::vector<std::string>& arguments) {
-    return toolOutput("git", arguments);
+    std::vector<std::string> all = gitFixedOutputSettings();
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return toolOutput("git", all);
+}
+
+const std::vector<std::string>& gitFixedOutputSettings() {
+    static const std::vector<std::string> settings = [] {
+        // A "-c" on the command line wins over every configuration file and the environment.
+        const char* const pinned[] = {
+            "color.ui=never",
+            "log.showSignature=false",  // else signature checks come before a commit's text
+            "i18n.logOutputEncoding=UTF-8",
+            "core.quotePath=true",
+            "log.showRoot=true",
+            // What a diff counts: renames (no copies) and the plain algorithm over the whole
+            // tree, whichever folder of the working copy the client runs in.
+            "diff.renames=true",
+            "diff.algorithm=myers",
+            "diff.relative=false",
+        };
+        std::vector<std::string> arguments;
+        for (const char* setting : pinned) arguments.insert(arguments.end(), {"-c", setting});
+        return arguments;
+    }();
+    return settings;
 }
 
 bool looksLikeCommitId(const std::string& text) {

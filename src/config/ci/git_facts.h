@@ -9,7 +9,14 @@ namespace zol::ci {
 
 // The trimmed standard output of a tool that exits with status 0 and prints something.
 std::optional<std::string> toolOutput(const std::string& program, const std::vector<std::string>& arguments);
+// Runs git with `gitFixedOutputSettings` ahead of the arguments.
 std::optional<std::string> gitOutput(const std::vector<std::string>& arguments);
+
+// The "-c" settings, placed before the subcommand, that every git command whose output the client
+// reads runs with: each pins a setting of the user, the system or GIT_CONFIG_PARAMETERS that would
+// change what git prints or counts to git's own default. A git that does not know a setting
+// ignores it, so these never make an older git fail.
+const std::vector<std::string>& gitFixedOutputSettings();
 
 // A full or abbreviated commit id: 4 to 64 hexadecimal digits. Only such texts reach git.
 bool looksLikeCommitId(const std::string& text);
