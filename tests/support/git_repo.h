@@ -20,9 +20,10 @@ void isolateGit(ScopedEnv& env, const boost::filesystem::path& home);
 
 // Writes a global git configuration with the display and diff settings many developers have,
 // each of which changes what git prints or counts unless a command pins it: colours always, the
-// one-line format, signatures checked, decorations, abbreviated ids, relative dates, no path
-// prefixes, copy detection, another diff algorithm, diffs relative to the working folder, an
-// external diff tool, unquoted file names and a Latin-1 log encoding. Returns the file.
+// one-line format, signatures checked, decorations, abbreviated ids, relative dates, root commits
+// without their diff, no path prefixes, copy detection, another diff algorithm, diffs relative to
+// the working folder, an external diff tool, unquoted file names and a Latin-1 log encoding.
+// Returns the file.
 boost::filesystem::path writeCustomisedGitConfig(const boost::filesystem::path& file);
 
 // Makes an SSH signing key in `folder` and returns the git settings that sign commits with it

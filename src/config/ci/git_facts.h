@@ -13,9 +13,9 @@ std::optional<std::string> toolOutput(const std::string& program, const std::vec
 std::optional<std::string> gitOutput(const std::vector<std::string>& arguments);
 
 // The "-c" settings, placed before the subcommand, that every git command whose output the client
-// reads runs with: each pins a setting of the user, the system or GIT_CONFIG_PARAMETERS that would
-// change what git prints or counts to git's own default. A git that does not know a setting
-// ignores it, so these never make an older git fail.
+// reads runs with: each sets to git's own default what the user's, the system's or the
+// environment's configuration could change about what git prints or counts. A git that does not
+// know a setting ignores it, so none of them makes an older git fail.
 const std::vector<std::string>& gitFixedOutputSettings();
 
 // A full or abbreviated commit id: 4 to 64 hexadecimal digits. Only such texts reach git.
