@@ -12,6 +12,7 @@
 
 #include <boost/program_options/errors.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,11 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hidden = given;
     std::vector<char*> writable;
     for (std::string& word : hidden) writable.push_back(word.data());
-    zol::hideCommandLineSecrets(static_cast<int>(writable.size()), writable.data());
+    // The positional words taken as server addresses, which may leave out their scheme.
+    const zol::ParsedSecretWords parsed{nameless, {}};
+    zol::hideCommandLineSecrets(static_cast<int>(writable.size()), writable.data(), parsed);
     for (std::size_t i = 1; i < given.size(); ++i) {
         const std::string_view before = given[i], after = writable[i];
         if (after.size() != before.size()) zol::fuzz::fail("a word changed its length", before);
-        for (const zol::UserInfo& info : zol::argumentCredentials(before)) {
+        const bool address = std::find(nameless.begin(), nameless.end(), before) != nameless.end();
+        for (const zol::UserInfo& info :
+             zol::argumentCredentials(before, address ? zol::WordReading::address : zol::WordReading::schemeRequired)) {
             const std::string password =
                 zol::splitUserPassword(before.substr(info.begin, info.end - info.begin)).password;
             if (password.size() > 3 && password.find('*') == std::string::npos &&

@@ -2,6 +2,7 @@
 // and back: every text the client sends must come back as it was (as UTF-8).
 #include "fuzz_support.h"
 
+#include "credentials/run_secrets.h"
 #include "server/server_json.h"
 #include "system/text.h"
 
@@ -12,7 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* key : {"id", "message", "name", "url", "file_id", "uploadUrl", ""})
         (void)zol::jsonField(body, key);
     (void)zol::errorMessage(body, "application/json; charset=utf-8");
-    (void)zol::errorMessage(body, "text/plain");
+
+    // No spelling of a secret shows in an answer as it is shown: neither as it is nor in a
+    // member that JSON's escapes spell it in.
+    static const bool remembered = (zol::rememberRunSecret("Fz7Secret/Q\n"), true);
+    (void)remembered;
+    const std::string shown = zol::errorMessage(body, "text/plain");
+    if (shown.find("Fz7Secret/Q") != std::string::npos) zol::fuzz::fail("the shown answer holds the secret", shown);
+    for (const char* key : {"error", "message", ""})
+        if (zol::jsonField(shown, key).find("Fz7Secret/Q") != std::string::npos)
+            zol::fuzz::fail("a member of the shown answer spells the secret", shown);
 
     std::string_view rest = body;
     const std::string name(zol::fuzz::splitHead(rest));

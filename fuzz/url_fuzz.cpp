@@ -17,14 +17,18 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
 
 // A credential the parser read from the text shows less often in the masked and the stripped
 // text than in the text itself: the copy in the user information is gone from them. (A '*' in
-// it could meet the mask's own.) Masking free text leaves the opening quotes and brackets of a
-// word, which a user name may begin with, but never a password.
-void expectHidden(const std::string& credential, const std::string& text, bool isPassword) {
+// it could meet the mask's own.) Masking the text as a server address leaves the opening quotes
+// and brackets of a word, which a user name may begin with, but never a password; so does
+// masking free text, where an address has its scheme.
+void expectHidden(const std::string& credential, const std::string& text, bool isPassword, bool withScheme) {
     if (credential.empty() || credential.find('*') != std::string::npos) return;
     const std::size_t given = occurrences(text, credential);
     if (occurrences(zol::maskAddressCredentials(text), credential) >= given)
         zol::fuzz::fail("the masked address shows a credential the parser read", text);
-    if (isPassword && occurrences(zol::maskUrlCredentials(text), credential) >= given)
+    if (isPassword &&
+        occurrences(zol::maskArgumentCredentials(text, zol::WordReading::address), credential) >= given)
+        zol::fuzz::fail("the address masked as a word shows a password the parser read", text);
+    if (isPassword && withScheme && occurrences(zol::maskUrlCredentials(text), credential) >= given)
         zol::fuzz::fail("the masked text shows a password the parser read", text);
     if (occurrences(zol::withoutUrlCredentials(text), credential) >= given)
         zol::fuzz::fail("the address without credentials still holds one the parser read", text);
@@ -65,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view span = std::string_view(text).substr(userInfo->begin, userInfo->end - userInfo->begin);
         const std::string expected = own.user + (span.find(':') == std::string_view::npos ? "" : ":" + own.password);
         if (span != expected) zol::fuzz::fail("the parser's credentials are not the user information found", text);
-        expectHidden(own.user, text, false);
-        expectHidden(own.password, text, true);
+        expectHidden(own.user, text, false, !userInfo->withoutScheme);
+        expectHidden(own.password, text, true, !userInfo->withoutScheme);
     }
     return 0;
 }

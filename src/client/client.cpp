@@ -101,12 +101,31 @@ int runDispatch(Config& config, const std::vector<std::string>& words, const po:
     return 0;
 }
 
+// The words that name a server, which the parse alone tells apart from file names, and the
+// coverage links with their tokens.
+ParsedSecretWords parsedSecretWords(const std::vector<std::string>& words, const po::variables_map& options) {
+    ParsedSecretWords parsed;
+    if (options.count("link")) parsed.links = options["link"].as<std::vector<std::string>>();
+    if (options.count("build-url")) parsed.addresses.push_back(optionText(options, "build-url"));
+    if (words.empty()) return parsed;
+    const std::string& command = words.front();
+    if (command == "config") {
+        if (words.size() == 3 && words[1] == "url") parsed.addresses.push_back(words[2]);
+    } else if (command == "run") {
+        if (words.size() == 2) parsed.addresses.push_back(words[1]);
+        if (options.count("push") && !options["push"].defaulted()) parsed.addresses.push_back(runPushTarget(options));
+    } else {
+        // Any other first word is the first argument of an implied push.
+        const bool named = command == "push" || command == "publish";
+        if (words.size() > (named ? 1u : 0u) && isPushUrlArgument(words.back())) parsed.addresses.push_back(words.back());
+    }
+    return parsed;
+}
+
 int handleCommandLine(int argc, char* argv[], int& commandStatus) {
     const OptionTables tables;
     rememberCommandLineSecrets(argc, argv);
     const po::variables_map options = parseCommandLine(argc, argv, tables);
-    // Every user of the machine may read the command line of a running push.
-    hideCommandLineSecrets(argc, argv);
 
     std::vector<std::string> words;
     if (options.count("nameless")) words = options["nameless"].as<std::vector<std::string>>();
@@ -115,6 +134,10 @@ int handleCommandLine(int argc, char* argv[], int& commandStatus) {
         return 0;
     }
     applyNameValueArguments(words);
+    const ParsedSecretWords parsed = parsedSecretWords(words, options);
+    rememberParsedSecrets(parsed);
+    // Every user of the machine may read the command line of a running push.
+    hideCommandLineSecrets(argc, argv, parsed);
     if (options.count("help") || words.empty() || words.front() == "help") {
         std::string topic;
         if (options.count("help")) topic = words.empty() ? "" : words[0];

@@ -17,11 +17,19 @@ SecretRegistry& runSecrets() {
     return registry;
 }
 
-// The secret and the other forms in which the client may send it.
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+
+// The secret and the other forms in which the client may send it, or a text may quote it.
 void rememberForms(std::string_view secret) {
     SecretRegistry& registry = runSecrets();
-    registry.remember(secret);
-    registry.remember(percentEncoded(secret));
+    // White space alone hides nothing, and masking it would blank every message's spacing.
+    const std::size_t first = secret.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) return;
+    const std::string_view bare = secret.substr(first, secret.find_last_not_of(kWhiteSpace) + 1 - first);
+    for (const std::string_view form : {secret, bare}) {
+        registry.remember(form);
+        registry.remember(percentEncoded(form));
+    }
 }
 
 }  // namespace
@@ -71,8 +79,8 @@ void rememberSentCredentials(const Credentials& credentials) {
         runSecrets().remember(basicAuthorization(credentials));
 }
 
-void rememberArgumentSecrets(std::string_view argument) {
-    for (const UserInfo& info : argumentCredentials(argument)) {
+void rememberArgumentSecrets(std::string_view argument, WordReading reading) {
+    for (const UserInfo& info : argumentCredentials(argument, reading)) {
         const std::string_view userInfo = argument.substr(info.begin, info.end - info.begin);
         const Credentials given = splitUserPassword(userInfo);
         rememberForms(given.password);
@@ -85,6 +93,8 @@ std::string maskRunSecrets(std::string_view text) { return runSecrets().masked(t
 
 std::string shownText(std::string_view text) { return maskUrlCredentials(maskRunSecrets(text)); }
 
-std::string shownArgument(std::string_view argument) { return maskArgumentCredentials(maskRunSecrets(argument)); }
+std::string shownArgument(std::string_view argument, WordReading reading) {
+    return maskArgumentCredentials(maskRunSecrets(argument), reading);
+}
 
 }  // namespace zol

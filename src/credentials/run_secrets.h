@@ -5,6 +5,7 @@
 #pragma once
 
 #include "credentials/secret_matcher.h"
+#include "credentials/url_credentials.h"
 #include "credentials/user_password.h"
 
 #include <memory>
@@ -38,15 +39,18 @@ std::string basicAuthorization(const Credentials& credentials);
 // carries it.
 std::string percentEncoded(std::string_view text);
 
-// Remembers a secret of the process, also in its percent-encoded form.
+// Remembers a secret of the process, also in its percent-encoded form, and both also without
+// the white space around it (a token read from a file often ends in a line break, which a
+// server or a message trims away).
 void rememberRunSecret(std::string_view secret);
 // Remembers the credentials a request sends: the password, the user name when it is itself the
 // secret, each in their forms, and the Basic header's text of the two.
 void rememberSentCredentials(const Credentials& credentials);
 // Remembers what an address holds as secrets in a word read whole as one address reading
-// (`argumentCredentials`): each password, and each user information that has a password or
-// holds white space, which the word-by-word reading of a line would break apart.
-void rememberArgumentSecrets(std::string_view argument);
+// (`argumentCredentials` as `reading` allows): each password, and each user information that
+// has a password or holds white space, which the word-by-word reading of a line would break
+// apart. A user name beside a password is a name: it is remembered only as part of the whole.
+void rememberArgumentSecrets(std::string_view argument, WordReading reading = WordReading::schemeRequired);
 std::string maskRunSecrets(std::string_view text);
 
 // A text as it may be printed or stored: the run's secrets and the credentials of every
@@ -55,6 +59,6 @@ std::string shownText(std::string_view text);
 // A word the user gave (a result entry, an option's value) as it may be printed or stored: the
 // run's secrets masked, and the credentials of the addresses it holds as the word's own reading
 // finds them, blanks and all.
-std::string shownArgument(std::string_view argument);
+std::string shownArgument(std::string_view argument, WordReading reading = WordReading::schemeRequired);
 
 }  // namespace zol

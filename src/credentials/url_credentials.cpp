@@ -67,15 +67,16 @@ std::optional<UserInfo> userInfoWithoutScheme(std::string_view text, std::size_t
 }
 
 // The credentials of every address in a word: those of the word read as one address (after any
-// opening quotes or brackets), and those after every "//" in it, in order. A "scheme://" inside a
-// word that reads as an address without scheme ("svn:https://u:p@h/x") shows its scheme: its own
-// authority holds the same credentials.
-std::vector<UserInfo> wordCredentials(std::string_view word) {
+// opening quotes or brackets) as the reading allows, and those after every "//" in it, in order.
+// A "scheme://" inside a word that reads as an address without scheme ("svn:https://u:p@h/x")
+// shows its scheme: its own authority holds the same credentials.
+std::vector<UserInfo> wordCredentials(std::string_view word, WordReading reading) {
     std::vector<UserInfo> found;
     const std::size_t lastAt = word.rfind('@');
     std::size_t done = 0;
     const std::size_t open = std::min(word.find_first_not_of("\"'([{<"), word.size());
     std::optional<UserInfo> own = findUserInfo(word.substr(open));
+    if (own && own->withoutScheme && reading != WordReading::address) own.reset();
     if (own && own->end > own->begin) {
         own->begin += open;
         own->end += open;
@@ -102,9 +103,9 @@ std::vector<UserInfo> wordCredentials(std::string_view word) {
     return found;
 }
 
-void appendMaskedWord(std::string_view word, std::string& out) {
+void appendMaskedWord(std::string_view word, WordReading reading, std::string& out) {
     std::size_t done = 0;
-    for (const UserInfo& info : wordCredentials(word)) {
+    for (const UserInfo& info : wordCredentials(word, reading)) {
         out.append(word.substr(done, info.begin - done)).append(kSecretMask);
         done = info.end;
     }
@@ -135,17 +136,19 @@ std::string maskUrlCredentials(std::string_view text) {
         const std::size_t word = std::min(text.find_first_not_of(kWhiteSpace, at), text.size());
         masked.append(text.substr(at, word - at));
         at = std::min(text.find_first_of(kWhiteSpace, word), text.size());
-        appendMaskedWord(text.substr(word, at - word), masked);
+        appendMaskedWord(text.substr(word, at - word), WordReading::schemeRequired, masked);
     }
     return masked;
 }
 
-std::vector<UserInfo> argumentCredentials(std::string_view argument) { return wordCredentials(argument); }
+std::vector<UserInfo> argumentCredentials(std::string_view argument, WordReading reading) {
+    return wordCredentials(argument, reading);
+}
 
-std::string maskArgumentCredentials(std::string_view argument) {
+std::string maskArgumentCredentials(std::string_view argument, WordReading reading) {
     std::string masked;
     masked.reserve(argument.size());
-    appendMaskedWord(argument, masked);
+    appendMaskedWord(argument, reading, masked);
     return masked;
 }
 

@@ -38,20 +38,29 @@ std::string_view authorityScheme(std::string_view address);
 // password too.
 std::optional<UserInfo> findUserInfo(std::string_view address);
 
+// What a word is read as. Only a word that names a server may leave out its scheme; in any
+// other word (a result entry, which is a file name or pattern, an option's value, a word of a
+// message) a "user@" or "a:b@" is part of a name, and an address begins with "name://" or "//".
+enum class WordReading {
+    address,         // a server address, "user:password@host/..." read without a scheme too
+    schemeRequired,  // any other word
+};
+
 // Replaces the credentials of every address in a text by "********", so that messages,
 // summaries and printed settings never show a password. The text is read word by word (at
-// white space): each word as one address (after any opening quotes or brackets), and the
-// authority after every "//" in it.
+// white space): each word as one word that is no server address (after any opening quotes or
+// brackets), and the authority after every "//" in it.
 std::string maskUrlCredentials(std::string_view text);
 
-// The credentials of the addresses in a word the user gave (a result entry, an option's value),
-// read whole as one word however many blanks it holds: those of the word read as one address
-// (after any opening quotes or brackets), and those after every "//" in it, in order. Each
-// command-line word is one such reading.
-std::vector<UserInfo> argumentCredentials(std::string_view argument);
+// The credentials of the addresses in a word the user gave (a result entry, an option's value,
+// a server address), read whole as one word however many blanks it holds: those of the word
+// read as one address (after any opening quotes or brackets) as `reading` allows, and those
+// after every "//" in it, in order. Each command-line word is one such reading.
+std::vector<UserInfo> argumentCredentials(std::string_view argument,
+                                          WordReading reading = WordReading::schemeRequired);
 
 // A word the user gave with the credentials `argumentCredentials` finds masked.
-std::string maskArgumentCredentials(std::string_view argument);
+std::string maskArgumentCredentials(std::string_view argument, WordReading reading = WordReading::schemeRequired);
 
 // One address's credentials masked as `findUserInfo` reads the whole text ("u:p@host" gives
 // "********@host"), and any address inside it as `maskUrlCredentials` does.

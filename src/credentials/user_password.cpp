@@ -9,4 +9,10 @@ Credentials splitUserPassword(std::string_view text) {
     return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
 }
 
+Credentials tokenCredentials(std::string_view token) {
+    Credentials credentials = splitUserPassword(token);
+    credentials.secretUser = credentials.password.empty();
+    return credentials;
+}
+
 }  // namespace zol

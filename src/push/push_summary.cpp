@@ -50,7 +50,8 @@ std::string PushSummary::finish(const std::string& mode, const std::string& name
     summary += shownText(" ?" + mode + "#" + name);
     if (!repo.empty()) summary += " --repo=" + quoted(shownArgument(repo));
     for (const std::string& link : links) summary += " --link=" + quoted(maskLinkToken(link));
-    if (!facts.buildUrl.empty()) summary += " --build-url=" + quoted(shownArgument(facts.buildUrl));
+    if (!facts.buildUrl.empty())
+        summary += " --build-url=" + quoted(shownArgument(facts.buildUrl, WordReading::address));
     if (!facts.buildStatus.empty()) summary += " --build-status=" + quoted(facts.buildStatus);
     if (facts.buildStart > 0)
         summary += " --build-times=" +

@@ -54,10 +54,9 @@ Credentials chooseCredentials(const std::string& urlUser, const std::string& url
     // A user name standing alone in the address is a token as likely as a name.
     if (!urlUser.empty()) return {urlUser, urlPassword, urlPassword.empty()};
     if (const char* token = std::getenv("VORLANDIX_TOKEN")) {
-        Credentials credentials = splitUserPassword(token);
+        const Credentials credentials = tokenCredentials(token);
         if (credentials.user.empty() && credentials.password.empty())
-            return netrcCredentials(host, warnings).value_or(credentials);
-        credentials.secretUser = true;
+            return netrcCredentials(host, warnings).value_or(Credentials{});
         return credentials;
     }
     if (ciApiKey) return {"build-bot", *ciApiKey};

@@ -12,8 +12,8 @@ namespace zol {
 // The first source that applies: the URL's user (with its password), VORLANDIX_TOKEN
 // ("user[:password]"), the configured CI API key for the user "build-bot", the user's .netrc
 // entry for the host, else the login name with the URL's password. An empty token also takes
-// the .netrc entry when there is one. The user name is a secret (`secretUser`) when it came from
-// the token, or from the URL without a password.
+// the .netrc entry when there is one. The user name is a secret (`secretUser`) when it stands
+// alone as the credential: a token, or the URL's user, without a password.
 // A .netrc that is there but cannot be read adds a warning naming it to `warnings`.
 Credentials chooseCredentials(const std::string& urlUser, const std::string& urlPassword,
                               const std::string& host, const std::optional<std::string>& ciApiKey,

@@ -1,6 +1,7 @@
 // Server JSON through Boost.JSON: answers parsed, bodies written member by member.
 #include "server/server_json.h"
 
+#include "credentials/run_secrets.h"
 #include "system/text.h"
 
 #include <boost/algorithm/string/trim.hpp>
@@ -8,6 +9,7 @@
 #include <boost/json.hpp>
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <string_view>
 
 namespace json = boost::json;
@@ -126,6 +128,116 @@ bool isJsonContentType(const std::string& contentType) {
     return contentType.find("application/json") != std::string::npos;
 }
 
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits of a "\uXXXX" escape at `at` (the backslash), or -1.
+long escapedUnit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at + 1] != 'u') return -1;
+    long unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+void appendUtf8(std::string& out, unsigned long code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The content of a JSON string (without its quotes) with every escape JSON defines read, in any
+// mix: "\/", "\n", "\u00XX", surrogate pairs. An error answer need not be valid JSON, so what no
+// escape reads as (an unknown escape, a lone surrogate, a cut one) is kept as it stands.
+std::string decodedJsonString(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\\' || at + 1 == text.size()) {
+            decoded += text[at];
+            continue;
+        }
+        const char kind = text[at + 1];
+        const std::size_t simple = std::string_view("\"\\/bfnrt").find(kind);
+        if (simple != std::string_view::npos) {
+            decoded += "\"\\/\b\f\n\r\t"[simple];
+            ++at;
+            continue;
+        }
+        const long unit = escapedUnit(text, at);
+        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
+            decoded += text[at];
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = escapedUnit(text, at + 6);
+            if (low < 0xDC00 || low > 0xDFFF || text[at + 6] != '\\') {
+                decoded += text[at];
+                continue;
+            }
+            appendUtf8(decoded, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
+                                    (static_cast<unsigned long>(low) - 0xDC00));
+            at += 11;
+            continue;
+        }
+        appendUtf8(decoded, static_cast<unsigned long>(unit));
+        at += 5;
+    }
+    return decoded;
+}
+
+// The closing quote of the string that opens with the quote at `open`; npos for a text cut
+// inside it.
+std::size_t closingQuote(std::string_view text, std::size_t open) {
+    for (std::size_t at = open + 1; at < text.size(); ++at) {
+        if (text[at] == '\\') ++at;
+        else if (text[at] == '"') return at;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string shownAnswer(std::string_view body) {
+    std::string shown;
+    shown.reserve(body.size());
+    std::size_t done = 0;
+    for (std::size_t open = body.find('"'); open != std::string_view::npos; open = body.find('"', done)) {
+        const std::size_t close = closingQuote(body, open);
+        const std::size_t end = close == std::string_view::npos ? body.size() : close + 1;
+        const std::string decoded = decodedJsonString(body.substr(open + 1, std::min(close, body.size()) - open - 1));
+        const std::string masked = shownText(decoded);
+        shown.append(body.substr(done, open - done));
+        // Only a string that showed a secret changes; the rest of the answer is shown as it came.
+        if (masked == decoded) shown.append(body.substr(open, end - open));
+        else shown.append(json::serialize(json::string_view(masked)));
+        done = end;
+    }
+    shown.append(body.substr(done));
+    return shownText(shown);
+}
+
 std::string errorMessage(const std::string& body, const std::string& contentType) {
     // A server may echo the credentials it refuses: the error text made of this masks them.
     if (isJsonContentType(contentType)) {
@@ -133,7 +245,8 @@ std::string errorMessage(const std::string& body, const std::string& contentType
         // An answer without a message still says more than an empty text.
         if (!message.empty()) return message;
     }
-    return boost::algorithm::trim_copy(fromUtf8(body));
+    // Masked before the trim, which would take a secret's own white space away from it.
+    return boost::algorithm::trim_copy(shownAnswer(fromUtf8(body)));
 }
 
 std::string isoUtcTime(std::int64_t seconds) {

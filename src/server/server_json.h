@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zol {
 
@@ -30,9 +31,15 @@ std::string jsonField(const std::string& json, const std::string& key);
 // True for a JSON answer: its content type names application/json (with or without parameters).
 bool isJsonContentType(const std::string& contentType);
 
-// The message of an error answer: its "message" member for a JSON answer, else the body. It may
-// quote the credentials sent: only an error text (which masks them) may carry it.
+// The message of an error answer: its "message" member for a JSON answer, else the body, masked
+// (`shownAnswer`) before it is trimmed. It may quote the credentials sent: only an error text
+// (which masks them) may carry it.
 std::string errorMessage(const std::string& body, const std::string& contentType);
+
+// An answer as it may be shown (`shownText`), also where it quotes a secret inside a string with
+// JSON's escapes ("\/" for '/', "\uXXXX" for any character): each quoted string is read with its
+// escapes, and one that shows a secret or an address's credentials is written again masked.
+std::string shownAnswer(std::string_view body);
 
 // The body of a result-set request; the name is written only when one is given (creation).
 std::string resultSetJson(const std::string* name, const std::string& description,

@@ -47,9 +47,37 @@ TEST(CommandLineSecrets, PasswordsAndTokensAreOverwrittenInTheirWords) {
     };
     for (const auto& c : cases) {
         ArgumentWords words({c.given});
-        zol::hideCommandLineSecrets(words.count(), words.values());
+        zol::hideCommandLineSecrets(words.count(), words.values(), {{"bob:pw@h.example/p/s"}, {}});
         EXPECT_EQ(words.word(1), c.shown) << c.given;
         EXPECT_EQ(words.word(0), "vorlandix");
+    }
+}
+
+// Only a word the parse found to be a server address may leave out its scheme: file names keep
+// every ':' and '@', and a user name beside a password stays.
+TEST(CommandLineSecrets, FileNamesAndUserNamesAreKept) {
+    const std::string address = "ci:Hv6nB2mX9cL4@h.example/p/s?full#nightly-2024-01-01T10:00:00";
+    const zol::ParsedSecretWords parsed{{address, "push:Ws8pQ3@h.example/p/s"}, {"Lk9vT2@codecov"}};
+    struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"missing@firefox.xml", "missing@firefox.xml"},
+        {"logs/run-2024-01-01T10:00:00@ci-host.xml", "logs/run-2024-01-01T10:00:00@ci-host.xml"},
+        {"build:results@firefox.xml", "build:results@firefox.xml"},
+        {"ci:Hv6nB2mX9cL4@h.example/p/s?full#nightly-2024-01-01T10:00:00",
+         "ci:************@h.example/p/s?full#nightly-2024-01-01T10:00:00"},
+        {"--push=push:Ws8pQ3@h.example/p/s", "--push=push:******@h.example/p/s"},
+        {"-ppush:Ws8pQ3@h.example/p/s", "-ppush:******@h.example/p/s"},
+        {"--link=Lk9vT2@codecov", "--link=******@codecov"},
+        {"Lk9vT2@codecov", "******@codecov"},
+        {"VORLANDIX_TOKEN=build:Zq8xR4tW", "VORLANDIX_TOKEN=build:********"},
+        {"http://test:Wq3rT8@h/p/s", "http://test:******@h/p/s"},
+    };
+    for (const auto& c : cases) {
+        ArgumentWords words({c.given});
+        zol::hideCommandLineSecrets(words.count(), words.values(), parsed);
+        EXPECT_EQ(words.word(1), c.shown) << c.given;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -30,6 +31,7 @@ using vxtest::ProgramResult;
 const std::string kExamples = std::string(VX_SOURCE_DIR) + "/examples/";
 const std::string kRunnerDir = std::string(VX_TEST_DATA_DIR) + "/gavrel";
 const std::string kSecret = "S3cretPw";
+const std::string kMask = "********";
 
 class CredentialsStayHome : public testing::Test, protected vxtest::ClientSandbox {
 protected:
@@ -229,7 +231,8 @@ TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     for (const char* line : {"Gathering \"svn:https://********@127.0.0.1:1/svn\" repo stats...",
                              "Error: non-existing result file \"https://********@host/f.txt\" specified!",
-                             "Error: non-existing result file \"********@h.example/proj/s\" specified!"})
+                             // a result entry without a scheme is a file name: only the run's secrets are masked
+                             "Error: non-existing result file \"bob:********@h.example/proj/s\" specified!"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
     ASSERT_TRUE(upload);
@@ -404,7 +407,7 @@ TEST_F(CredentialsStayHome, CredentialsEchoedByTheServerAreNotPrinted) {
         {"json_message", Answer::json(401, R"({"message":"wrong password S3cretPw for u"})"), spaceUrl("", "u:S3cretPw@"),
          {}, kSecret, "HTTP GET failed: [401] wrong password ******** for u"},
         {"text_body", Answer::withStatus(401, "denied: bot:S3cretPw\n", "text/plain"), spaceUrl("", ""),
-         {"VORLANDIX_TOKEN=bot:S3cretPw"}, kSecret, "HTTP GET failed: [401] denied: ********:********"},
+         {"VORLANDIX_TOKEN=bot:S3cretPw"}, kSecret, "HTTP GET failed: [401] denied: bot:********"},
         {"token_as_user", std::nullopt, spaceUrl("", ""), {"VORLANDIX_TOKEN=tok_9f8e7d6c5b4a3210"},
          "tok_9f8e7d6c5b4a3210", "HTTP GET failed: [401] Unknown user ********: (********%3A) from \"Basic ********\""},
         {"url_user_alone", std::nullopt, spaceUrl("", "TOKENASUSER42@"), {}, "TOKENASUSER42",
@@ -414,7 +417,7 @@ TEST_F(CredentialsStayHome, CredentialsEchoedByTheServerAreNotPrinted) {
         {"short_password", std::nullopt, spaceUrl("", "bob:abc@"), {}, "abc",
          "HTTP GET failed: [401] Unknown user ******** (********) from \"Basic ********\""},
         {"escaped_password", std::nullopt, spaceUrl("", ""), {"VORLANDIX_TOKEN=bot:Pa ss/7f?x"}, "Pa ss/7f?x",
-         "HTTP GET failed: [401] Unknown user ********:******** (********%3A********) from \"Basic ********\""},
+         "HTTP GET failed: [401] Unknown user bot:******** (bot%3A********) from \"Basic ********\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -485,6 +488,131 @@ TEST_F(CredentialsStayHome, CommandLineShowsNoSecretWhileThePushRuns) {
         vxtest::expectSecretNowhere(secret, result, fake, {home, tmp, work}, commandLine);
     EXPECT_THAT(vxtest::placesHoldingSecret("ArgvSecret5", result, fake, {home, tmp, work}, commandLine),
                 testing::ElementsAre("GET /api/projects/proj/spaces/team header Authorization"));
+}
+
+// Masking what is no secret is a fault like a leak. A user name beside a password is a name
+// (an ordinary word such as "build"), and a result entry without a scheme is a file name or
+// pattern: both show whole in the messages and in the recorded command line, while the password
+// goes nowhere but to the server.
+TEST_F(CredentialsStayHome, OrdinaryUserNamesAndFileNamesAreShownWhole) {
+    enum class Source { token, url, netrc };
+    struct {
+        const char* user;
+        const char* password;
+        Source source;
+    } cases[] = {
+        {"build", "Zq8xR4tW2mPcLk7V", Source::token},
+        {"test", "Wq3rT8yZ5uP1Hs6N", Source::url},
+        {"ci", "Hv6nB2mX9cL4Df3J", Source::netrc},
+    };
+    const std::string atFile = "logs/run-2024-01-01T10:00:00@ci-host.xml";
+    fs::create_directories(work / "logs");
+    fs::copy_file(kExamples + "gtest.xml", work / atFile);
+    for (const auto& c : cases) {
+        const std::string user = c.user;
+        SCOPED_TRACE(user);
+        fs::create_directories(work / user / "test-results");
+        fs::copy_file(kExamples + "gtest.xml", work / user / "test-results/unit-tests.xml",
+                      fs::copy_options::overwrite_existing);
+        fs::remove(home / ".netrc");
+        std::vector<std::string> env;
+        std::string credentials;
+        if (c.source == Source::token) env.push_back("VORLANDIX_TOKEN=" + user + ":" + c.password);
+        if (c.source == Source::url) credentials = user + ":" + c.password + "@";
+        if (c.source == Source::netrc) {
+            dir.write("home/.netrc", "machine " + hostAndPort() + " login " + user + " password " + c.password + "\n");
+            fs::permissions(home / ".netrc", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        const std::string name = user + "-nightly-2024-01-01T10:00:00";
+        fake.clearRequests();
+        const ProgramResult result = run({"push", "--verbose", user + "/test-results/*.xml", "missing@firefox.xml", atFile,
+                                          spaceUrl("?full#" + name, credentials)},
+                                         env);
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")), user + ":" + c.password);
+        for (const std::string& line : {"/" + user + "/test-results/unit-tests.xml\n", "/" + atFile + "\n",
+                                        std::string("Error: non-existing result file \"missing@firefox.xml\" specified!\n")})
+            EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+        EXPECT_EQ(result.out.find(kMask), std::string::npos) << result.out;
+
+        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
+        ASSERT_TRUE(upload);
+        vxtest::UploadedReport report;
+        vxtest::readUploaded(upload->body, report);
+        const std::string summary = "push \"" + user + "/test-results/*.xml\" \"missing@firefox.xml\" \"" + atFile +
+                                    "\" ?full#" + name;
+        const std::string tree = vxtest::reportTree(report.root);
+        EXPECT_NE(tree.find(summary), std::string::npos) << summary << "\n" << tree;
+        EXPECT_EQ(tree.find(kMask), std::string::npos) << tree;
+        EXPECT_THAT(report.errorComments, testing::ElementsAre("Non-existing result file \"missing@firefox.xml\" specified!"));
+        const std::optional<vxtest::RecordedRequest> created = fake.findRequest("POST", "/api/spaces/12/result_sets");
+        ASSERT_TRUE(created);
+        EXPECT_EQ(boost::json::parse(created->body).at("name"), name.c_str());
+        for (const std::string& place : vxtest::placesHoldingSecret(c.password, result, fake, {tmp, work}))
+            EXPECT_THAT(place, testing::EndsWith(" header Authorization"));
+    }
+}
+
+// A server may echo the credentials it refuses in any spelling: with the line break a token read
+// from a mounted file ends in, trimmed or not, or inside a JSON error answer without a "message",
+// escaped as JSON allows. None of them is printed.
+TEST_F(CredentialsStayHome, EchoedCredentialsInEverySpellingAreNotPrinted) {
+    const std::string space = "/api/projects/proj/spaces/team";
+    // Every other character of the password as "\u00XX", and '/' as "\/".
+    const auto escaped = [](const std::string& text) {
+        std::string json;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned char>(text[i]));
+            json += text[i] == '/' ? std::string("\\/") : i % 2 ? std::string(hex) : std::string(1, text[i]);
+        }
+        return json;
+    };
+    const auto password = [](const vxtest::RecordedRequest& request) {
+        const std::string credentials = vxtest::basicCredentials(request.header("Authorization"));
+        return credentials.substr(credentials.find(':') + 1);
+    };
+    const auto user = [](const vxtest::RecordedRequest& request) {
+        const std::string credentials = vxtest::basicCredentials(request.header("Authorization"));
+        return credentials.substr(0, credentials.find(':'));
+    };
+    struct {
+        const char* name;
+        std::string token;
+        std::string secret;
+        vxtest::Handler answer;
+        std::string printed;
+    } cases[] = {
+        {"token_with_line_break_at_the_end", "Tok3nSecret99Xq\n", "Tok3nSecret99Xq",
+         [&](const vxtest::RecordedRequest& request) {
+             return Answer::withStatus(401, "invalid token " + user(request), "text/plain");
+         },
+         "HTTP GET failed: [401] invalid token ********\n"},
+        {"token_trimmed_by_the_server", "Tok3nSecret99Xq\n", "Tok3nSecret99Xq",
+         [&](const vxtest::RecordedRequest& request) {
+             std::string token = user(request);
+             token.pop_back();
+             return Answer::json(401, "{\"error\":\"token " + token + " refused\"}");
+         },
+         "HTTP GET failed: [401] {\"error\":\"token ******** refused\"}\n"},
+        {"json_escaped_password", "ci-bot:wJalr/K7MDeNg9Qz/bPx", "wJalr/K7MDeNg9Qz/bPx",
+         [&](const vxtest::RecordedRequest& request) {
+             return Answer::json(401, "{\"error\":\"invalid token " + escaped(password(request)) + "\",\"code\":7}");
+         },
+         "HTTP GET failed: [401] {\"error\":\"invalid token ********\",\"code\":7}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.on("GET", space, c.answer);
+        fake.clearRequests();
+        const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl("", "")}, {"VORLANDIX_TOKEN=" + c.token});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.printed), std::string::npos) << result.err;
+        for (const std::string& piece : {c.secret.substr(0, 5), c.secret.substr(c.secret.size() - 5)})
+            EXPECT_EQ(result.err.find(piece), std::string::npos) << piece << "\n" << result.err;
+        EXPECT_THAT(vxtest::placesHoldingSecret(c.secret, result, fake, {home, tmp, work}),
+                    testing::ElementsAre("GET " + space + " header Authorization"));
+    }
 }
 
 TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {

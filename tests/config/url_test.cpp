@@ -62,10 +62,19 @@ TEST_P(UrlParse, CredentialsAgreeWithMaskingAndStripping) {
         const std::string found = info ? text.substr(info->begin, info->end - info->begin) : std::string();
         EXPECT_EQ(found, url.password.empty() ? url.user : url.user + ":" + url.password);
     }
-    for (const std::string& shown :
-         {zol::maskUrlCredentials(text), zol::maskUrlCredentials("failed \"" + text + "\"."),
-          zol::maskAddressCredentials(text), zol::withoutUrlCredentials(text), url.toString(false)})
-        EXPECT_EQ(shown.find("S3cret"), std::string::npos) << shown;
+    std::vector<std::string> shownTexts = {zol::maskArgumentCredentials(text, zol::WordReading::address),
+                                           zol::maskAddressCredentials(text), zol::withoutUrlCredentials(text),
+                                           url.toString(false)};
+    // In free text, read word by word, an address is one with its scheme and without white space
+    // in its user information: any other text is a name (the client remembers the secrets of the
+    // addresses it is given, which hides them there).
+    const bool readInText = info && !info->withoutScheme &&
+                            text.substr(info->begin, info->end - info->begin).find_first_of(" \t") == std::string::npos;
+    if (readInText) {
+        shownTexts.push_back(zol::maskUrlCredentials(text));
+        shownTexts.push_back(zol::maskUrlCredentials("failed \"" + text + "\"."));
+    }
+    for (const std::string& shown : shownTexts) EXPECT_EQ(shown.find("S3cret"), std::string::npos) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UrlParse, testing::Values(

@@ -100,6 +100,43 @@ TEST(RunSecrets, ArgumentsLendTheirCredentials) {
     EXPECT_EQ(zol::shownArgument("+https://x:y z@h/f.txt"), "+https://********@h/f.txt");
 }
 
+// A secret is hidden in every spacing: a token read from a mounted file ends in a line break
+// that a server, or a message, trims away.
+TEST(RunSecrets, ASecretIsHiddenWithoutItsSurroundingWhiteSpace) {
+    zol::rememberRunSecret("Tok3nSecret99Qx\n");
+    zol::rememberRunSecret(" \tPa55phrase Kv7 \r\n");
+    zol::rememberRunSecret("    ");
+    EXPECT_EQ(zol::maskRunSecrets("invalid token Tok3nSecret99Qx"), "invalid token ********");
+    EXPECT_EQ(zol::maskRunSecrets("[Tok3nSecret99Qx\n] [Tok3nSecret99Qx%0A]"), "[********] [********]");
+    EXPECT_EQ(zol::maskRunSecrets("'Pa55phrase Kv7' Pa55phrase%20Kv7"), "'********' ********");
+    EXPECT_EQ(zol::maskRunSecrets("a    b\n\n\n\nc"), "a    b\n\n\n\nc");
+}
+
+// A user name beside a password is a name like any other; standing alone as the credential it
+// is the secret.
+TEST(RunSecrets, AUserNameIsASecretOnlyWhenItStandsAlone) {
+    zol::rememberSentCredentials(zol::tokenCredentials("build:Zq8xR4tW2mPc"));
+    zol::rememberSentCredentials(zol::tokenCredentials("TokenAloneJ7f3Kd"));
+    zol::rememberSentCredentials({"test", "Wq3rT8yZ5uP1", false});
+    EXPECT_EQ(zol::maskRunSecrets("build/test-results build:Zq8xR4tW2mPc Basic YnVpbGQ6WnE4eFI0dFcybVBj"),
+              "build/test-results build:******** Basic ********");
+    EXPECT_EQ(zol::maskRunSecrets("user TokenAloneJ7f3Kd (Basic VG9rZW5BbG9uZUo3ZjNLZDo=)"), "user ******** (Basic ********)");
+    EXPECT_EQ(zol::maskRunSecrets("test/unit test:Wq3rT8yZ5uP1"), "test/unit test:********");
+}
+
+// A file name holds no secret, whatever ':' and '@' it holds; a server address without its
+// scheme does, once known to be one.
+TEST(RunSecrets, FileNamesLendNoSecrets) {
+    zol::rememberArgumentSecrets("logs/run-2024-01-01T10:00:00@ci-host.xml");
+    zol::rememberArgumentSecrets("build:results@firefox.xml");
+    EXPECT_EQ(zol::shownText("#nightly-2024-01-01T10:00:00 results firefox.xml"),
+              "#nightly-2024-01-01T10:00:00 results firefox.xml");
+    EXPECT_EQ(zol::shownArgument("logs/run-2024-01-01T10:00:00@ci-host.xml"), "logs/run-2024-01-01T10:00:00@ci-host.xml");
+    zol::rememberArgumentSecrets("ci:Hv6nB2mX9cL4@h.example/p/s", zol::WordReading::address);
+    EXPECT_EQ(zol::shownText("ci Hv6nB2mX9cL4"), "ci ********");
+    EXPECT_EQ(zol::shownArgument("ci:Hv6nB2mX9cL4@h.example/p/s", zol::WordReading::address), "********@h.example/p/s");
+}
+
 TEST(RunSecrets, ShownTextMasksTheRunsSecretsAndAddressCredentials) {
     zol::rememberRunSecret("Run-S3cret-7f2");
     EXPECT_EQ(zol::maskRunSecrets("echo Run-S3cret-7f2"), "echo ********");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(UrlCredentials, MasksCredentialsInAnyText) {
@@ -23,18 +25,48 @@ TEST(UrlCredentials, MasksCredentialsInAnyText) {
         {"https://bob:se\"cret'@srv/p/s", "https://********@srv/p/s"},
         {"https://admin:pa/ss@h/p/s", "https://********@h/p/s"},
         {"svn:https://bob:pw?x@host/svn", "svn:https://********@host/svn"},
-        // addresses without a scheme, as the client reads them
-        {"file \"bob:pw@h/p/s\" missing", "file \"********@h/p/s\" missing"},
+        // an authority after "//"
         {"(//user:pw@host/x)", "(//********@host/x)"},
-        {"bob:se#cret@srv/p/s", "********@srv/p/s"},
-        {"bob:pa/ss@other.example/proj/space", "********@other.example/proj/space"},
-        {"https//u:pw@h.example/p/s", "********@h.example/p/s"},
-        {"u:p@h/x//v:q@g/y", "********@h/x//********@g/y"},
+        {"u:p@h/x//v:q@g/y", "u:p@h/x//********@g/y"},
         // no credentials: list files, local paths, names of a project and space
         {"@list.txt /home/me@work/r.xml file:me@work.xml", "@list.txt /home/me@work/r.xml file:me@work.xml"},
         {"p/s#build.12@PR-5 ?add#a:b@c", "p/s#build.12@PR-5 ?add#a:b@c"},
     };
     for (const auto& c : cases) EXPECT_EQ(zol::maskUrlCredentials(c.text), c.masked) << c.text;
+}
+
+// Only a word that names a server may leave out its scheme. Anywhere else (a result entry, which
+// is a file name or pattern, a word of a message) "a@b" and "a:b@c" are parts of a name, shown
+// whole.
+TEST(UrlCredentials, OnlyAServerAddressMayLeaveOutItsScheme) {
+    using zol::WordReading;
+    struct {
+        const char* word;
+        const char* asAddress;    // read as a server address
+        const char* asOtherWord;  // read as any other word, and in a text
+    } cases[] = {
+        {"missing@firefox.xml", "********@firefox.xml", "missing@firefox.xml"},
+        {"logs/run-2024-01-01T10:00:00@ci-host.xml", "********@ci-host.xml",
+         "logs/run-2024-01-01T10:00:00@ci-host.xml"},
+        {"build:results@x.xml", "********@x.xml", "build:results@x.xml"},
+        {"\"bob:pw@h/p/s\"", "\"********@h/p/s\"", "\"bob:pw@h/p/s\""},
+        {"bob:se#cret@srv/p/s", "********@srv/p/s", "bob:se#cret@srv/p/s"},
+        {"bob:pa/ss@other.example/proj/space", "********@other.example/proj/space",
+         "bob:pa/ss@other.example/proj/space"},
+        {"https//u:pw@h.example/p/s", "********@h.example/p/s", "https//********@h.example/p/s"},
+        {"#nightly-2024-01-01T10:00:00", "#nightly-2024-01-01T10:00:00", "#nightly-2024-01-01T10:00:00"},
+        // with a scheme, or an authority after "//", every word is an address
+        {"+https://bob:pw@h/f.txt", "+https://********@h/f.txt", "+https://********@h/f.txt"},
+        {"git:https://al:pw@h/r.git", "git:https://********@h/r.git", "git:https://********@h/r.git"},
+        {"u:p@h/x//v:q@g/y", "********@h/x//********@g/y", "u:p@h/x//********@g/y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(zol::maskArgumentCredentials(c.word, WordReading::address), c.asAddress);
+        EXPECT_EQ(zol::maskArgumentCredentials(c.word), c.asOtherWord);
+        EXPECT_EQ(zol::maskUrlCredentials(std::string("file ") + c.word + " missing"),
+                  std::string("file ") + c.asOtherWord + " missing");
+    }
 }
 
 TEST(UrlCredentials, MasksOneAddressWithOrWithoutItsScheme) {

@@ -73,12 +73,12 @@ TEST(PushSummary, CutCountsCharactersAndKeepsThemWhole) {
 TEST(PushSummary, EachPieceIsMaskedBeforeTheCut) {
     zol::PushSummary summary;
     summary.addEntry("https://bob:S3cretS3cretS3cretS3cretS3cretS3cret@h/a.xml");
-    for (const char* entry : {"reports/one.xml", "reports/two.xml", "bob:S3cret@h/p/s", "reports/four.xml"})
+    for (const char* entry : {"reports/one.xml", "reports/two.xml", "//bob:S3cret@h/p/s", "reports/four.xml"})
         summary.addEntry(entry);
     zol::ResultSetFacts facts;
     facts.buildUrl = "bob:S3cret?x@ci.example/job/1";
     const std::string text = summary.finish("full", "", "svn:https://bob:pw?S3cret@host/svn", {}, facts);
-    EXPECT_EQ(text, R"(push "https://********@h/a.xml" "reports/one.xml" ...ts/two.xml" "********@h/p/s" "reports/four.xml")"
+    EXPECT_EQ(text, R"(push "https://********@h/a.xml" "reports/one.xml" .../two.xml" "//********@h/p/s" "reports/four.xml")"
                     R"( ?full# --repo="svn:https://********@host/svn" --build-url="********@ci.example/job/1")");
 }
 

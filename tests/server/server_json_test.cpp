@@ -1,5 +1,7 @@
 #include "server/server_json.h"
 
+#include "credentials/run_secrets.h"
+
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,44 @@ TEST(ErrorMessage, JsonMessageOrBody) {
     EXPECT_EQ(zol::errorMessage("Not here\n", "text/plain"), "Not here");
     // A JSON-looking body without a JSON content type is shown as it is.
     EXPECT_EQ(zol::errorMessage(R"({"message":"m"})", "text/html"), R"({"message":"m"})");
+}
+
+// A server may echo what it refuses in any spelling JSON allows, or trim it: no spelling of a
+// secret shows, and an answer that holds none is shown as it came.
+TEST(ErrorMessage, NoSpellingOfASecretShows) {
+    zol::rememberRunSecret("wJalr/K7MD\"q\\x\n");
+    zol::rememberRunSecret("Tok3nSecret99Zt\n");
+    zol::rememberRunSecret("Gr\xc3\xbc\xc3\x9f" "eXy7\xf0\x9f\x94\x91");
+    struct {
+        const char* name;
+        std::string body;
+        const char* contentType;
+        std::string shown;
+    } cases[] = {
+        {"solidus_escaped", R"({"error":"invalid token wJalr\/K7MD\"q\\x\n"})", "application/json",
+         R"({"error":"invalid token ********"})"},
+        {"every_character_escaped",
+         R"({"error":"token \u0077\u004a\u0061\u006C\u0072\u002f\u004B\u0037\u004d\u0044\u0022\u0071\u005c\u0078\u000a!"})",
+         "application/json", R"({"error":"token ********!"})"},
+        {"mixed_in_a_key", R"({"wJ\u0061lr\/K7MD\"q\\x\u000A":1,"n":"kept \/ as it came"})", "application/json",
+         R"({"********":1,"n":"kept \/ as it came"})"},
+        {"beyond_latin1", R"(["Gr\u00fc\u00DFeXy7\ud83d\udd11 refused"])", "application/json",
+         R"(["******** refused"])"},
+        {"trailing_newline_trimmed", "{\"error\":\"unknown Tok3nSecret99Zt\"}\n", "application/json",
+         R"({"error":"unknown ********"})"},
+        {"plain_text_ending_in_it", "refused: Tok3nSecret99Zt\n", "text/plain", "refused: ********"},
+        {"cut_inside_a_string", R"({"error":"token wJalr\/K7MD\"q\\x\n and mo)", "application/json",
+         R"({"error":"token ******** and mo")"},
+        {"address_escaped", R"({"error":"no https:\/\/ci:Pw7x@h\/p"})", "application/json",
+         R"({"error":"no https://********@h/p"})"},
+        {"no_secret", R"({"error" : "x\/y \u00e9",  "code":1.50})", "application/json",
+         R"({"error" : "x\/y \u00e9",  "code":1.50})"},
+        {"broken_escapes_kept", R"({"e":"\q \ud800 \u12"})", "application/json", R"({"e":"\q \ud800 \u12"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zol::errorMessage(c.body, c.contentType), c.shown);
+    }
 }
 
 TEST(ResultSetJson, MembersInOrderWithTheirTypes) {
