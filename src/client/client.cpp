@@ -4,7 +4,9 @@
 #include "client/command_line_secrets.h"
 #include "client/options.h"
 #include "config/config.h"
+#include "config/url.h"
 #include "credentials/run_secrets.h"
+#include "files/file_replacement.h"
 #include "process/process.h"
 #include "push/push.h"
 #include "push/run.h"
@@ -122,6 +124,25 @@ ParsedSecretWords parsedSecretWords(const std::vector<std::string>& words, const
     return parsed;
 }
 
+// Whether the push's file: target, or the run's output or file: push target, is the client's own
+// standard output, which then holds the report alone.
+bool reportGoesToStandardOutput(const Config& config, const std::vector<std::string>& words,
+                                const po::variables_map& options) {
+    if (optionFlag(options, "dry")) return false;
+    const auto isStandardOutput = [&config](const std::string& urlText) {
+        const Url url(urlText, config.get("url"));
+        return url.scheme == "file" && namesStandardOutput(url.localPath());
+    };
+    const std::string& command = words.front();
+    if (command == "config") return false;
+    if (command == "run") {
+        const std::string output = optionText(options, "output");
+        return (!output.empty() && namesStandardOutput(output)) || isStandardOutput(runPushTarget(options));
+    }
+    const std::size_t firstArgument = command == "push" || command == "publish" ? 1 : 0;
+    return words.size() > firstArgument && isPushUrlArgument(words.back()) && isStandardOutput(words.back());
+}
+
 int handleCommandLine(int argc, char* argv[], int& commandStatus) {
     const OptionTables tables;
     rememberCommandLineSecrets(argc, argv);
@@ -147,6 +168,7 @@ int handleCommandLine(int argc, char* argv[], int& commandStatus) {
     }
 
     Config config;
+    if (reportGoesToStandardOutput(config, words, options)) sendMessagesToStandardError();
     Messages messages(std::cout);
     for (const std::string& warning : config.warnings) messages.line("Warning: " + warning);
     const std::string& command = words.front();

@@ -2,7 +2,9 @@
 #include "files/file_replacement.h"
 
 #include "files/file_descriptor.h"
+#include "files/given_descriptors.h"
 #include "files/own_file.h"
+#include "system/exit_signal_lock.h"
 #include "system/paths.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -15,10 +17,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -37,6 +41,9 @@ constexpr std::size_t kMaxNameLength = 255;
 // What the temporary name adds to the file's: "." before it, ".vorlandix" after it and, when
 // that name is taken, ".XXXXXX" before the ".vorlandix".
 constexpr std::size_t kTemporaryNameAffixes = 1 + 7 + 10;
+
+// How many links the system follows in one path; naming where a link leads stops there too.
+constexpr int kMaxLinks = 40;
 
 std::string failedBecause(const std::string& doing, int error) { return doing + " failed: " + std::strerror(error); }
 
@@ -146,62 +153,19 @@ FileReplacement notOpened(const std::string& path, Opening opening, int error) {
     return failure(Outcome::failed, failedBecause("opening it", error), there && opening != Opening::made);
 }
 
-// Writes into the file itself, from its start, as `cp` does: its names, owner and mode stay as
-// they are. A regular file is emptied first, so a write failing part way loses what it held.
-FileReplacement writeInPlace(const std::string& path, Opening opening, const ReplaceOptions& options,
-                             const Fill& fill) {
-    // Non-blocking, so that a FIFO no process reads cannot hold the run; the writes wait all the same.
-    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
-    int descriptor = -1;
-    bool made = opening == Opening::made;
-    if (made) {
-        descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode(options));
-    } else {
-        descriptor = ::open(path.c_str(), flags | (opening == Opening::existing ? O_NOFOLLOW : 0));
-        if (descriptor < 0 && errno == ENOENT && opening == Opening::throughLink) {
-            descriptor = ::open(path.c_str(), flags | O_CREAT, newFileMode(options));
-            made = descriptor >= 0;
-        }
+// Where a link at `path` leads, following further links, as the system would: for naming a
+// missing folder only; the file is always opened through the system's own lookup.
+std::string linkEnd(const std::string& path) {
+    std::string where = path;
+    for (int links = 0; links < kMaxLinks; ++links) {
+        struct stat status {};
+        if (::lstat(where.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+        boost::system::error_code error;
+        const fs::path next = fs::read_symlink(where, error);
+        if (error) break;
+        where = next.is_absolute() ? next.string() : (fs::path(where).parent_path() / next).string();
     }
-    if (descriptor < 0) return notOpened(path, opening, errno);
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        const int error = errno;
-        ::close(descriptor);
-        return failure(Outcome::failed, failedBecause("looking at it", error), !made);
-    }
-    const bool regular = S_ISREG(status.st_mode);
-    std::string why;
-    if (options.ownerOnly && regular && (status.st_mode & 07777) != 0600 && ::fchmod(descriptor, 0600) != 0)
-        why = failedBecause("making it private", errno);
-    else if (regular && !made && status.st_size > 0 && ::ftruncate(descriptor, 0) != 0)
-        why = failedBecause("emptying it", errno);
-    if (!why.empty()) {
-        ::close(descriptor);
-        return failure(Outcome::failed, why, !made);
-    }
-    why = fill(descriptor);
-    if (why.empty()) why = flushed(descriptor, regular);
-    why = closed(descriptor, std::move(why));
-    if (why.empty()) return {};
-    FileReplacement result = failure(Outcome::failed, why);
-    result.earlierLost = regular && !made && status.st_size > 0;
-    return result;
-}
-
-// Only a file the rename leaves as the user knows it: one name, and an owner this user can give
-// the new file (root any; others their own). The group is tried on the new file itself.
-bool renameKeepsIt(const struct stat& status) {
-    const uid_t self = ::geteuid();
-    return status.st_nlink == 1 && (self == 0 || status.st_uid == self);
-}
-
-// Gives the new file the earlier one's owner and group; false when this user cannot.
-bool takeOwnerOf(int descriptor, const struct stat& earlier) {
-    struct stat made {};
-    if (::fstat(descriptor, &made) != 0) return false;
-    if (made.st_uid == earlier.st_uid && made.st_gid == earlier.st_gid) return true;
-    return ::fchown(descriptor, earlier.st_uid, earlier.st_gid) == 0;
+    return where;
 }
 
 // Why nothing can be made at a path where nothing is yet; empty when it may.
@@ -211,6 +175,126 @@ std::string noFolderFor(const std::string& folder) {
     if (!fs::exists(status)) return "the folder \"" + folder + "\" does not exist";
     if (!fs::is_directory(status)) return "\"" + folder + "\" is not a folder";
     return {};
+}
+
+// The path the system gives the open file now, for removing a file made through a link.
+std::string openFilePath(int descriptor) {
+    boost::system::error_code error;
+    const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    return error || !path.is_absolute() ? std::string() : path.string();
+}
+
+// Writes into the file itself, from its start, as `cp` does: its names, owner and mode stay as
+// they are. A regular file that was there is emptied and written with the exit signals held
+// back, so that a signal never leaves it torn: the write is bounded by the new content, and the
+// signal ends the run right after. A file made here is removed again when the writing fails or a
+// signal ends the run, so a failure never leaves a part of it behind.
+FileReplacement writeInPlace(const std::string& path, Opening opening, const ReplaceOptions& options,
+                             const Fill& fill) {
+    // Non-blocking, so that a FIFO no process reads cannot hold the run; the writes wait all the same.
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    int descriptor = -1;
+    bool made = opening == Opening::made;
+    OwnFile madeFile;
+    {
+        // A file made here is held before a signal may end the run.
+        const ExitSignalsDeferred deferred;
+        if (made) {
+            descriptor = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode(options));
+            if (descriptor >= 0) madeFile.hold(path);
+        } else {
+            descriptor = ::open(path.c_str(), flags | (opening == Opening::existing ? O_NOFOLLOW : 0));
+            if (descriptor < 0 && errno == ENOENT && opening == Opening::throughLink) {
+                descriptor = ::open(path.c_str(), flags | O_CREAT, newFileMode(options));
+                made = descriptor >= 0;
+                if (made) {
+                    const std::string madePath = openFilePath(descriptor);
+                    if (!madePath.empty()) madeFile.hold(madePath);
+                } else if (errno == ENOENT) {
+                    const std::string end = linkEnd(path);
+                    const fs::path file(end);
+                    std::string why = noFolderFor(file.has_parent_path() ? file.parent_path().string() : ".");
+                    if (!why.empty()) return failure(Outcome::no_folder, std::move(why));
+                    errno = ENOENT;
+                }
+            }
+        }
+    }
+    if (descriptor < 0) return notOpened(path, opening, errno);
+    struct stat status {};
+    const auto failed = [&](std::string why, bool kept, bool lost) {
+        FileReplacement result = failure(Outcome::failed, std::move(why), kept);
+        result.earlierLost = lost;
+        if (made && madeFile.held()) {
+            const std::string madePath = madeFile.path();
+            try {
+                madeFile.remove();
+                result.partRemoved = true;
+            } catch (const std::exception&) {
+                result.partLeftIn = madePath;
+            }
+        }
+        return result;
+    };
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return failed(failedBecause("looking at it", error), !made, false);
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    const bool emptied = regular && !made && status.st_size > 0;
+    std::optional<ExitSignalsDeferred> deferred;
+    if (regular && !made) deferred.emplace();
+    std::string why;
+    if (options.ownerOnly && regular && (status.st_mode & 07777) != 0600 && ::fchmod(descriptor, 0600) != 0)
+        why = failedBecause("making it private", errno);
+    else if (emptied && ::ftruncate(descriptor, 0) != 0)
+        why = failedBecause("emptying it", errno);
+    if (!why.empty()) {
+        ::close(descriptor);
+        return failed(why, !made, false);
+    }
+    why = fill(descriptor);
+    if (why.empty()) why = flushed(descriptor, regular);
+    why = closed(descriptor, std::move(why));
+    if (why.empty()) {
+        madeFile.release();  // it is the user's file now
+        return {};
+    }
+    return failed(why, false, emptied);
+}
+
+// Only a file the rename leaves as the user knows it: one name, and an owner this user can give
+// the new file (root any; others their own). The group is tried on the new file itself.
+bool renameKeepsIt(const struct stat& status) {
+    const uid_t self = ::geteuid();
+    return status.st_nlink == 1 && (self == 0 || status.st_uid == self);
+}
+
+// A file with extended attributes (an access ACL, a user's own attributes) would lose them to a
+// rename, and an ACL's mask would turn into the new file's group bits. The security label that
+// a system gives every file is left out: the folder's rules give the new file its own.
+bool carriesAttributes(const std::string& path) {
+    ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return false;  // none, or a file system that keeps none
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (size < 0) return errno == ERANGE;  // more came meanwhile
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find('\0', start), names.size());
+        if (names.compare(start, end - start, "security.selinux") != 0 && end > start) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Gives the new file the earlier one's owner and group; false when this user cannot.
+bool takeOwnerOf(int descriptor, const struct stat& earlier) {
+    struct stat made {};
+    if (::fstat(descriptor, &made) != 0) return false;
+    if (made.st_uid == earlier.st_uid && made.st_gid == earlier.st_gid) return true;
+    return ::fchown(descriptor, earlier.st_uid, earlier.st_gid) == 0;
 }
 
 // Writes a temporary file beside the path and renames it over whatever is there: the `earlier`
@@ -282,7 +366,13 @@ FileReplacement replaceByRename(const std::string& path, const struct stat* earl
 FileReplacement replace(const std::string& path, const ReplaceOptions& options, const Fill& fill) {
     if (!path.empty() && path.front() != '/' && workingFolder().empty())
         return failure(Outcome::no_folder, "it is a relative path and the working folder no longer exists");
-    if (const int own = ownDescriptorNamed(path); own >= 0) return writeIntoOwnDescriptor(own, fill);
+    if (const int own = ownDescriptorNamed(path); own >= 0) {
+        // Never a descriptor the client opened for itself.
+        if (!wasGivenDescriptor(own))
+            return failure(Outcome::not_writable,
+                           "it names descriptor " + std::to_string(own) + ", which this process was not given");
+        return writeIntoOwnDescriptor(own, fill);
+    }
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         // A folder on the way that is missing or no folder is told about by the folder check.
@@ -298,13 +388,25 @@ FileReplacement replace(const std::string& path, const ReplaceOptions& options, 
     // The rename would replace even a file the user made read-only: the right to write it decides.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return failure(Outcome::not_writable, std::string("it may not be written: ") + std::strerror(errno), true);
-    if (!renameKeepsIt(status)) return writeInPlace(path, Opening::existing, options, fill);
+    if (!renameKeepsIt(status) || carriesAttributes(path)) return writeInPlace(path, Opening::existing, options, fill);
     return replaceByRename(path, &status, options, fill);
 }
 
 }  // namespace
 
+bool namesStandardOutput(const std::string& path) {
+    if (!wasGivenDescriptor(STDOUT_FILENO)) return false;
+    if (ownDescriptorNamed(path) == STDOUT_FILENO) return true;
+    // Any other name of the very file or pipe the output goes to.
+    struct stat output {};
+    struct stat named {};
+    return ::fstat(STDOUT_FILENO, &output) == 0 && (S_ISREG(output.st_mode) || S_ISFIFO(output.st_mode)) &&
+           ::stat(path.c_str(), &named) == 0 && named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+}
+
 std::string FileReplacement::aftermath() const {
+    if (partRemoved) return "; the part written is removed again";
+    if (!partLeftIn.empty()) return "; the part written could not be removed and stays in \"" + partLeftIn + "\"";
     if (earlierLost) return "; the earlier content of that file is lost";
     if (earlierKept) return "; the file there is unchanged";
     return {};

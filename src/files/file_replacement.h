@@ -26,10 +26,15 @@ struct FileReplacement {
     // A file was there before and was being written in place when the writing failed: what it
     // held is gone.
     bool earlierLost = false;
+    // No file was there before: the one made for the new content was written in part and is
+    // removed again, or, when that failed, stays at this path.
+    bool partRemoved = false;
+    std::string partLeftIn;
 
     bool done() const { return outcome == Outcome::replaced; }
     // What the failure did to the file that was there, worded to follow the reason:
-    // "; the file there is unchanged", "; the earlier content of that file is lost", or nothing.
+    // "; the file there is unchanged", "; the earlier content of that file is lost", "; the part
+    // written is removed again", or nothing.
     std::string aftermath() const;
 };
 
@@ -48,15 +53,22 @@ struct ReplaceOptions {
 // Replaces what the file at `path` holds by `content`.
 //
 // The file is replaced through a private temporary file beside it and a rename only when that
-// keeps the file as the user made it: a regular file, no link at the path, one name, and an owner,
-// group and mode this user can give the new file. Any other file (a link's target, a file with
-// more names, another user's file, a FIFO or device) is written in place: opened through the
-// system's own path lookup, emptied, written and flushed. So is a file whose folder takes no new
-// file or whose rename is refused. A path that names one of this process's own open descriptors
-// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written through that descriptor at
-// its current position, as a redirection of the shell left it. A temporary file is removed when
-// anything fails, and by a signal that ends the run.
+// keeps the file as the user made it: a regular file, no link at the path, one name, no extended
+// attributes (such as an access ACL), and an owner, group and mode this user can give the new
+// file. Any other file (a link's target, a file with more names or an ACL, another user's file, a
+// FIFO or device) is written in place: opened through the system's own path lookup, emptied,
+// written and flushed. So is a file whose folder takes no new file or whose rename is refused. A
+// file emptied in place is written with the exit signals held back; a file made for the new
+// content is removed again when writing it fails or a signal ends the run. A path that names one
+// of this process's own open descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N)
+// is written through that descriptor at its current position, as a redirection of the shell left
+// it, when the process was started with it open. A temporary file is removed when anything fails,
+// and by a signal that ends the run.
 FileReplacement replaceFileContent(const std::string& path, std::string_view content, const ReplaceOptions& options);
+
+// Whether `path` names the client's own standard output: /dev/stdout, /dev/fd/1,
+// /proc/self/fd/1, or another name of the file or pipe it goes to.
+bool namesStandardOutput(const std::string& path);
 
 // Copies the file at `source` over `target` in the same way (links followed, a new file made like
 // any other the user's programs make). The source is never changed.

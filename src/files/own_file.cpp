@@ -3,6 +3,7 @@
 
 #include "system/error.h"
 #include "system/exit_signal_lock.h"
+#include "system/messages.h"
 #include "system/paths.h"
 
 #include <cerrno>
@@ -30,8 +31,9 @@ namespace {
 HeldFile* gFiles = nullptr;
 
 void writeLine(const std::string& text) {
-    // Best effort: standard output may be gone.
-    if (::write(STDOUT_FILENO, text.data(), text.size()) >= 0) (void)!::write(STDOUT_FILENO, "\n", 1);
+    // Best effort: the output may be gone.
+    const int out = messageDescriptor();
+    if (::write(out, text.data(), text.size()) >= 0) (void)!::write(out, "\n", 1);
 }
 
 }  // namespace
@@ -85,6 +87,17 @@ int OwnFile::tryCreate(const std::string& path) {
     }
     entry_ = entry.release();
     return descriptor;
+}
+
+void OwnFile::hold(const std::string& path) {
+    release();
+    auto entry = std::make_unique<HeldFile>();
+    entry->path = path;
+    {
+        const ExitSignalLock lock;
+        linkNode(gFiles, entry.get());
+    }
+    entry_ = entry.release();
 }
 
 const std::string& OwnFile::path() const {

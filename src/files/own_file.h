@@ -31,6 +31,10 @@ public:
     // The same, giving -1 with errno set instead of raising, for callers that word the reason.
     int tryCreate(const std::string& path);
 
+    // Holds a file this process has just made by other means (no other process's file): from now
+    // on it is handled as one made by create().
+    void hold(const std::string& path);
+
     bool held() const { return entry_ != nullptr; }
     // The file made; empty when nothing is held.
     const std::string& path() const;

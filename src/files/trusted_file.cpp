@@ -8,12 +8,30 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace zol {
 namespace {
 
 bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// How long one wait for a pipe's writers lasts before the pipe is read again: a wait that missed
+// the last writer's going still ends.
+constexpr int kPipeWaitMilliseconds = 100;
+
+// Reads a pipe opened without blocking to its end: the writers may be slow, and a pipe that no
+// process writes, or no longer does, ends at once.
+int readPipe(int descriptor, std::string& content, std::size_t limit) {
+    for (;;) {
+        const std::size_t before = content.size();
+        const int error = readAll(descriptor, content, limit);
+        limit -= content.size() - before;
+        if (error != EAGAIN && error != EWOULDBLOCK) return error;
+        pollfd ready{descriptor, POLLIN, 0};
+        if (::poll(&ready, 1, kPipeWaitMilliseconds) < 0 && errno != EINTR) return errno;
+    }
+}
 
 }  // namespace
 
@@ -55,7 +73,7 @@ TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rul
         if (found != 0) {
             file.status = {};
             file.outcome = isMissing(file.error) ? TrustedFile::Outcome::missing : TrustedFile::Outcome::failed;
-        } else if (!S_ISREG(file.status.st_mode)) {
+        } else if (!S_ISREG(file.status.st_mode) && !(rules.acceptPipes && S_ISFIFO(file.status.st_mode))) {
             file.outcome = TrustedFile::Outcome::not_regular;
         } else if (!refusedBy(file.status)) {
             file.outcome = TrustedFile::Outcome::failed;
@@ -66,7 +84,8 @@ TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rul
         file.error = errno;
         return file;
     }
-    if (!S_ISREG(file.status.st_mode)) {
+    const bool pipe = S_ISFIFO(file.status.st_mode) && rules.acceptPipes;
+    if (!S_ISREG(file.status.st_mode) && !pipe) {
         file.outcome = TrustedFile::Outcome::not_regular;
         return file;
     }
@@ -75,8 +94,9 @@ TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rul
         file.outcome = TrustedFile::Outcome::too_large;
         return file;
     }
-    file.content.reserve(static_cast<std::size_t>(file.status.st_size));
-    const int error = readAll(descriptor.get(), file.content, rules.maxBytes);
+    if (!pipe) file.content.reserve(static_cast<std::size_t>(file.status.st_size));
+    const int error = pipe ? readPipe(descriptor.get(), file.content, rules.maxBytes)
+                           : readAll(descriptor.get(), file.content, rules.maxBytes);
     if (error != 0) {
         file.content = std::string();
         if (error == EFBIG) {

@@ -1,5 +1,6 @@
 // The one way the client reads a whole file that a user or another program wrote (its
-// configuration, a list file, the user's .netrc): opened without blocking, a regular file only,
+// configuration, a list file, the user's .netrc): opened without blocking, a regular file only
+// (a pipe too where the caller asks for it),
 // never more than a bound, and refused before a byte is read when its owner or mode is not to be
 // trusted.
 #pragma once
@@ -18,6 +19,9 @@ struct TrustedFileRules {
     std::size_t maxBytes = 0;
     // False: a symbolic link at the path is not opened (it counts as no regular file).
     bool followLinks = true;
+    // True: a pipe or FIFO is read as well, to the end its writers give it, under the same bound;
+    // one that no process writes reads as empty.
+    bool acceptPipes = false;
     // Asked with the status of the file found, before anything is read; a reason refuses it.
     std::function<std::optional<std::string>(const struct stat&)> distrust;
 };
@@ -26,7 +30,7 @@ struct TrustedFile {
     enum class Outcome {
         read,
         missing,      // nothing at the path
-        not_regular,  // a folder, FIFO, device, socket, or a link not to follow
+        not_regular,  // a folder, FIFO (unless accepted), device, socket, or a link not to follow
         refused,      // the rules' distrust gave a reason
         too_large,    // over maxBytes, also when it grew while it was read
         failed,       // it could not be opened or read

@@ -19,7 +19,6 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/filesystem/operations.hpp>
 
-#include <cctype>
 #include <map>
 #include <new>
 #include <set>
@@ -40,11 +39,14 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string quotedEntry(const std::string& text) { return quoted(maskArgumentCredentials(text)); }
 
 // Prints the problem and keeps it on the Environment annotation, there with a capital letter.
+std::string capitalized(std::string text) {
+    if (!text.empty()) text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+    return text;
+}
+
 void reportEntryProblem(const std::string& problem, Suite& root, Messages& messages) {
     messages.line("Error: " + problem);
-    std::string kept = problem;
-    kept.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(kept.front())));
-    reportIssue(kept, root, "error");
+    reportIssue(capitalized(problem), root, "error");
 }
 
 void recordFileError(const std::string& text, std::vector<std::string>& errors, Messages& messages) {
@@ -176,7 +178,12 @@ void EntryReader::processListFile(const std::string& listPath, const std::string
     const ListFile list =
         readListFile(absolutePath(listPath), [this](const FileIdentity& file) { return listsOpen.count(file) != 0; });
     if (list.outcome == ListFile::Outcome::unreadable) {
-        reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
+        if (list.missing) {
+            reportEntryProblem("inaccessible or non-existing file " + quoted(listPath) + " specified!", root, messages);
+        } else {
+            reportEntryProblem("inaccessible file " + quoted(listPath) + " specified! " + capitalized(list.reason) + ".",
+                               root, messages);
+        }
         return;
     }
     if (list.outcome == ListFile::Outcome::skipped) {

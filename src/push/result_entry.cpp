@@ -76,6 +76,7 @@ ListFile readListFile(const std::string& path, const std::function<bool(const Fi
     bool skipped = false;
     TrustedFileRules rules;
     rules.maxBytes = kMaxListFileBytes;
+    rules.acceptPipes = true;
     if (skip) {
         rules.distrust = [&](const struct stat& status) -> std::optional<std::string> {
             skipped = skip(identityOf(status));
@@ -90,7 +91,11 @@ ListFile readListFile(const std::string& path, const std::function<bool(const Fi
         list.identity = identityOf(file.status);
         return list;
     }
-    if (!file.read()) return list;
+    if (!file.read()) {
+        list.missing = file.outcome == TrustedFile::Outcome::missing;
+        list.reason = file.reason(kMaxListFileBytes);
+        return list;
+    }
     list.outcome = ListFile::Outcome::read;
     list.identity = identityOf(file.status);
     list.content = std::move(file.content);

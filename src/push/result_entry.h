@@ -50,9 +50,13 @@ struct ListFile {
     enum class Outcome {
         read,
         skipped,     // the file is one the caller chose not to read again
-        unreadable,  // not there, unreadable, no regular file (a FIFO never stalls the push) or too large
+        unreadable,  // not there, unreadable, neither a regular file nor a pipe, or too large
     };
     Outcome outcome = Outcome::unreadable;
+    // Of an unreadable file: nothing is at the path, else why it was not read, worded to follow
+    // "because" ("it is not a regular file").
+    bool missing = false;
+    std::string reason;
     FileIdentity identity;  // of a file read or skipped
     std::string content;
 
@@ -61,7 +65,8 @@ struct ListFile {
 };
 
 // Reads the list file at `path`; `skip` is asked with the file's identity before a byte of it is
-// read. A file larger than kMaxListFileBytes is unreadable. A process out of file descriptors
+// read. A pipe or FIFO (`@/dev/stdin`, a shell's `@<(ls *.xml)`) is read to its end; one that no
+// process writes reads as empty. A file larger than kMaxListFileBytes is unreadable. A process out of file descriptors
 // knows nothing of the file: that throws zol::ErrorBase, saying so.
 inline constexpr std::size_t kMaxListFileBytes = std::size_t{256} << 20;
 ListFile readListFile(const std::string& path, const std::function<bool(const FileIdentity&)>& skip = {});

@@ -35,6 +35,10 @@ ExitSignalLock::~ExitSignalLock() {
     ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
+ExitSignalsDeferred::ExitSignalsDeferred() { ::pthread_sigmask(SIG_BLOCK, &gExitSignals, &saved_); }
+
+ExitSignalsDeferred::~ExitSignalsDeferred() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
 void takeExitSignalLockForGood() {
     while (gBusy.test_and_set(std::memory_order_acquire)) ::sched_yield();
 }

@@ -30,6 +30,21 @@ private:
     sigset_t saved_;
 };
 
+// Holds the exit signals back in this thread for a span that must not be cut short, such as a
+// user's file emptied and written anew in place; one that comes meanwhile ends the run right
+// after. Signals sent to another thread are passed on to the main thread, so they wait as well
+// when that is the one holding them back. Keep such a span bounded.
+class ExitSignalsDeferred {
+public:
+    ExitSignalsDeferred();
+    ~ExitSignalsDeferred();
+    ExitSignalsDeferred(const ExitSignalsDeferred&) = delete;
+    ExitSignalsDeferred& operator=(const ExitSignalsDeferred&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
 // The lists are doubly linked through `previous` and `next`, so a node leaves in constant time;
 // both changes are made under the lock.
 template <class Node>

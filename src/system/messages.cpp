@@ -3,6 +3,11 @@
 
 #include "credentials/run_secrets.h"
 
+#include <atomic>
+#include <iostream>
+
+#include <unistd.h>
+
 namespace zol {
 
 Messages::ShownTextBuffer::int_type Messages::ShownTextBuffer::overflow(int_type c) {
@@ -23,6 +28,20 @@ int Messages::ShownTextBuffer::sync() {
     out_.flush();
     return out_ ? 0 : -1;
 }
+
+namespace {
+
+std::atomic<int> gMessageDescriptor{STDOUT_FILENO};
+
+}  // namespace
+
+void sendMessagesToStandardError() {
+    std::cout.flush();
+    std::cout.rdbuf(std::cerr.rdbuf());
+    gMessageDescriptor = STDERR_FILENO;
+}
+
+int messageDescriptor() noexcept { return gMessageDescriptor.load(std::memory_order_relaxed); }
 
 double processorMilliseconds(std::clock_t since) {
     return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC * 1000;

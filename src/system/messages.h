@@ -43,6 +43,14 @@ private:
     std::ostream stream_;
 };
 
+// Where the client's own lines go: standard output, unless the run writes its report or result
+// there. Then sendMessagesToStandardError() sends everything the client prints through std::cout
+// to standard error from that moment on, so that standard output holds the report alone.
+void sendMessagesToStandardError();
+// The descriptor the client's lines go to now (async-signal-safe), for text written without a
+// stream, such as a signal's last notes.
+int messageDescriptor() noexcept;
+
 // The processor time used since `since`, in milliseconds, as the "Metric:" lines show it.
 double processorMilliseconds(std::clock_t since);
 

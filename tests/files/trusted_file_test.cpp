@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,55 @@ TEST(TrustedFile, DistrustRefusesBeforeReading) {
 
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(zol::readTrustedFile(file.string(), rules).reason(rules.maxBytes), "it is larger than 1 bytes");
+}
+
+// A reader that asks for pipes reads one to the end its writers give it, however slowly they
+// write, within the same bound; a FIFO that no process writes reads as empty at once. Readers
+// that do not ask still refuse them.
+TEST(TrustedFile, ReadsAPipeToItsEndOnlyWhenAsked) {
+    vxtest::TempDir dir;
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto readPipe = [](const std::string& path, std::size_t maxBytes) {
+        zol::TrustedFileRules rules;
+        rules.maxBytes = maxBytes;
+        rules.acceptPipes = true;
+        return zol::readTrustedFile(path, rules);
+    };
+    EXPECT_EQ(readWith(fifo.string(), 100).outcome, Outcome::not_regular);
+    const zol::TrustedFile unwritten = readPipe(fifo.string(), 100);
+    EXPECT_EQ(unwritten.outcome, Outcome::read);
+    EXPECT_EQ(unwritten.content, "");
+
+    struct Case {
+        const char* name;
+        std::size_t maxBytes;
+        Outcome outcome;
+        std::string content;
+    };
+    const std::string lines = "a.xml\nb.xml\nc.xml\n";
+    const Case cases[] = {
+        {"within_the_bound", lines.size(), Outcome::read, lines},
+        {"over_the_bound", lines.size() - 1, Outcome::too_large, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        // In pieces, so that the reader also meets an empty pipe whose writer is still there.
+        std::thread writer([&lines, in = ends[1]] {
+            for (std::size_t at = 0; at < lines.size(); at += 6) {
+                (void)!::write(in, lines.data() + at, 6);
+                std::this_thread::yield();
+            }
+            ::close(in);
+        });
+        const zol::TrustedFile read = readPipe("/proc/self/fd/" + std::to_string(ends[0]), c.maxBytes);
+        writer.join();
+        ::close(ends[0]);
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_EQ(read.content, c.content);
+    }
 }
 
 }  // namespace

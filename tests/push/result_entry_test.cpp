@@ -373,14 +373,25 @@ TEST(OutOfDescriptors, AListOrAFolderSaysSo) {
     EXPECT_EQ(found.size(), 1u);
 }
 
-// A list file is read like every file others write: something that is no regular file, a FIFO
-// with no writer among them, is no list and never stalls the push.
-TEST(ListFiles, OnlyARegularFileIsRead) {
+// A list file is read like every file others write, a pipe or FIFO besides: a FIFO with no writer
+// reads as empty and never stalls the push; anything else that is no regular file is no list, and
+// says so.
+TEST(ListFiles, OnlyARegularFileOrAPipeIsRead) {
     vxtest::TempDir dir;
     const boost::filesystem::path fifo = dir.path() / "results.lst";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo.string(), std::string("/dev/zero"), dir.path().string()})
-        EXPECT_EQ(zol::readListFile(path).outcome, zol::ListFile::Outcome::unreadable) << path;
+    const zol::ListFile fromFifo = zol::readListFile(fifo.string());
+    EXPECT_EQ(fromFifo.outcome, zol::ListFile::Outcome::read);
+    EXPECT_EQ(fromFifo.text(), "");
+    for (const std::string& path : {std::string("/dev/zero"), dir.path().string()}) {
+        const zol::ListFile list = zol::readListFile(path);
+        EXPECT_EQ(list.outcome, zol::ListFile::Outcome::unreadable) << path;
+        EXPECT_FALSE(list.missing) << path;
+        EXPECT_EQ(list.reason, "it is not a regular file") << path;
+    }
+    const zol::ListFile missing = zol::readListFile((dir.path() / "none.lst").string());
+    EXPECT_EQ(missing.outcome, zol::ListFile::Outcome::unreadable);
+    EXPECT_TRUE(missing.missing);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// The descriptors the client was started with, so that a path naming a descriptor
+// (/dev/fd/N, /proc/self/fd/N) reaches only one the user handed over, never one the client
+// opened for itself.
+#pragma once
+
+namespace zol {
+
+// Notes which descriptors are open now. main calls it first thing, before the client opens any.
+void noteGivenDescriptors();
+
+// Whether `descriptor` was open when noteGivenDescriptors() ran; every descriptor counts as given
+// when it never ran (a program that uses the library without the client's start).
+bool wasGivenDescriptor(int descriptor);
+
+}  // namespace zol
