@@ -371,8 +371,9 @@ TEST_F(EarlyEnd, AnOuterKillEndsTheCommandAndTheRunner) {
         const ProgramResult result = program.wait();
         // timeout's TERM, sent to the client and again to its group, may end the client itself
         // (a second signal says not to wait): then timeout tells the limit by its status 124.
-        if (c.signal == SIGKILL || result.status != 124)
+        if (c.signal == SIGKILL || result.status != 124) {
             EXPECT_EQ(result.status, 128 + SIGKILL) << c.name << result.out << result.err;
+        }
         EXPECT_EQ(vxtest::processesLeftWith("HOME=" + home.string(), 1500), std::vector<pid_t>{}) << c.name;
         EXPECT_FALSE(fs::exists(work / "marker")) << c.name;
     }

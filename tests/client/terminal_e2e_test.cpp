@@ -93,31 +93,35 @@ TEST_F(AtATerminal, TheCommandAndTheRunnerUseTheTerminal) {
     }
 }
 
-// Ctrl-C and Ctrl-\ end the whole job: the command or runner with all it started, and the
-// client, as the signal says, without a report; the terminal is as it was.
-TEST_F(AtATerminal, TheInterruptKeysEndTheWholeJob) {
-    const std::string command = "ulimit -c 0; sh -c '" + kTellPid + "exec sleep 600'; echo after > after";
+// Ctrl-C and Ctrl-\ end the whole job, and so does a signal to the client: the command or
+// runner with all it started, and the client, as the signal says, without a report; the
+// terminal is as it was, whatever modes the command left it in.
+TEST_F(AtATerminal, TheInterruptKeysAndSignalsEndTheWholeJob) {
+    const std::string command =
+        "ulimit -c 0; stty -echo -icanon; sh -c '" + kTellPid + "exec sleep 600'; echo after > after";
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
         fs::path started;
-        std::string key;
+        std::string key;  // typed; without one the signal is sent to the client
         int signal;
     } cases[] = {
         {"Ctrl-C, push", push(command), {}, commandPid, "\x03", SIGINT},
         {"Ctrl-\\, push", push(command), {}, commandPid, "\x1c", SIGQUIT},
         {"Ctrl-C, run", run(), {"STANDIN_END=wait"}, runnerPid, "\x03", SIGINT},
+        {"SIGTERM, push", push(command), {}, commandPid, "", SIGTERM},
     };
     for (const Case& c : cases) {
         fs::remove(report);
         fs::remove(c.started);
         const auto session = start(c.arguments, c.environment);
         ASSERT_TRUE(appears(c.started)) << c.name << "\n" << session->output();
+        if (c.key.empty()) ::kill(session->jobPid(), c.signal);
         session->type(c.key);
         ASSERT_EQ(session->next(), Job::ended) << c.name << "\n" << session->output();
         EXPECT_EQ(session->status(), 128 + c.signal) << c.name << "\n" << session->output();
-        EXPECT_TRUE(sane(session->localModes())) << c.name;
+        EXPECT_TRUE(sane(session->localModes())) << c.name << " " << std::oct << session->localModes();
         EXPECT_FALSE(fs::exists(report)) << c.name;
         EXPECT_FALSE(fs::exists(work / "after")) << c.name;
         nothingLeft();

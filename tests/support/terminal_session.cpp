@@ -1,5 +1,7 @@
 #include "support/terminal_session.h"
 
+#include "support/run_program.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,13 +25,6 @@ struct Report {
     int status;
     tcflag_t localModes;
 };
-
-std::vector<char*> pointers(const std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (const auto& text : texts) result.push_back(const_cast<char*>(text.c_str()));
-    result.push_back(nullptr);
-    return result;
-}
 
 void writeAll(int fd, const void* data, std::size_t size) {
     const char* at = static_cast<const char*>(data);
