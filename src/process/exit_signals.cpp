@@ -2,6 +2,8 @@
 #include "process/exit_signals.h"
 
 #include "files/own_file.h"
+#include "process/child_keeper.h"
+#include "process/terminal_handover.h"
 #include "system/exit_signal_lock.h"
 
 #include <cerrno>
@@ -88,6 +90,7 @@ bool childrenRunning() {
         }
         // The group may live on in what the child started.
         if (child->reaped) child->groupGone = ::kill(-child->pid, 0) != 0 && errno == ESRCH;
+        if (child->groupGone) releaseGroup(child->pid);
         running = running || !child->groupGone;
     }
     return running;
@@ -134,6 +137,7 @@ void onExitSignal(int signal) {
         }
         ::nanosleep(&kWaitStep, nullptr);
     }
+    takeTerminalBackOnExit();
     removeHeldFilesOnExit();
     ::_exit(128 + signal);
 }
@@ -170,6 +174,7 @@ void restoreSignalsForExec() {
 
 pid_t OwnChild::start(const std::function<pid_t()>& fork) {
     release();
+    startChildKeeper();
     auto entry = std::make_unique<HeldChild>();
     sigset_t saved;
     ::pthread_sigmask(SIG_BLOCK, &gExitSignals, &saved);
@@ -192,6 +197,7 @@ void OwnChild::release() noexcept {
         const ExitSignalLock lock;
         unlinkNode(gChildren, entry_);
     }
+    releaseGroup(entry_->pid);
     delete std::exchange(entry_, nullptr);
 }
 

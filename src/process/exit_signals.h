@@ -36,7 +36,7 @@ void restoreSignalsForExec();
 struct HeldChild;
 
 // The running child, leader of a process group of its own, that a signal ending the run is passed
-// on to.
+// on to, and that the keeper watches from the child's start to its release (process/child_keeper.h).
 class OwnChild {
 public:
     OwnChild() = default;
@@ -45,7 +45,7 @@ public:
     OwnChild& operator=(const OwnChild&) = delete;
 
     // Runs `fork` (which forks, never returns in the child, and gives the child's id or -1; the
-    // child makes itself the leader of a new process group) with the exit signals held back until
+    // child makes itself the leader of a new process group and tells the keeper) with the exit signals held back until
     // the child is held, so none falls in between. Returns what `fork` returned.
     pid_t start(const std::function<pid_t()>& fork);
 

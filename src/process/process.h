@@ -25,7 +25,10 @@ inline constexpr std::size_t kMaxProcessInput = 4096;
 // `execError` gets the system's reason (ENOENT: not found in PATH, EACCES: found but not
 // executable), else 0; -1 when the child cannot be started or awaited, or was ended by a
 // signal (a time-limit kill included). The child leads a process group of its own, which a time
-// limit kills and a signal that ends the client's run is passed on to (process/exit_signals.h).
+// limit kills, a signal that ends the client's run is passed on to (process/exit_signals.h), and
+// the keeper ends when the client dies first (process/child_keeper.h). A child that shares the
+// client's standard streams (no `output`, no `input`) gets the terminal for its run when the
+// client is the terminal's foreground job (process/terminal_handover.h).
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds = kNoTimeLimit,
                  const std::string* input = nullptr, int* execError = nullptr);

@@ -1,6 +1,7 @@
 // Runs of the built client that end early or share their temporary folder: a reader that goes
 // away, a signal, another client with the same process id.
 #include "support/client_sandbox.h"
+#include "support/process_state.h"
 #include "support/run_program.h"
 #include "support/space_server.h"
 #include "support/temp_dir.h"
@@ -327,6 +328,76 @@ TEST_F(EarlyEnd, AFileSizeLimitEndsInAPlainError) {
     for (const fs::directory_entry& entry : fs::directory_iterator(work))
         EXPECT_EQ(entry.path().extension(), entry.path() == schema ? ".json" : ".xml") << entry.path();
     EXPECT_TRUE(temporaries().empty());
+}
+
+// The client killed without a chance to act (SIGKILL of the client alone, or a CI job's time
+// limit, which kills the client's whole group) takes its command and its runner with it, with
+// all they started, within about a second; the command never gets to its next step.
+TEST_F(EarlyEnd, AnOuterKillEndsTheCommandAndTheRunner) {
+    const fs::path commandPid = dir.path() / "command-pid";
+    const std::string tellPid = "echo $$ > \"$COMMAND_PID.part\"; mv \"$COMMAND_PID.part\" \"$COMMAND_PID\"; ";
+    // A child of the command's own runs beside it; the command goes on after 8 seconds.
+    const std::string command = "sh -c '" + tellPid + "exec sleep 600' & sleep 8; echo ran-on > marker";
+    const std::vector<std::string> pushArguments{"push", "--command", command, kExample, fake.spaceUrl()};
+    const std::vector<std::string> pushIgnoringTerm{"push", "--command", "trap '' TERM; " + command, kExample,
+                                                    fake.spaceUrl()};
+    auto under = [](std::vector<std::string> limit, const std::vector<std::string>& arguments) {
+        limit.push_back(VX_CLIENT_BINARY);
+        limit.insert(limit.end(), arguments.begin(), arguments.end());
+        return limit;
+    };
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        fs::path started;
+        int signal;  // sent once the command runs
+    } cases[] = {
+        {"SIGKILL, push", VX_CLIENT_BINARY, pushArguments, {}, commandPid, SIGKILL},
+        {"SIGKILL, run", VX_CLIENT_BINARY, run({}), runner("wait"), runnerPid, SIGKILL},
+        // timeout's limit passes when its timer signal comes, here once the command runs.
+        {"timeout -s KILL", "/usr/bin/timeout", under({"-s", "KILL", "600"}, pushArguments), {}, commandPid, SIGALRM},
+        {"timeout -k 1", "/usr/bin/timeout", under({"-k", "1", "600"}, pushIgnoringTerm), {}, commandPid, SIGALRM},
+    };
+    for (const Case& c : cases) {
+        fs::remove(c.started);
+        fs::remove(work / "marker");
+        std::vector<std::string> environment = c.environment;
+        environment.push_back("COMMAND_PID=" + commandPid.string());
+        vxtest::StartedProgram program = startIn(c.program, c.arguments, environment);
+        ASSERT_TRUE(program.runningWhen([&] { return fs::exists(c.started); })) << c.name;
+        program.signal(c.signal);
+        const ProgramResult result = program.wait();
+        // timeout's TERM, sent to the client and again to its group, may end the client itself
+        // (a second signal says not to wait): then timeout tells the limit by its status 124.
+        if (c.signal == SIGKILL || result.status != 124) {
+            EXPECT_EQ(result.status, 128 + SIGKILL) << c.name << result.out << result.err;
+        }
+        EXPECT_EQ(vxtest::processesLeftWith("HOME=" + home.string(), 1500), std::vector<pid_t>{}) << c.name;
+        EXPECT_FALSE(fs::exists(work / "marker")) << c.name;
+    }
+    EXPECT_FALSE(uploadArrived());
+}
+
+// A command that ended leaves what it started on purpose to itself: the client's end, however it
+// comes, never reaches a process group the client has reaped. Nothing else of the run stays.
+TEST_F(EarlyEnd, WhatAnEndedCommandLeftRunningStays) {
+    const fs::path daemonPid = dir.path() / "daemon-pid";
+    const ProgramResult result =
+        runIn(VX_CLIENT_BINARY, {"push", "--command", "sleep 30 > /dev/null 2>&1 & echo $! > '" + daemonPid.string() + "'",
+                                 kExample, fake.spaceUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const pid_t daemon = std::stoi(vxtest::readFile(daemonPid));
+    std::vector<pid_t> left;
+    for (int waited = 0; waited < 2000 && (left = vxtest::processesWith("HOME=" + home.string())).size() > 1;
+         waited += 10)
+        ::usleep(10000);
+    EXPECT_EQ(left, std::vector<pid_t>{daemon});
+    ::usleep(600000);  // longer than the keeper's grace
+    EXPECT_NE(vxtest::processState(daemon), 0);
+    EXPECT_NE(vxtest::processState(daemon), 'Z');
+    ::kill(daemon, SIGKILL);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "process/process.h"
 
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/seam_observer.h"
 #include "support/temp_dir.h"
@@ -176,18 +177,8 @@ TEST(SpawnProcess, ChildEndingInTimeKeepsItsStatus) {
     });
 }
 
-bool processIsGone(const std::string& pid) {
-    // Killed grandchildren are reaped by whoever adopts them; until then they are zombies.
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream stat("/proc/" + pid + "/stat");
-        std::string content;
-        if (!std::getline(stat, content)) return true;
-        const auto close = content.rfind(')');
-        if (close != std::string::npos && content.compare(close + 2, 1, "Z") == 0) return true;
-        usleep(10000);
-    }
-    return false;
-}
+// Killed grandchildren are reaped by whoever adopts them; until then they are zombies.
+bool processIsGone(const std::string& pid) { return vxtest::processEnds(std::stoi(pid)); }
 
 TEST(SpawnProcess, TimeLimitKillsTheChildAndItsChildren) {
     vxtest::withThreadsGivenAndRefused([&] {

@@ -22,13 +22,6 @@ namespace vxtest {
 
 namespace {
 
-std::vector<char*> pointers(const std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (const auto& text : texts) result.push_back(const_cast<char*>(text.c_str()));
-    result.push_back(nullptr);
-    return result;
-}
-
 // Makes the channel the program writes its output into: `programEnd` for it, `readEnd` for this
 // process (-1 for a closed pipe).
 void openOutputChannel(ProgramOutput output, int& programEnd, int& readEnd) {
@@ -78,6 +71,13 @@ void copyUntilClosed(int readEnd, std::string path) {
 }
 
 }  // namespace
+
+std::vector<char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (const auto& text : texts) result.push_back(const_cast<char*>(text.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
 
 StartedProgram::StartedProgram(pid_t pid, std::unique_ptr<TempDir> streams, std::thread drain)
     : pid_(pid), streams_(std::move(streams)), drain_(std::move(drain)) {}
@@ -153,7 +153,8 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A session of its own: a test run at a terminal gives the program none, as on a build machine.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

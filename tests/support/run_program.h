@@ -55,9 +55,13 @@ private:
     std::thread drain_;
 };
 
+// The texts as the null-terminated list of pointers that exec takes; they must outlive it.
+std::vector<char*> pointers(const std::vector<std::string>& texts);
+
 // Starts `program` with `arguments` and exactly the `environment` texts ("NAME=value"), in
 // `workingFolder` when one is given, with /dev/null as input and the usual dispositions of
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE, whatever this process was given.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE, whatever this process was given, in a session of its own
+// without a controlling terminal.
 StartedProgram startProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const std::vector<std::string>& environment, const std::string& workingFolder = "",
                             ProgramOutput output = ProgramOutput::file);
