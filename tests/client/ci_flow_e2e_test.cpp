@@ -299,8 +299,11 @@ TEST_F(CIFlow, WorkspaceFileGitCannotVouchForDoesNotChooseTheServer) {
         for (const char* gitSays : {"dubious", "fatal:", "safe.directory", "error:"})
             EXPECT_EQ((result.out + result.err).find(gitSays), std::string::npos) << result.out << result.err;
         EXPECT_EQ(elsewhere.requestCount(), 0u);
-        ASSERT_TRUE(fake.findRequest("GET", "/api/projects/proj/spaces/team"));
-        EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")), "ci-bot:JobToken77");
+        const std::optional<vxtest::RecordedRequest> lookup = fake.findRequest("GET", "/api/projects/proj/spaces/team");
+        EXPECT_TRUE(lookup);
+        if (lookup) {
+            EXPECT_EQ(vxtest::basicCredentials(lookup->header("Authorization")), "ci-bot:JobToken77");
+        }
     }
 }
 
