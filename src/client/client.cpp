@@ -22,6 +22,7 @@
 #include <ctime>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace po = boost::program_options;
@@ -48,6 +49,8 @@ void configCommand(Config& config, const std::vector<std::string>& words, const 
         throw std::runtime_error("Invalid option name specified. See 'vorlandix help config'.");
     if (words.size() == 3) {
         const std::string& name = words[1];
+        if (name == "url")
+            if (const std::optional<std::string> refusal = config.serverNotSaved()) throw std::runtime_error(*refusal);
         if (!config.set(name, words[2]))
             throw std::runtime_error("Invalid option value specified. See 'vorlandix help config'.");
         // Without any file to save into, the setting lasts for this run and the command goes on; a

@@ -1,10 +1,10 @@
 // The configuration store: settings by name, the CI workspace file and the printed forms.
 #include "config/config.h"
 
+#include "config/repository_tracking.h"
 #include "config/url.h"
 #include "credentials/ci_secrets.h"
 #include "credentials/url_credentials.h"
-#include "process/process.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -22,16 +22,6 @@ const char* const kCIKeys[] = {"ci.build", "ci.url", "ci.api", "ci.commit", "ci.
 
 // The settings that say where the push and its credentials go.
 const char* const kServerKeys[] = {"remote.domain", "ci.api"};
-
-// Whether the git repository checked out around the file tracks it. Without git, or outside a
-// repository, it is not known to: the file is then the build's own.
-bool trackedByGit(const std::string& file) {
-    const fs::path path(file);
-    std::string output;
-    return captureOutput(output, "git",
-                         {"-C", path.parent_path().string(), "ls-files", "--error-unmatch", "--",
-                          path.filename().string()});
-}
 
 // Settings whose value is an address, which may carry credentials.
 const char* const kAddressKeys[] = {"remote.domain", "ci.url", "ci.api"};
@@ -54,21 +44,40 @@ std::string keyFor(const std::string& name) {
     return name;
 }
 
+bool setsServer(const ConfigValues& values) {
+    for (const char* key : kServerKeys)
+        if (values.count(key)) return true;
+    return false;
+}
+
 }  // namespace
 
 // A workspace file that comes with the checked-out repository is written by whoever may commit to
 // it, a pull request from a fork included: it keeps its project and space, but may not send the
 // job's credentials to a server of its choice.
 void Config::keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace) {
-    const auto setsServer = [&] {
-        for (const char* key : kServerKeys)
-            if (workspace.count(key)) return true;
-        return false;
-    };
-    if (!setsServer() || !trackedByGit(workspaceFile)) return;
-    for (const char* key : kServerKeys) workspace.erase(key);
+    if (!setsServer(workspace) || !workspaceFileTracked()) return;
+    for (const char* key : kServerKeys) {
+        if (const auto found = workspace.find(key); found != workspace.end()) {
+            repositoryServer_.insert(*found);
+            workspace.erase(found);
+        }
+    }
     warnings.push_back("The workspace file \"" + workspaceFile +
                        "\" is part of the checked-out repository: the server and credentials it names are not used.");
+}
+
+bool Config::workspaceFileTracked() const {
+    if (!inWorkspace_) return false;
+    if (!workspaceTracked_) workspaceTracked_ = mayBeTrackedByGit(filePath);
+    return *workspaceTracked_;
+}
+
+std::optional<std::string> Config::serverNotSaved() const {
+    if (!workspaceFileTracked()) return std::nullopt;
+    return "The server and credentials are not saved into the workspace file \"" + filePath +
+           "\": the checked-out repository tracks it (or git cannot tell that it does not), so they would be "
+           "published with it, and no push takes them from it.";
 }
 
 Config::Config() : Config(detectCI()) {}
@@ -82,15 +91,16 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
     if (ci && !ci->workspace.empty() && fs::exists(fs::path(ci->workspace))) {
         clearCIKeys();  // the user's file may hold the keys of another job
         const std::string workspaceFile = (fs::path(ci->workspace) / ".vorlandix").string();
-        ConfigValues workspace;
-        readConfigFile(workspaceFile, workspace, true, &warnings);
-        const auto url = workspace.find("ci.url");
-        if (url == workspace.end() || url->second == ci->buildUrl) {
-            keepServerOfRepository(workspaceFile, workspace);
-            for (auto& [key, value] : workspace) values[key] = std::move(value);
-        }
         filePath = workspaceFile;
         ownFileOnly_ = true;
+        inWorkspace_ = true;
+        ConfigValues workspace;
+        readConfigFile(workspaceFile, workspace, true, &warnings);
+        keepServerOfRepository(workspaceFile, workspace);
+        const auto url = workspace.find("ci.url");
+        if (url == workspace.end() || url->second == ci->buildUrl) {
+            for (auto& [key, value] : workspace) values[key] = std::move(value);
+        }
     }
 }
 
@@ -143,10 +153,16 @@ bool Config::set(const std::string& name, const std::string& value) {
 SaveResult Config::save(std::string* reason) const {
     // The user's file may be a link into a dotfile collection: keep the link, write its target.
     const bool followLink = !ownFileOnly_;
-    const bool ownerOnly = holdsPassword(values);
+    // A workspace file the repository tracks keeps the server it names, and takes no other.
+    ConfigValues saved = values;
+    if ((setsServer(values) || !repositoryServer_.empty()) && workspaceFileTracked()) {
+        for (const char* key : kServerKeys) saved.erase(key);
+        saved.insert(repositoryServer_.begin(), repositoryServer_.end());
+    }
+    const bool ownerOnly = holdsPassword(saved);
     struct stat before {};
     const bool existed = (followLink ? ::stat(filePath.c_str(), &before) : ::lstat(filePath.c_str(), &before)) == 0;
-    const SaveResult result = saveConfigFile(filePath, values, followLink, ownerOnly, reason);
+    const SaveResult result = saveConfigFile(filePath, saved, followLink, ownerOnly, reason);
     if (result == SaveResult::saved && ownerOnly && existed && (before.st_mode & 077) != 0)
         notes.push_back("The configuration file \"" + filePath +
                         "\" holds a password: it is now readable and writable by its owner only.");

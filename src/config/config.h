@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     // reference), the file is saved readable and writable by its owner only, and when it was open
     // to others before, a note saying so goes to `notes`.
     SaveResult save(std::string* reason = nullptr) const;
+    // Why `config` may not save the server or credentials into the file, or nothing when it may:
+    // the workspace file of a repository that tracks it (or may, as far as git can tell).
+    std::optional<std::string> serverNotSaved() const;
     // The file form, or the display form: the server settings with credentials masked.
     void print(std::ostream& out, bool toFile) const;
     void clearCIKeys();
@@ -49,11 +53,18 @@ public:
 
 private:
     // Drops the server and credentials of a workspace file the checked-out git repository
-    // tracks, with a warning naming it.
+    // tracks (or may), with a warning naming it.
     void keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace);
+
+    // Whether the repository checked out around the workspace file tracks it, asked once.
+    bool workspaceFileTracked() const;
 
     // The fallback and workspace files lie in folders others may write to.
     bool ownFileOnly_ = false;
+    bool inWorkspace_ = false;
+    mutable std::optional<bool> workspaceTracked_;
+    // The server settings of a tracked workspace file: not used, but kept in it when it is saved.
+    ConfigValues repositoryServer_;
 };
 
 }  // namespace zol

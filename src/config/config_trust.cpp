@@ -1,11 +1,13 @@
 // The rules a configuration file is trusted by, as a secure shell judges its own configuration.
 #include "config/config_trust.h"
 
-#include <boost/filesystem/path.hpp>
+#include "files/access_list.h"
 
-#include <climits>
+#include <boost/filesystem/operations.hpp>
+
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <grp.h>
@@ -17,24 +19,108 @@ namespace fs = boost::filesystem;
 namespace zol {
 namespace {
 
+// Who besides its owner, root and ourselves may write a file or folder.
+enum class OtherWriters { none, everyone, group, listed_user, listed_group, unknown_list };
+
 // Members of the group other than its owner may write: the group may, and is not its owner's alone.
 bool othersInGroupMayWrite(const struct stat& status) {
     return (status.st_mode & S_IWGRP) != 0 && !isUsersOwnGroup(status.st_gid, status.st_uid);
 }
 
-std::string folderOf(const std::string& path) {
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
+OtherWriters otherWriters(const std::string& path, const struct stat& status, bool followLinks) {
+    if (status.st_mode & S_IWOTH) return OtherWriters::everyone;
+    const std::optional<AccessListWriters> list = accessListWriters(path, followLinks);
+    if (!list) return othersInGroupMayWrite(status) ? OtherWriters::group : OtherWriters::none;
+    if (list->unreadable) return OtherWriters::unknown_list;
+    // With a list, the group bits are only its mask: its entries tell who may write.
+    if (list->owningGroup && !isUsersOwnGroup(status.st_gid, status.st_uid)) return OtherWriters::group;
+    for (const uid_t user : list->users)
+        if (user != status.st_uid && user != 0 && user != ::geteuid()) return OtherWriters::listed_user;
+    for (const gid_t group : list->groups)
+        if (!isUsersOwnGroup(group, status.st_uid)) return OtherWriters::listed_group;
+    return OtherWriters::none;
 }
 
-// The folders whose writers could put another file at the path: the one its name is in, and the
-// one a link there leads to.
-std::vector<std::string> holdingFolders(const std::string& path, bool followLinks) {
-    std::vector<std::string> folders{folderOf(path)};
-    struct stat own {};
-    if (!followLinks || ::lstat(path.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return folders;
+std::string fileWritersReason(OtherWriters writers) {
+    switch (writers) {
+        case OtherWriters::everyone: return "every user may write to it";
+        case OtherWriters::group: return "other members of its group may write to it";
+        case OtherWriters::listed_user: return "its access control list lets another user write to it";
+        case OtherWriters::listed_group: return "its access control list lets a group of other users write to it";
+        case OtherWriters::unknown_list: return "its access control list is of a form not known";
+        case OtherWriters::none: break;
+    }
+    return {};
+}
+
+std::string folderWritersReason(OtherWriters writers, const std::string& folder) {
+    const std::string named = "its folder \"" + folder + "\"";
+    const std::string list = "the access control list of " + named;
+    switch (writers) {
+        case OtherWriters::everyone: return "every user may write to " + named;
+        case OtherWriters::group: return "other members of the group of " + named + " may write to that folder";
+        case OtherWriters::listed_user: return list + " lets another user write to that folder";
+        case OtherWriters::listed_group: return list + " lets a group of other users write to that folder";
+        case OtherWriters::unknown_list: return list + " is of a form not known";
+        case OtherWriters::none: break;
+    }
+    return {};
+}
+
+struct FolderOnPath {
+    std::string path;
+    struct stat status;
+};
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The home folders a walk up stops at: HOME's and the user database's.
+std::vector<struct stat> homeFolders() {
+    std::vector<struct stat> homes;
+    const auto add = [&homes](const char* folder) {
+        struct stat status {};
+        if (folder && *folder && ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) homes.push_back(status);
+    };
+    add(std::getenv("HOME"));
+    if (const passwd* user = ::getpwuid(::geteuid())) add(user->pw_dir);
+    return homes;
+}
+
+std::string realFolder(const fs::path& path) {
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (real && folderOf(real.get()) != folders.front()) folders.push_back(folderOf(real.get()));
+    return real ? std::string(real.get()) : std::string();
+}
+
+// Every folder whose writers could put another file at the path: from the one its name is in up
+// to the home folder, or to the root for a path outside it; along the path as written, and along
+// where it really lies (and where a link there leads to), each folder once.
+std::vector<FolderOnPath> foldersOnPath(const std::string& path, bool followLinks) {
+    boost::system::error_code error;
+    const fs::path written = fs::absolute(fs::path(path), error).lexically_normal();
+    if (error) return {};
+    std::vector<fs::path> starts{written.parent_path()};
+    starts.emplace_back(realFolder(written.parent_path()));
+    struct stat own {};
+    if (followLinks && ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        const std::string target = realFolder(written);
+        if (!target.empty()) starts.push_back(fs::path(target).parent_path());
+    }
+    const std::vector<struct stat> homes = homeFolders();
+    std::vector<FolderOnPath> folders;
+    for (const fs::path& start : starts) {
+        for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
+            struct stat status {};
+            if (::stat(folder.c_str(), &status) == 0) {
+                bool seen = false;
+                for (const FolderOnPath& known : folders) seen = seen || sameEntry(known.status, status);
+                if (!seen) folders.push_back({folder.string(), status});
+                bool home = false;
+                for (const struct stat& found : homes) home = home || sameEntry(found, status);
+                if (home) break;
+            }
+            if (folder == folder.root_path()) break;
+        }
+    }
     return folders;
 }
 
@@ -72,20 +158,22 @@ std::optional<std::string> configFileDistrust(const std::string& path, const str
         // Root reads a user's file (a kept HOME), and everybody reads root's.
         const bool owned = file->st_uid == self || (!ownFileOnly && (self == 0 || file->st_uid == 0));
         if (!owned) return "it belongs to another user";
-        if (othersInGroupMayWrite(*file)) return "other members of its group may write to it";
+        if (const OtherWriters writers = otherWriters(path, *file, !ownFileOnly); writers != OtherWriters::none)
+            return fileWritersReason(writers);
     }
-    for (const std::string& folder : holdingFolders(path, !ownFileOnly)) {
-        struct stat status {};
-        if (::stat(folder.c_str(), &status) != 0) continue;
-        const bool othersMayWrite = (status.st_mode & S_IWOTH) != 0 || othersInGroupMayWrite(status);
+    for (const FolderOnPath& folder : foldersOnPath(path, !ownFileOnly)) {
+        const struct stat& status = folder.status;
+        const OtherWriters writers = otherWriters(folder.path, status, true);
         // Root must not take another user's word for a file that others could have put there,
         // nor give a password to a file that user may then hand to anyone.
-        if (othersMayWrite && file && self == 0 && file->st_uid != 0)
+        if (writers != OtherWriters::none && file && self == 0 && file->st_uid != 0)
             return "it belongs to another user and lies in a folder others may write to";
+        // Whoever owns a folder may put anything in it; the file's owner could write the file anyway.
+        if (status.st_uid != self && status.st_uid != 0 && !(file && status.st_uid == file->st_uid))
+            return "its folder \"" + folder.path + "\" belongs to another user";
         // The sticky bit keeps others from removing or renaming what is not theirs.
         if (status.st_mode & S_ISVTX) continue;
-        if (status.st_mode & S_IWOTH) return "every user may write to its folder \"" + folder + "\"";
-        if (othersMayWrite) return "other members of the group of its folder \"" + folder + "\" may write to that folder";
+        if (writers != OtherWriters::none) return folderWritersReason(writers, folder.path);
     }
     return std::nullopt;
 }

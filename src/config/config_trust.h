@@ -15,10 +15,13 @@ namespace zol {
 // unless `ownFileOnly`), null when there is none yet. Refused are:
 // - a file every user may write, or one of another user (unless we are root, or it is root's);
 //   with `ownFileOnly` (a file in a folder others share), any file but our own;
-// - a file its group may write, unless that group is its owner's alone;
-// - a file in a folder every user, or a group not the folder owner's alone, may write, unless
-//   the folder's sticky bit keeps them from replacing it; the folder the link leads to counts
-//   as well as the one the link is in;
+// - a file its group may write, unless that group is its owner's alone, or whose access control
+//   list lets another user, or a group not its owner's alone, write it;
+// - a file below a folder another user owns (root and the file's owner aside), or below a folder
+//   every user, a group not the folder owner's alone, or another user by its access control list
+//   may write, unless the folder's sticky bit keeps them from replacing what is in it. Every
+//   folder counts from the file's up to the home folder (to the root for a file outside it),
+//   along the path as written and where it really lies, and where a link at the path leads;
 // - as root, another user's file in a folder others may write at all, sticky or not.
 std::optional<std::string> configFileDistrust(const std::string& path, const struct stat* file, bool ownFileOnly);
 

@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -219,6 +223,124 @@ TEST_F(CIFlow, WorkspaceFileOfTheRepositoryDoesNotChooseTheServer) {
     EXPECT_EQ(result.out.find("Warning:"), std::string::npos) << result.out;
     EXPECT_EQ(fake.requestCount(), 0u);
     EXPECT_TRUE(elsewhere.findRequest("GET", "/api/projects/proj/spaces/team"));
+}
+
+// git can refuse to answer whether it tracks the workspace file: in a container job the checkout's
+// top folder belongs to another user ("dubious ownership"), git may be missing, or a variable of the
+// user's may point git at another repository. None of that makes the file the build's own: the
+// job's token goes to the user's server only, the file is named in a warning, and git's own error
+// lines are not shown.
+TEST_F(CIFlow, WorkspaceFileGitCannotVouchForDoesNotChooseTheServer) {
+    enum Trouble { top_folder_of_another_user, repository_of_another_user, git_dir_elsewhere, git_missing };
+    const struct {
+        const char* name;
+        Trouble trouble;
+    } cases[] = {
+        {"top_folder_of_another_user", top_folder_of_another_user},
+        {"repository_of_another_user", repository_of_another_user},
+        {"git_dir_elsewhere", git_dir_elsewhere},
+        {"git_missing", git_missing},
+    };
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the checkout, or the client's run, to another user";
+    vxtest::FakeServer elsewhere;
+    for (vxtest::FakeServer* server : {&fake, &elsewhere}) {
+        server->on("GET", "/api/projects/proj/spaces/team", Answer::json(200, R"({"id":12})"));
+        server->on("PUT", "/api/files", Answer::json(201, R"({"id":77})"));
+        server->on("POST", "/api/spaces/12/result_sets", Answer::json(201, R"({"id":99})"));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clearRequests();
+        elsewhere.clearRequests();
+        const vxtest::ClientSandbox box;
+        vxtest::GitRepo repo{box.work, box.home};
+        repo.commit(".vorlandix", "remote.domain=" + elsewhere.url() + "\nremote.project=proj\nremote.space=team\n",
+                    "Settings");
+        box.dir.write("home/vorlandix/config",
+                      "remote.domain=" + fake.url() + "\nremote.project=proj\nremote.space=team\n");
+        std::vector<std::string> env = box.environment(
+            {"JENKINS_URL=https://ci.example/", "BUILD_URL=https://ci.example/job/7/", "BUILD_NUMBER=7",
+             "WORKSPACE=" + box.work.string(), "VORLANDIX_TOKEN=ci-bot:JobToken77"});
+        std::string program = VX_CLIENT_BINARY;
+        std::vector<std::string> arguments{"push", kExamples + "gtest.xml"};
+        switch (c.trouble) {
+            case top_folder_of_another_user:
+                ASSERT_EQ(::chown(box.work.c_str(), kNobody, kNobody), 0);
+                break;
+            case repository_of_another_user: {
+                // The checkout stays root's; the client runs as nobody, with a file of its own.
+                for (const fs::path& folder : {box.dir.path(), box.work})
+                    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0) << folder;
+                for (const fs::path& path : {box.home, box.home / "vorlandix", box.home / "vorlandix" / "config",
+                                             box.tmp, box.work / ".vorlandix"})
+                    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+                arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", program});
+                program = "/usr/bin/setpriv";
+                break;
+            }
+            case git_dir_elsewhere: {
+                const vxtest::GitRepo other{box.dir.path() / "other", box.home};
+                env.push_back("GIT_DIR=" + (other.folder / ".git").string());
+                break;
+            }
+            case git_missing:
+                fs::create_directories(box.dir.path() / "no-git");
+                std::replace(env.begin(), env.end(), std::string("PATH=/usr/bin:/bin"),
+                             "PATH=" + (box.dir.path() / "no-git").string());
+                break;
+        }
+
+        const ProgramResult result = vxtest::runProgram(program, arguments, env, box.work.string());
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        const std::string file = (box.work / ".vorlandix").string();
+        EXPECT_EQ(result.out.find("Warning: The "), 0u) << result.out;
+        EXPECT_NE(result.out.find("\"" + file + "\""), std::string::npos) << result.out;
+        for (const char* gitSays : {"dubious", "fatal:", "safe.directory", "error:"})
+            EXPECT_EQ((result.out + result.err).find(gitSays), std::string::npos) << result.out << result.err;
+        EXPECT_EQ(elsewhere.requestCount(), 0u);
+        const std::optional<vxtest::RecordedRequest> lookup = fake.findRequest("GET", "/api/projects/proj/spaces/team");
+        EXPECT_TRUE(lookup);
+        if (lookup) {
+            EXPECT_EQ(vxtest::basicCredentials(lookup->header("Authorization")), "ci-bot:JobToken77");
+        }
+    }
+}
+
+// `config url` inside a job whose workspace file the repository tracks would put the server, and
+// its password, into a file that `git diff` shows and a push never takes the server from: it is
+// refused, naming the file, and nothing is written. Project and space are saved there; the
+// server the file names stays as the repository has it, and the user's own server and password
+// do not go into it.
+TEST_F(CIFlow, ConfigDoesNotSaveTheServerIntoATrackedWorkspaceFile) {
+    vxtest::GitRepo repo{work, home};
+    const std::string tracked = "remote.domain=https://repo.example\nremote.project=proj\nremote.space=team\n";
+    repo.commit(".vorlandix", tracked, "Settings");
+    dir.write("home/vorlandix/config", "remote.domain=https://owner:UserPass9@results.example\n");
+    std::vector<std::string> env = vxtest::gitEnvironment(home);
+    env.erase(env.begin(), env.begin() + 2);  // HOME and PATH come from the sandbox
+    env.insert(env.end(), {"CI=true", "JENKINS_URL=https://ci.example/", "BUILD_URL=https://ci.example/job/7/",
+                           "BUILD_NUMBER=7", "WORKSPACE=" + work.string(), "VORLANDIX_TOKEN=ci-bot:JobToken77"});
+    const fs::path file = work / ".vorlandix";
+
+    for (const char* url : {"http://ci-bot:Secret@host/p/s", "https://results.example/p/s"}) {
+        SCOPED_TRACE(url);
+        const ProgramResult result = runIn(VX_CLIENT_BINARY, {"config", "url", url}, env);
+        EXPECT_EQ(result.status, 2) << result.out << result.err;
+        EXPECT_NE(result.err.find("The server and credentials are not saved into the workspace file \"" +
+                                  file.string() + "\": the checked-out repository tracks it"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ((result.out + result.err).find("Secret"), std::string::npos) << result.out << result.err;
+        EXPECT_EQ(vxtest::readFile(file), tracked);
+        EXPECT_EQ(fake.requestCount(), 0u);
+    }
+
+    for (const auto& [name, value] : {std::pair{"project", "newp"}, {"space", "news"}}) {
+        const ProgramResult result = runIn(VX_CLIENT_BINARY, {"config", name, value}, env);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+    }
+    EXPECT_EQ(vxtest::readFile(file), "remote.domain=https://repo.example\nremote.project=newp\nremote.space=news\n");
 }
 
 // Outside CI the same command only stores the server: no build, no request.

@@ -1,5 +1,6 @@
 #include "config/config.h"
 
+#include "support/access_lists.h"
 #include "support/heap_peak.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -9,6 +10,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -585,6 +589,125 @@ TEST_F(ConfigTest, FilesOthersMayWriteAreNotRead) {
             EXPECT_EQ(vxtest::readFile(file), "remote.space=planted\n");
         }
         ::chmod(folder.c_str(), 0755);
+    }
+    if (!skipped.empty()) {
+        std::string reasons;
+        for (const std::string& reason : skipped) reasons += "\n  " + reason;
+        GTEST_SKIP() << skipped.size() << " cases skipped:" << reasons;
+    }
+}
+
+// Who may write a file is more than its mode bits: an access control list may let another user or
+// a group write it, and whoever may write a folder above it, up to the home folder (or the root for
+// a file outside it), or owns that folder, may put another file in its place. Such a file is not
+// read and not saved into. The ordinary cases stay read: a home folder 0755 with ~/.config 0700, a
+// list that lets others only read, a sticky folder every user may write to (as /tmp is), a
+// checkout of our own.
+TEST_F(ConfigTest, FilesOthersMayChangeThroughListsOrFoldersAboveAreNotRead) {
+    static constexpr uid_t kOtherUser = 4321;
+    const fs::path config = home() / ".config";
+    const fs::path shared = dir_.path() / "shared";  // root's, every user's to write in
+    const fs::path checkout = shared / "ws";
+    // Changes the tree of the case; false when the file system keeps no access control lists.
+    using Change = std::function<bool(uid_t runner)>;
+    const auto mode = [](const fs::path& path, unsigned bits) {
+        return Change([=](uid_t) { return ::chmod(path.c_str(), bits) == 0; });
+    };
+    const auto owner = [](const fs::path& path, uid_t user) {
+        return Change([=](uid_t) {
+            return ::chown(path.c_str(), user, static_cast<gid_t>(-1)) == 0 && ::chmod(path.c_str(), 0755) == 0;
+        });
+    };
+    const auto list = [](const fs::path& path, std::function<std::vector<vxtest::AccessEntry>(uid_t)> entries) {
+        return Change([=](uid_t runner) { return vxtest::setAccessList(path, entries(runner)); });
+    };
+    const auto sharedGroup = [](uid_t runner) {
+        return static_cast<std::uint32_t>(vxtest::groupSharedWithOthers(runner).value_or(kOtherUser));
+    };
+    const struct {
+        const char* name;
+        bool workspace;  // the file is the workspace file in `checkout`, else the user's file
+        Change change;
+        std::string refusal;  // empty: read
+        bool needsList;
+        bool othersOwn = false;  // gives a folder to another user, which only root may
+    } cases[] = {
+        {"ordinary_home", false, nullptr, "", false},
+        {"list_lets_a_user_write", false,
+         list(userFile(), [](uid_t) { return vxtest::listWithUser(kOtherUser, 6); }),
+         "its access control list lets another user write to it", true},
+        {"list_lets_a_group_write", false,
+         list(userFile(), [&](uid_t runner) { return vxtest::listWithGroup(sharedGroup(runner), 6); }),
+         "its access control list lets a group of other users write to it", true},
+        {"list_lets_a_user_read", false, list(userFile(), [](uid_t) { return vxtest::listWithUser(kOtherUser, 4); }),
+         "", true},
+        {"list_mask_keeps_a_user_from_writing", false,
+         list(userFile(), [](uid_t) { return vxtest::listWithUser(kOtherUser, 6, 4); }), "", true},
+        {"config_folder_every_user_writes", false, mode(config, 0777),
+         "every user may write to its folder \"" + config.string() + "\"", false},
+        {"home_every_user_writes", false, mode(home(), 0777),
+         "every user may write to its folder \"" + home().string() + "\"", false},
+        {"config_folder_of_another_user", false, owner(config, kOtherUser),
+         "its folder \"" + config.string() + "\" belongs to another user", false, true},
+        {"config_folder_list_lets_a_user_write", false,
+         list(config, [](uid_t) { return vxtest::listWithUser(kOtherUser, 7, 7, 7); }),
+         "the access control list of its folder \"" + config.string() + "\" lets another user write to that folder",
+         true},
+        {"checkout_in_sticky_folder", true, nullptr, "", false},
+        {"checkout_in_open_folder", true, mode(shared, 0777),
+         "every user may write to its folder \"" + shared.string() + "\"", false},
+        {"checkout_of_another_user", true, owner(checkout, kOtherUser),
+         "its folder \"" + checkout.string() + "\" belongs to another user", false, true},
+    };
+    const bool testsRunAsRoot = ::geteuid() == 0;
+    std::vector<std::string> skipped;
+    for (const auto& c : cases) {
+        for (const bool asRoot : {false, true}) {
+            const std::string trace = std::string(c.name) + (asRoot ? " as root" : " as an ordinary user");
+            SCOPED_TRACE(trace);
+            if (!testsRunAsRoot && (asRoot || c.othersOwn)) {
+                skipped.push_back(trace + ": needs root to run as root and to give folders to other users");
+                continue;
+            }
+            const uid_t runner = asRoot ? 0 : vxtest::unprivilegedUser();
+            const gid_t runnerGroup = asRoot ? 0 : vxtest::unprivilegedGroup();
+            fs::remove_all(home());
+            fs::remove_all(shared);
+            writeUserFile(c.workspace ? "" : "remote.space=planted\n");
+            fs::create_directories(checkout);
+            const fs::path file = c.workspace ? dir_.write("shared/ws/.vorlandix", "remote.space=planted\n") : userFile();
+            for (const fs::path& path : {home(), config, config / "vorlandix", userFile(), checkout, file})
+                ASSERT_EQ(::chown(path.c_str(), runner, runnerGroup), 0) << path;
+            for (const auto& [path, bits] : {std::pair{home(), 0755u}, {config, 0700u}, {config / "vorlandix", 0700u},
+                                             {userFile(), 0600u}, {shared, 01777u}, {checkout, 0755u}, {file, 0600u}})
+                ASSERT_EQ(::chmod(path.c_str(), bits), 0) << path;
+            if (c.change && !c.change(runner)) {
+                ASSERT_TRUE(c.needsList) << std::strerror(errno);
+                skipped.push_back(trace + ": this file system keeps no access control lists (" +
+                                  std::strerror(errno) + ")");
+                continue;
+            }
+            const std::vector<std::string> warnings =
+                c.refusal.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"The configuration file \"" + file.string() +
+                                                             "\" is not read: " + c.refusal + "."};
+            const auto check = [&] {
+                zol::Config config(c.workspace ? ciRecord(checkout, "https://ci/b/7") : nullptr);
+                ASSERT_EQ(config.filePath, file.string());
+                EXPECT_EQ(config.get("space"), c.refusal.empty() ? "planted" : "");
+                EXPECT_EQ(config.warnings, warnings);
+                ASSERT_TRUE(config.set("url", "https://u:S3cret@h.example/p/s"));
+                std::string reason;
+                EXPECT_EQ(config.save(&reason),
+                          c.refusal.empty() ? zol::SaveResult::saved : zol::SaveResult::failed);
+                EXPECT_EQ(reason, c.refusal);
+            };
+            if (asRoot) check();
+            else vxtest::runUnprivileged(dir_.path(), check);
+            if (!c.refusal.empty()) {
+                EXPECT_EQ(vxtest::readFile(file), "remote.space=planted\n");
+            }
+        }
     }
     if (!skipped.empty()) {
         std::string reasons;
