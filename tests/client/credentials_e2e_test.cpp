@@ -284,17 +284,19 @@ TEST_F(CredentialsStayHome, BuildUrlReachesTheServerWithoutCredentials) {
 }
 
 TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
+    // The login name alone; a user id without an entry in the user database sends no header.
     const std::string login = vxtest::loginName();
+    const std::string loginAlone = login.empty() ? "" : login + ":";
     struct {
         std::string name;
         std::string netrc;
         std::string sent;  // user:password of the Authorization header
     } cases[] = {
-        {"host_only", "machine 127.0.0.1 login nu password S3cretPw\n", login + ":"},
-        {"other_port", "machine " + std::string("127.0.0.1:1") + " login nu password S3cretPw\n", login + ":"},
+        {"host_only", "machine 127.0.0.1 login nu password S3cretPw\n", loginAlone},
+        {"other_port", "machine " + std::string("127.0.0.1:1") + " login nu password S3cretPw\n", loginAlone},
         {"host_and_port", "machine 127.0.0.1 login nu password S3cretPw\nmachine " + hostAndPort() +
                               " login nu2 password np2\n", "nu2:np2"},
-        {"default_entry", "default login nu password S3cretPw\n", login + ":"},
+        {"default_entry", "default login nu password S3cretPw\n", loginAlone},
         // The password without a value must not take the next entry's.
         {"password_without_value", "machine " + hostAndPort() + " login nu password\nmachine other.example login "
                                    "carol password S3cretPw\n", "nu:"},
@@ -322,8 +324,9 @@ TEST_F(CredentialsStayHome, NetrcThatIsAFifoIsNamedAndPassedOver) {
                               "\" is not read: it is not a regular file.\n"),
               0u)
         << result.out;
-    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")),
-              vxtest::loginName() + ":");
+    // A user id without an entry in the user database has no login name, and sends no header.
+    const std::string login = vxtest::loginName();
+    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")), login.empty() ? "" : login + ":");
 }
 
 // With a shared home, another user could point the push, and the token with it, at their host.
