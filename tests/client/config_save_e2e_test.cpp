@@ -37,7 +37,7 @@ protected:
     ConfigSave() { fs::create_directories(configFile.parent_path()); }
 
     ProgramResult run(const std::vector<std::string>& arguments) const {
-        return runIn(VX_CLIENT_BINARY, arguments);
+        return runIn(reachable(VX_CLIENT_BINARY), arguments);
     }
 
     // Runs the client as the unprivileged user; the result is checked there.

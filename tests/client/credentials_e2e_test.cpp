@@ -7,6 +7,7 @@
 #include "support/space_server.h"
 #include "support/temp_dir.h"
 #include "support/uploaded_report.h"
+#include "support/user_groups.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/json.hpp>
@@ -47,7 +48,7 @@ protected:
     }
 
     std::string hostAndPort() const { return "127.0.0.1:" + std::to_string(fake.port()); }
-    std::string spaceUrl(const std::string& suffix = "", const std::string& credentials = "u:p@") const {
+    std::string spaceUrl(const std::string& suffix = "", const std::string& credentials = vxtest::kServerLogin) const {
         return "http://" + credentials + hostAndPort() + "/proj/team" + suffix;
     }
     // Every request, whatever host it names, reaches the fake server as a proxy.
@@ -274,7 +275,7 @@ TEST_F(CredentialsStayHome, BuildUrlReachesTheServerWithoutCredentials) {
 
     // The build's address a CI service gave, as the configuration keeps it for the build.
     fake.clearRequests();
-    dir.write("home/vorlandix/config", "remote.domain=http://u:p@" + hostAndPort() +
+    dir.write("home/vorlandix/config", "remote.domain=http://" + vxtest::kServerLogin + hostAndPort() +
                                            "\nremote.project=proj\nremote.space=team\nci.build=7\n"
                                            "ci.url=https://jenkins:S3cretPw@ci.example/job/7/\n");
     result = run({"push", "?start"});
@@ -286,17 +287,19 @@ TEST_F(CredentialsStayHome, BuildUrlReachesTheServerWithoutCredentials) {
 }
 
 TEST_F(CredentialsStayHome, NetrcEntryServesOnlyItsOwnHostAndPort) {
-    const std::string login = ::getpwuid(::geteuid())->pw_name;
+    // The login name alone; a user id without an entry in the user database sends no header.
+    const std::string login = vxtest::loginName();
+    const std::string loginAlone = login.empty() ? "" : login + ":";
     struct {
         std::string name;
         std::string netrc;
         std::string sent;  // user:password of the Authorization header
     } cases[] = {
-        {"host_only", "machine 127.0.0.1 login nu password S3cretPw\n", login + ":"},
-        {"other_port", "machine " + std::string("127.0.0.1:1") + " login nu password S3cretPw\n", login + ":"},
+        {"host_only", "machine 127.0.0.1 login nu password S3cretPw\n", loginAlone},
+        {"other_port", "machine " + std::string("127.0.0.1:1") + " login nu password S3cretPw\n", loginAlone},
         {"host_and_port", "machine 127.0.0.1 login nu password S3cretPw\nmachine " + hostAndPort() +
                               " login nu2 password np2\n", "nu2:np2"},
-        {"default_entry", "default login nu password S3cretPw\n", login + ":"},
+        {"default_entry", "default login nu password S3cretPw\n", loginAlone},
         // The password without a value must not take the next entry's.
         {"password_without_value", "machine " + hostAndPort() + " login nu password\nmachine other.example login "
                                    "carol password S3cretPw\n", "nu:"},
@@ -324,8 +327,9 @@ TEST_F(CredentialsStayHome, NetrcThatIsAFifoIsNamedAndPassedOver) {
                               "\" is not read: it is not a regular file.\n"),
               0u)
         << result.out;
-    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")),
-              std::string(::getpwuid(::geteuid())->pw_name) + ":");
+    // A user id without an entry in the user database has no login name, and sends no header.
+    const std::string login = vxtest::loginName();
+    EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")), login.empty() ? "" : login + ":");
 }
 
 // With a shared home, another user could point the push, and the token with it, at their host.
@@ -437,12 +441,14 @@ TEST_F(CredentialsStayHome, CredentialsEchoedByTheServerAreNotPrinted) {
 // server is sent.
 TEST_F(CredentialsStayHome, PasswordWithABlankIsMaskedWhole) {
     const std::string password = "Kxq7 Wvz9";
+    // By a short name: the recorded command line shortens a long one, wherever the checkout lies.
+    dir.write("work/gtest.xml", vxtest::readFile(kExamples + "gtest.xml"));
     std::vector<std::string> arguments = {"push",
                                           "--repo",
                                           "git:https://bob:" + password + "@h.example/r.git",
                                           "--build-url",
                                           "https://ci:" + password + "@ci.example/b/1",
-                                          kExamples + "gtest.xml",
+                                          "gtest.xml",
                                           "+https://bob:" + password + "@h.example/f.txt",
                                           spaceUrl("?start#b1")};
     const ProgramResult result = run(arguments);
@@ -624,16 +630,16 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
         {spaceUrl("?add#.."), {"GET /api/projects/proj/spaces/team"}, "The result set name \"..\" cannot be used"},
         {spaceUrl("?finish#./x"), {"GET /api/projects/proj/spaces/team"}, "The result set name \".\" cannot be used"},
         {spaceUrl("?add#%2e%2E"), {"GET /api/projects/proj/spaces/team"}, "The result set name \"%2e%2E\" cannot be used"},
-        {"http://u:p@" + hostAndPort() + "/../team", {}, "The project name \"..\" cannot be used"},
-        {"http://u:p@" + hostAndPort() + "/proj/.", {}, "The space name \".\" cannot be used"},
+        {"http://" + vxtest::kServerLogin + hostAndPort() + "/../team", {}, "The project name \"..\" cannot be used"},
+        {"http://" + vxtest::kServerLogin + hostAndPort() + "/proj/.", {}, "The space name \".\" cannot be used"},
         // A piece between slashes, escaped slashes or escapes that a second decoding completes.
         {spaceUrl("?add#..%2F..%2Fx"), {"GET /api/projects/proj/spaces/team"},
          "The result set name \"..%2F..%2Fx\" cannot be used"},
         {spaceUrl("?add#%252E%252E"), {"GET /api/projects/proj/spaces/team"},
          "The result set name \"%252E%252E\" cannot be used"},
-        {"http://u:p@" + hostAndPort() + "/proj/../team", {}, "The space name \"../team\" cannot be used"},
-        {"http://u:p@" + hostAndPort() + "/proj/team/%2e%2e", {}, "The space name \"team/%2e%2e\" cannot be used"},
-        {"http://u:p@" + hostAndPort() + "/pr%2F..%2F..%2Fx/team", {}, "The project name \"pr%2F..%2F..%2Fx\" cannot be used"},
+        {"http://" + vxtest::kServerLogin + hostAndPort() + "/proj/../team", {}, "The space name \"../team\" cannot be used"},
+        {"http://" + vxtest::kServerLogin + hostAndPort() + "/proj/team/%2e%2e", {}, "The space name \"team/%2e%2e\" cannot be used"},
+        {"http://" + vxtest::kServerLogin + hostAndPort() + "/pr%2F..%2F..%2Fx/team", {}, "The project name \"pr%2F..%2F..%2Fx\" cannot be used"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -648,7 +654,7 @@ TEST_F(CredentialsStayHome, DotNamesAreRefusedBeforeTheyReachAPath) {
     fake.on("GET", "/api/projects/proj/spaces/.../a..b", Answer::json(200, R"({"id":12})"));
     fake.clearRequests();
     const ProgramResult result =
-        run({"push", kExamples + "gtest.xml", "http://u:p@" + hostAndPort() + "/proj/.../a..b?add#a.b/..%2F.x"});
+        run({"push", kExamples + "gtest.xml", "http://" + vxtest::kServerLogin + hostAndPort() + "/proj/.../a..b?add#a.b/..%2F.x"});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/...%2Fa..b",
                                                         "GET /api/spaces/12/result_sets/a.b", "PUT /api/files",

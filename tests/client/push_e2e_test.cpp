@@ -89,7 +89,7 @@ protected:
     }
 
     // The space URL with the given user part ("user:password@" or "") and a suffix.
-    std::string spaceUrl(const std::string& suffix = "", const std::string& credentials = "u:p@") const {
+    std::string spaceUrl(const std::string& suffix = "", const std::string& credentials = vxtest::kServerLogin) const {
         return "http://" + credentials + "127.0.0.1:" + std::to_string(fake.port()) + "/proj/team" + suffix;
     }
 
@@ -120,7 +120,9 @@ protected:
 };
 
 TEST_F(PushToServer, FullPushUploadsTheReportAndCreatesACompleteResultSet) {
-    const ProgramResult result = run({"push", kExamples + "gtest.xml", spaceUrl()});
+    // By a short name: the recorded command line shortens a long one, wherever the checkout lies.
+    dir.write("work/gtest.xml", vxtest::readFile(kExamples + "gtest.xml"));
+    const ProgramResult result = run({"push", "gtest.xml", spaceUrl()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(fake.requestLines(), (std::vector<std::string>{"GET /api/projects/proj/spaces/team", "PUT /api/files",
                                                         "POST /api/spaces/12/result_sets"}));
@@ -129,9 +131,9 @@ TEST_F(PushToServer, FullPushUploadsTheReportAndCreatesACompleteResultSet) {
     const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->header("Content-Type"), "text/xml");
-    EXPECT_EQ(upload->header("Authorization"), "Basic dTpw");
+    EXPECT_EQ(upload->header("Authorization"), "Basic dXBsb2FkZXI6VHE4dk16M0t3Ujd4THAyTg==");
     const ReportFacts facts = readReport(upload->body);
-    EXPECT_EQ(facts.environmentDescription, "push \"" + kExamples + "gtest.xml\" ?full#");
+    EXPECT_EQ(facts.environmentDescription, "push \"gtest.xml\" ?full#");
     EXPECT_NE(result.out.find("Aggregating content..."), std::string::npos);
     EXPECT_NE(result.out.find("Uploading to Vorlandix (" + server() + "/projects/proj/spaces/team)..."), std::string::npos);
     EXPECT_EQ(lastLine(result.out), "  " + server() + "/spaces/12/result_sets/99");
@@ -580,7 +582,7 @@ TEST_P(PushFailures, EndWithStatusTwoAndAClearMessage) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.rfind("\nUnable to proceed. ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("u:p@"), std::string::npos);
+    EXPECT_EQ(result.err.find(vxtest::kServerLogin), std::string::npos);
     EXPECT_EQ(leftReports().size(), c.reportKept ? 1u : 0u);
     if (!c.reportKept) {
         EXPECT_FALSE(fake.findRequest("PUT", "/api/files"));
@@ -619,7 +621,7 @@ TEST_F(PushToServer, RefusedConnection) {
         port = gone.port();
     }
     const ProgramResult result =
-        run({"push", kExamples + "gtest.xml", "http://u:p@127.0.0.1:" + std::to_string(port) + "/proj/team"});
+        run({"push", kExamples + "gtest.xml", "http://" + vxtest::kServerLogin + "127.0.0.1:" + std::to_string(port) + "/proj/team"});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("Failed performing request: [7]"), std::string::npos) << result.err;
 }

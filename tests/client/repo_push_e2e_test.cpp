@@ -34,7 +34,7 @@ protected:
 
     ProgramResult push(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), "push");
-        arguments.push_back("http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team");
+        arguments.push_back("http://" + vxtest::kServerLogin + "127.0.0.1:" + std::to_string(fake.port()) + "/proj/team");
         std::vector<std::string> env = vxtest::gitEnvironment(home);
         env.erase(env.begin(), env.begin() + 2);  // HOME and PATH come from the sandbox
         return runIn(VX_CLIENT_BINARY, arguments, env);

@@ -172,7 +172,7 @@ TEST_F(ResourceLimits, APushWithoutRoomForAThreadDeliversTheSameReport) {
     if (sanitizer == env.end()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     else *sanitizer += ":detect_leaks=0";
     const std::vector<std::string> command =
-        vxtest::withProcessLimit(1, dir.path(), {VX_CLIENT_BINARY, "push", "many.xml", fake.spaceUrl()});
+        vxtest::withProcessLimit(1, dir.path(), {reachable(VX_CLIENT_BINARY), "push", "many.xml", fake.spaceUrl()});
     const ProgramResult result =
         vxtest::runProgram(command.front(), std::vector<std::string>(command.begin() + 1, command.end()), env,
                            work.string());

@@ -58,7 +58,7 @@ protected:
 
     std::string schemaUrl(const std::string& fragment = "") const { return "file://" + schema.string() + fragment; }
     std::string space(const std::string& suffix) const {
-        return "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team" + suffix;
+        return "http://" + vxtest::kServerLogin + "127.0.0.1:" + std::to_string(fake.port()) + "/proj/team" + suffix;
     }
 
     // What the runner was given, one argument a line; empty when it never ran.

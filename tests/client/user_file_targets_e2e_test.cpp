@@ -101,7 +101,7 @@ protected:
     std::vector<std::string> commandLine(Way way, const fs::path& target) const {
         switch (way) {
             case Way::push:
-                return {"push", kExample, "file://" + target.string()};
+                return {"push", reachable(kExample), "file://" + target.string()};
             case Way::run:
                 return {"run", "--output", target.string(), "--push", "no", "file://" + schema().string()};
             case Way::config:
@@ -141,9 +141,9 @@ protected:
     // Runs the client as the row says and checks its end where it ran.
     void runClient(Way way, const Target& setup) const {
         std::vector<std::string> command = setup.before;
-        command.push_back(VX_CLIENT_BINARY);
+        command.push_back(reachable(VX_CLIENT_BINARY));
         for (const std::string& argument : commandLine(way, setup.target)) command.push_back(argument);
-        const std::vector<std::string> env = environment({"GAVREL_DIR=" + kRunnerDir});
+        const std::vector<std::string> env = environment({"GAVREL_DIR=" + reachable(kRunnerDir)});
         ProgramResult result;
         const auto start = [&] {
             result = vxtest::startProgram(command.front(), std::vector<std::string>(command.begin() + 1, command.end()),

@@ -43,6 +43,8 @@ TEST(SpawnProcess, ReturnsTheExitStatus) {
 // A program that cannot be executed gives 255, and the caller learns why; one that ran and
 // ended with 255 has no such reason.
 TEST(SpawnProcess, ProgramThatCannotBeExecutedGives255AndTheReason) {
+    vxtest::ScopedEnv env;
+    env.set("PATH", vxtest::kSystemPath);  // a folder the user may not read would answer EACCES
     vxtest::TempDir dir;
     const std::string notExecutable = dir.write("bin/not-executable", "#!/bin/sh\nexit 0\n").string();
     struct {
@@ -207,8 +209,8 @@ TEST(RunShellCommand, UsesShellWithDashC) {
     vxtest::ScopedEnv env;
     vxtest::TempDir dir;
     const std::string record = (dir.path() / "args").string();
-    const auto shell = dir.write("shell", "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > " + record +
-                                              "\nexit 5\n");
+    const auto shell = dir.write("shell", "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>' \"$a\"; done > '" + record +
+                                              "'\nexit 5\n");
     chmod(shell.c_str(), 0700);
     env.set("SHELL", shell.string());
     EXPECT_EQ(zol::runShellCommand("echo 'x y'; exit 1"), 5);

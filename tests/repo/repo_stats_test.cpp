@@ -58,7 +58,7 @@ protected:
         return zol::gatherRepoStats(session, repository, stats, report, messages);
     }
 
-    std::string serverUrl() const { return "http://u:p@127.0.0.1:" + std::to_string(fake.port()) + "/proj/team"; }
+    std::string serverUrl() const { return "http://" + vxtest::kServerLogin + "127.0.0.1:" + std::to_string(fake.port()) + "/proj/team"; }
 
     const zol::reporter::Suite* codeChange() const { return report.suites.first("Code Change"); }
 

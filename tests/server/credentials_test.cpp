@@ -1,6 +1,7 @@
 #include "server/credentials.h"
 
 #include "support/temp_dir.h"
+#include "support/user_groups.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -31,7 +32,6 @@ protected:
         setenv("HOME", savedHome.c_str(), 1);
         unsetenv("VORLANDIX_TOKEN");
     }
-    static std::string loginName() { return ::getpwuid(::geteuid())->pw_name; }
 };
 
 TEST_F(CredentialSources, UrlUserWinsOverEverything) {
@@ -55,10 +55,10 @@ TEST_F(CredentialSources, CiApiKeyAsBuildBot) {
 }
 
 TEST_F(CredentialSources, LoginNameWithoutNetrcEntry) {
-    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), loginName() + ":");
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), vxtest::loginName() + ":");
     home.write(".netrc", "machine other login a password b\n  machine srv login c\nmachine srv:8081\n");
-    EXPECT_EQ(zol::chooseCredentials("", "", "srv:8080", std::nullopt).text(), loginName() + ":");
-    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), loginName() + ":");
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv:8080", std::nullopt).text(), vxtest::loginName() + ":");
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt).text(), vxtest::loginName() + ":");
 }
 
 // The entry of the host with its port, as the user wrote it for that server; the transport
@@ -122,7 +122,7 @@ TEST_F(CredentialSources, NetrcEntryOfTheHostAndItsPort) {
             EXPECT_EQ(entry->text(), *c.sent);
             EXPECT_EQ(chosen, *c.sent);
         } else {
-            EXPECT_EQ(chosen, loginName() + ":urlpw");
+            EXPECT_EQ(chosen, vxtest::loginName() + ":urlpw");
         }
     }
 }
@@ -154,7 +154,7 @@ TEST_F(CredentialSources, NetrcThatIsNoSaneFileIsNamedAndPassedOver) {
             EXPECT_EQ(chosen.text(), "u:p");
             EXPECT_EQ(warnings, std::vector<std::string>());
         } else {
-            EXPECT_EQ(chosen.text(), loginName() + ":");
+            EXPECT_EQ(chosen.text(), vxtest::loginName() + ":");
             EXPECT_EQ(warnings, std::vector<std::string>{"The .netrc file \"" + netrc.string() + "\" is not read: " +
                                                          c.reason + "."});
         }
@@ -162,7 +162,7 @@ TEST_F(CredentialSources, NetrcThatIsNoSaneFileIsNamedAndPassedOver) {
     // A missing file is no .netrc, and nothing to warn about.
     fs::remove_all(netrc);
     std::vector<std::string> warnings;
-    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt, &warnings).text(), loginName() + ":");
+    EXPECT_EQ(zol::chooseCredentials("", "", "srv", std::nullopt, &warnings).text(), vxtest::loginName() + ":");
     EXPECT_EQ(warnings, std::vector<std::string>());
 }
 

@@ -1,5 +1,10 @@
 // Folders of their own (home, temporary, working) for runs of the built client, and the
-// environment that points it at them, so a run never reads or writes the user's files.
+// environment that points it at them, so a run never reads or writes the user's files and
+// never sees the runner's variables (CI, proxy, token): a test adds what it is about.
+//
+// A run as another user (runUnprivileged, withProcessLimit) cannot enter a checkout in a
+// private folder (root's home, `mktemp -d`): it starts `reachable(VX_CLIENT_BINARY)` and
+// reads its inputs from the sandbox, or from `reachable(file)`.
 #pragma once
 
 #include "support/run_program.h"
@@ -7,6 +12,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +35,18 @@ public:
                            const std::vector<std::string>& extraEnv = {},
                            ProgramOutput output = ProgramOutput::file) const;
 
+    // `path` (a program, a file or a folder outside the sandbox) where every user may reach it:
+    // itself when that is so or the tests do not run as root, else a copy (a link where the
+    // file system allows) in a folder of the sandbox's own, made once.
+    std::string reachable(const boost::filesystem::path& path) const;
+
     TempDir dir;
     boost::filesystem::path home, tmp, work;
+
+private:
+    // Outside `dir`, which tests hand to other users whole: a linked copy must keep its owner.
+    mutable std::unique_ptr<TempDir> shared_;
+    mutable std::map<boost::filesystem::path, boost::filesystem::path> copies_;
 };
 
 }  // namespace vxtest

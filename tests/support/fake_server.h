@@ -23,6 +23,14 @@ namespace vxtest {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// The user and password end-to-end tests give the fake server. The client masks a password as a
+// whole word wherever it prints one, so a short one ("p") would be masked in a path of the
+// checkout too: this one is long and random-looking.
+inline const std::string kServerUser = "uploader";
+inline const std::string kServerPassword = "Tq8vMz3KwR7xLp2N";
+// "user:password@", the user information of an address.
+inline const std::string kServerLogin = kServerUser + ":" + kServerPassword + "@";
+
 // One request as the server received it; a chunked body is already decoded.
 struct RecordedRequest {
     std::string method;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -168,7 +169,9 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
     if (programEnd >= 0) ::close(programEnd);
     if (failure != 0) {
         if (readEnd >= 0) ::close(readEnd);
-        throw std::runtime_error("cannot start " + program);
+        throw std::runtime_error("cannot start " + program +
+                                 (workingFolder.empty() ? std::string() : " in " + workingFolder) + ": " +
+                                 std::strerror(failure));
     }
     std::thread drain;
     if (readEnd >= 0) drain = std::thread(copyUntilClosed, readEnd, outPath);

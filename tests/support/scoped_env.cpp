@@ -42,6 +42,11 @@ ScopedEnv& ScopedEnv::withoutProxies() {
 }
 
 ScopedEnv& ScopedEnv::withoutCI() {
+    for (const std::string& name : runnerVariables()) unset(name);
+    return *this;
+}
+
+std::vector<std::string> runnerVariables() {
     static const std::string_view kKept[] = {"PATH",         "HOME",         "TMPDIR",        "LANG",
                                              "LC_ALL",       "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS",
                                              "TSAN_OPTIONS"};
@@ -53,8 +58,7 @@ ScopedEnv& ScopedEnv::withoutCI() {
         for (std::string_view keep : kKept) kept = kept || name == keep;
         if (!kept) names.push_back(name);
     }
-    for (const std::string& name : names) unset(name);
-    return *this;
+    return names;
 }
 
 }  // namespace vxtest

@@ -8,6 +8,14 @@
 
 namespace vxtest {
 
+// The folders of the system's own programs, the PATH every test runs with.
+inline constexpr const char* kSystemPath = "/usr/local/bin:/usr/bin:/bin";
+
+// The variables of this process that no test may depend on: every one but PATH, HOME, TMPDIR,
+// the locale and the sanitizer options. The run may happen inside a CI service, behind a proxy
+// or with a token or git settings of the runner's own.
+std::vector<std::string> runnerVariables();
+
 class ScopedEnv {
 public:
     ScopedEnv() = default;

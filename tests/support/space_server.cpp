@@ -10,7 +10,7 @@ SpaceServer::SpaceServer() {
 }
 
 std::string SpaceServer::spaceUrl() const {
-    return "http://u:p@127.0.0.1:" + std::to_string(port()) + "/proj/team";
+    return "http://" + kServerLogin + "127.0.0.1:" + std::to_string(port()) + "/proj/team";
 }
 
 }  // namespace vxtest

@@ -1,4 +1,7 @@
-// A fresh temporary folder for one test, removed with everything in it afterwards.
+// A fresh temporary folder for one test, removed with everything in it afterwards. It lies in
+// the temporary folder (TMPDIR), unless the tests run as root and other users cannot enter that
+// (a private TMPDIR): checks that run as another user must reach what a test makes, so /tmp
+// serves then.
 #pragma once
 
 #include <boost/filesystem/path.hpp>
@@ -21,6 +24,9 @@ public:
 private:
     boost::filesystem::path path_;
 };
+
+// Can users other than the folder's owner enter it, and every folder above it?
+bool othersCanEnter(const boost::filesystem::path& folder);
 
 // The whole content of a file, or throws when it cannot be read.
 std::string readFile(const boost::filesystem::path& path);

@@ -1,6 +1,8 @@
 // Dropping root's rights in a child process for the length of one check.
 #include "support/unprivileged.h"
 
+#include "support/temp_dir.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,10 @@ void runUnprivileged(const fs::path& tree, const std::function<void()>& body) {
     }
     fs::permissions(tree, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exe |
                               fs::perms::others_read | fs::perms::others_exe);
+    // The user's own place for the body's temporary folders (the output of a program it starts,
+    // say): that user may not write where the tests' TMPDIR lies.
+    const TempDir scratch;
+    ASSERT_EQ(::chown(scratch.path().c_str(), kNobody, kNoGroup), 0) << scratch.path();
     std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -41,6 +47,7 @@ void runUnprivileged(const fs::path& tree, const std::function<void()>& body) {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
             ::setresuid(kNobody, kNobody, kNobody) != 0)
             ::_exit(3);
+        placeTempDirsIn(scratch.path());
         body();
         ::_exit(testing::Test::HasFailure() ? 1 : 0);
     }

@@ -12,6 +12,11 @@
 
 namespace vxtest {
 
+// Makes the later temporary folders (TempDir) of this process lie in `folder`: a child that
+// changed to a user of fewer rights needs a place it may write, while the code under test keeps
+// the TMPDIR the test gave it.
+void placeTempDirsIn(const boost::filesystem::path& folder);
+
 // The user and group `runUnprivileged` runs its body as: nobody when the tests run as root,
 // else the tests' own.
 uid_t unprivilegedUser();

@@ -4,8 +4,11 @@
 #include <grp.h>
 #include <pwd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vxtest {
 namespace {
@@ -41,9 +44,28 @@ std::optional<gid_t> groupOfItsOwn(uid_t user) {
 }
 
 std::optional<gid_t> groupSharedWithOthers(uid_t user) {
+    // Root may give a file any group; any other user only one of its own.
+    std::vector<gid_t> own(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    own.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(own.size()), own.data()), 0)));
+    own.push_back(::getegid());
+    const auto mayGive = [&](gid_t group) {
+        return ::geteuid() == 0 || std::find(own.begin(), own.end(), group) != own.end();
+    };
     for (const UserEntry& other : allUsers())
-        if (other.uid != user && ::getgrgid(other.gid)) return other.gid;
+        if (other.uid != user && mayGive(other.gid) && ::getgrgid(other.gid)) return other.gid;
+    const passwd* entry = ::getpwuid(user);
+    const std::string name = entry ? entry->pw_name : "";
+    for (const gid_t group : own) {
+        const struct group* listed = ::getgrgid(group);
+        for (char** member = listed ? listed->gr_mem : nullptr; member && *member; ++member)
+            if (name != *member) return group;
+    }
     return std::nullopt;
+}
+
+std::string loginName() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_name ? entry->pw_name : "";
 }
 
 }  // namespace vxtest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <sys/types.h>
 
@@ -12,7 +13,12 @@ namespace vxtest {
 // database holds no such group.
 std::optional<gid_t> groupOfItsOwn(uid_t user);
 
-// The primary group of another user of the database (the user may belong to it as well).
+// A group the user belongs to and another user of the database does too (as their primary group
+// or a listed member), which the user may give a file; none when the user has no such group.
 std::optional<gid_t> groupSharedWithOthers(uid_t user);
+
+// The name of the user the tests run as, or "" when the database has no entry for that user id
+// (a container started with a bare `--user 4242`).
+std::string loginName();
 
 }  // namespace vxtest
