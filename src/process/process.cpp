@@ -5,6 +5,7 @@
 #include "process/child_keeper.h"
 #include "process/exit_signals.h"
 #include "process/proc_slayer.h"
+#include "system/messages.h"
 #include "process/terminal_handover.h"
 
 #include <algorithm>
@@ -60,6 +61,10 @@ void closeInheritedDescriptors(int keep) {
         if (inputFd < 0 && devNull >= 0 && devNull != STDIN_FILENO) dup2(devNull, STDIN_FILENO);
         dup2(outputFd, STDOUT_FILENO);
         dup2(dropErrors && devNull >= 0 ? devNull : outputFd, STDERR_FILENO);
+    } else if (messageDescriptor() == STDERR_FILENO) {
+        // The client's standard output holds a report: what a command or the runner prints goes
+        // where the client's own lines go, so that the report stays alone there.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
     }
     closeInheritedDescriptors(startFd);
     if (envp) environ = envp;

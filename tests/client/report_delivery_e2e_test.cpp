@@ -105,16 +105,24 @@ TEST_F(ReportDelivery, ReportOnTheClientsOwnOutputIsTheOutputAlone) {
         EXPECT_NE(result.err.find("  " + target + "\n"), std::string::npos) << result.err;
     }
 
-    // The run's copy: what the runner itself prints is its own; the client adds nothing.
+    // The run's copy, and a command's output beside a push: what the runner or the command
+    // prints goes with the client's lines to standard error.
     fs::remove(out);
     const ProgramResult result = throughShell(
         "exec \"$@\" > \"$OUT\"", {"run", "--metrics", "--output", "/dev/stdout", "--push", "no", "file://" + schema.string()},
         {"OUT=" + out.string()});
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::string written = vxtest::readFile(out);
-    EXPECT_TRUE(boost::algorithm::ends_with(written, runnerResult)) << written;
-    EXPECT_EQ(written.find("Metric:"), std::string::npos) << written;
+    EXPECT_EQ(vxtest::readFile(out), runnerResult);
     EXPECT_NE(result.err.find("Metric: Total run time : "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("gavrel: running "), std::string::npos) << result.err;
+
+    fs::remove(out);
+    const ProgramResult pushed =
+        throughShell("exec \"$@\" > \"$OUT\"", {"push", "-c", "echo from-the-command", kExample, "file:///dev/stdout"},
+                     {"OUT=" + out.string()});
+    EXPECT_EQ(pushed.status, 0) << pushed.err;
+    EXPECT_TRUE(isWholeReport(vxtest::readFile(out))) << vxtest::readFile(out).substr(0, 200);
+    EXPECT_NE(pushed.err.find("from-the-command\n"), std::string::npos) << pushed.err;
 }
 
 // /dev/fd/N and /proc/self/fd/N reach only a descriptor the client was started with, never one
