@@ -106,6 +106,14 @@ int runDispatch(Config& config, const std::vector<std::string>& words, const po:
     return 0;
 }
 
+// The push's target word, when the last argument of a push names one. Any first word other
+// than a command's name is the first argument of an implied push.
+const std::string* pushTargetWord(const std::vector<std::string>& words) {
+    const bool named = words.front() == "push" || words.front() == "publish";
+    if (words.size() <= (named ? 1u : 0u) || !isPushUrlArgument(words.back())) return nullptr;
+    return &words.back();
+}
+
 // The words that name a server, which the parse alone tells apart from file names, and the
 // coverage links with their tokens.
 ParsedSecretWords parsedSecretWords(const std::vector<std::string>& words, const po::variables_map& options) {
@@ -119,10 +127,8 @@ ParsedSecretWords parsedSecretWords(const std::vector<std::string>& words, const
     } else if (command == "run") {
         if (words.size() == 2) parsed.addresses.push_back(words[1]);
         if (options.count("push") && !options["push"].defaulted()) parsed.addresses.push_back(runPushTarget(options));
-    } else {
-        // Any other first word is the first argument of an implied push.
-        const bool named = command == "push" || command == "publish";
-        if (words.size() > (named ? 1u : 0u) && isPushUrlArgument(words.back())) parsed.addresses.push_back(words.back());
+    } else if (const std::string* target = pushTargetWord(words)) {
+        parsed.addresses.push_back(*target);
     }
     return parsed;
 }
@@ -142,8 +148,8 @@ bool reportGoesToStandardOutput(const Config& config, const std::vector<std::str
         const std::string output = optionText(options, "output");
         return (!output.empty() && namesStandardOutput(output)) || isStandardOutput(runPushTarget(options));
     }
-    const std::size_t firstArgument = command == "push" || command == "publish" ? 1 : 0;
-    return words.size() > firstArgument && isPushUrlArgument(words.back()) && isStandardOutput(words.back());
+    const std::string* target = pushTargetWord(words);
+    return target && isStandardOutput(*target);
 }
 
 int handleCommandLine(int argc, char* argv[], int& commandStatus) {
