@@ -42,7 +42,9 @@ protected:
 
     // Runs the client as the unprivileged user; the result is checked there.
     void runAsUser(const std::vector<std::string>& arguments, const std::function<void(const ProgramResult&)>& check) {
-        vxtest::runUnprivileged(dir.path(), [&] { check(run(arguments)); });
+        // The copy others can reach is made while the test is still root.
+        const std::string client = reachable(VX_CLIENT_BINARY);
+        vxtest::runUnprivileged(dir.path(), [&] { check(runIn(client, arguments)); });
     }
 };
 

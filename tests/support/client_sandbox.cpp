@@ -68,9 +68,7 @@ std::string ClientSandbox::reachable(const fs::path& path) const {
     fs::create_directory(folder);
     const fs::path copy = folder / source.filename();
     if (fs::is_directory(source)) {
-        fs::create_directory(copy);
-        for (fs::recursive_directory_iterator it(source), end; it != end; ++it)
-            fs::copy(it->path(), copy / fs::relative(it->path(), source));
+        fs::copy(source, copy, fs::copy_options::recursive);
     } else {
         // A link is cheap (the client is large), but it keeps a mode that may shut others out.
         boost::system::error_code failed;

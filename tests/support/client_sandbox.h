@@ -37,7 +37,8 @@ public:
 
     // `path` (a program, a file or a folder outside the sandbox) where every user may reach it:
     // itself when that is so or the tests do not run as root, else a copy (a link where the
-    // file system allows) in a folder of the sandbox's own, made once.
+    // file system allows) in a folder of the sandbox's own, made once. Call it while still
+    // root, before `runUnprivileged` drops to the other user.
     std::string reachable(const boost::filesystem::path& path) const;
 
     TempDir dir;
