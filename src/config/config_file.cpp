@@ -281,6 +281,10 @@ bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileO
 }
 
 void writeConfigValues(std::ostream& out, const ConfigValues& values) {
+    // The reader passes over a byte-order mark at the file's start: a first key that begins with
+    // those bytes keeps them behind one more.
+    if (!values.empty() && withoutByteOrderMark(values.begin()->first).size() != values.begin()->first.size())
+        out << "\xEF\xBB\xBF";
     for (const auto& [key, value] : values) out << key << '=' << (needsQuotes(value) ? quoted(value) : value) << '\n';
 }
 
