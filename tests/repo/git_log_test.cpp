@@ -276,9 +276,9 @@ TEST_F(GitLog, CountsDoNotDependOnDiffSettings) {
         std::int64_t files, insertions, deletions;
     };
     std::vector<Case> cases;
-    repo.commit("lock.h", data("context_before.h"), "Before");
-    cases.push_back({"no context", "[diff]\n\tcontext = 0\n", "", repo.commit("lock.h", data("context_after.h"), "After"),
-                     1, 8, 3});
+    repo.commit("lock.h", data("context_before.txt"), "Before");
+    cases.push_back({"no context", "[diff]\n\tcontext = 0\n", "",
+                     repo.commit("lock.h", data("context_after.txt"), "After"), 1, 8, 3});
 
     const std::string empty = repo.git({"commit-tree", "-m", "x", "4b825dc642cb6eb9a060e54bf8d69288fbee4904"});
     repo.git({"update-index", "--add", "--cacheinfo", "160000," + empty + ",lib"});
