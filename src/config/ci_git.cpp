@@ -56,11 +56,19 @@ std::string mergedHead(const std::string& revision) {
     return revision;
 }
 
-// "https://host/owner/name.git" and "git@host:owner/name.git" give "owner/name". A remote's
-// credentials go first: an address without a path is kept whole and would show its token.
+// A remote git reads as "[user@]host:path", the short form of "ssh://[user@]host/path": no
+// "://", and a ':' before the first '/'.
+bool isScpLikeAddress(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    return colon != std::string::npos && colon < name.find('/') && name.find("://") == std::string::npos;
+}
+
+// "https://host/owner/name.git", "git@host:owner/name.git" and "alias:owner/name.git" give
+// "owner/name". A remote's credentials go first: an address without a path is kept whole and
+// would show its token.
 std::string repositoryOfAddress(std::string name) {
     const bool url = name.find("://") != std::string::npos;
-    if (!url && !starts_with(name, "git@")) return name;
+    if (!url && !starts_with(name, "git@") && !isScpLikeAddress(name)) return name;
     name = withoutUrlCredentials(name);
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     if (ends_with(name, ".git")) name.resize(name.size() - 4);
@@ -77,7 +85,8 @@ std::string repositoryOfAddress(std::string name) {
 
 void CIInfo::completeFromGit() {
     if (branch.empty()) {
-        if (auto head = ci::gitOutput({"symbolic-ref", "--short", "HEAD"})) {
+        // The full ref: a short name may come out as "heads/x" where a tag is named x as well.
+        if (auto head = ci::gitOutput({"symbolic-ref", "HEAD"})) {
             branch = *head;
         } else {
             if (commit.empty())

@@ -1,4 +1,5 @@
-// Child processes on POSIX: fork and exec, a pipe for captured output, a watchdog for time limits.
+// Child processes on POSIX: fork and exec, pipes for captured output and errors, a watchdog
+// for time limits.
 #include "process/process.h"
 
 #include "files/file_descriptor.h"
@@ -49,8 +50,8 @@ void closeInheritedDescriptors(int keep) {
 
 // Only async-signal-safe calls from here on: the client may have other threads. A failed exec
 // is told through `startFd` (close-on-exec, so a started program closes it unwritten).
-[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int inputFd, bool dropErrors, int startFd,
-                           const TerminalHandover* terminal) {
+[[noreturn]] void execChild(char** argv, char** envp, int outputFd, int errorFd, int inputFd, bool dropErrors,
+                           int startFd, const TerminalHandover* terminal) {
     setpgid(0, 0);
     keepOwnGroup();
     if (terminal) terminal->giveToOwnGroup();
@@ -60,7 +61,7 @@ void closeInheritedDescriptors(int keep) {
         const int devNull = open("/dev/null", O_RDWR);
         if (inputFd < 0 && devNull >= 0 && devNull != STDIN_FILENO) dup2(devNull, STDIN_FILENO);
         dup2(outputFd, STDOUT_FILENO);
-        dup2(dropErrors && devNull >= 0 ? devNull : outputFd, STDERR_FILENO);
+        dup2(errorFd >= 0 ? errorFd : dropErrors && devNull >= 0 ? devNull : outputFd, STDERR_FILENO);
     } else if (messageDescriptor() == STDERR_FILENO) {
         // The client's standard output holds a report: what a command or the runner prints goes
         // where the client's own lines go, so that the report stays alone there.
@@ -88,15 +89,36 @@ int startError(int startFd) {
     return readRetrying(startFd, reinterpret_cast<char*>(&error), sizeof error) == sizeof error ? error : 0;
 }
 
-// Reads the next piece of the child's output. A watchdog the system gave no thread is kept
-// here, while no output comes.
-int readOutput(int fd, char* buffer, std::size_t size, _ProcSlayer& watchdog) {
-    for (int left; (left = watchdog.millisecondsLeft()) > 0;) {
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = poll(&ready, 1, left);
-        if (polled > 0 || (polled < 0 && errno != EINTR)) break;  // the read tells what came
+// Reads the child's output and errors, from two pipes or one (`fds[1]` -1), until both are
+// closed. Both are polled together, so that a child filling one pipe while the client waits on
+// the other never blocks. A watchdog the system gave no thread is kept here, while nothing comes.
+void readOutputs(int fds[2], std::ostream* streams[2], _ProcSlayer& watchdog) {
+    char buffer[4096];
+    for (;;) {
+        pollfd ready[2];
+        nfds_t count = 0;
+        int which[2];
+        for (int i = 0; i < 2; ++i)
+            if (fds[i] >= 0) {
+                ready[count] = {fds[i], POLLIN, 0};
+                which[count++] = i;
+            }
+        if (count == 0) return;
+        const int left = watchdog.millisecondsLeft();
+        const int polled = poll(ready, count, left > 0 ? left : -1);
+        if (polled < 0 && errno != EINTR) return;
+        if (polled <= 0) continue;  // interrupted, or the watchdog's turn
+        for (nfds_t n = 0; n < count; ++n) {
+            if (ready[n].revents == 0) continue;
+            const int i = which[n];
+            const int got = readRetrying(fds[i], buffer, sizeof buffer);
+            if (got > 0) {
+                streams[i]->write(buffer, got);
+            } else {
+                fds[i] = -1;  // the end, or an error that ends this stream; the caller closes it
+            }
+        }
     }
-    return readRetrying(fd, buffer, size);
 }
 
 // Waits until the child has ended, without reaping it. A watchdog the system gave no thread is
@@ -129,7 +151,8 @@ void awaitEnd(pid_t pid, _ProcSlayer& watchdog, TerminalHandover* terminal) {
 
 int spawn(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
           const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds, const std::string* input,
-          bool dropErrors, int* execError) {
+          std::ostream* errors, bool dropErrors, int* execError) {
+    if (!output) errors = nullptr;
     if (execError) *execError = 0;
     std::vector<char*> argv = pointerVector(arguments, &program);
     std::vector<char*> envp;
@@ -158,8 +181,10 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     if (pipe2(startFds, O_CLOEXEC) != 0) return -1;
     const FileDescriptor startRead(startFds[0]);
     int pipeFds[2] = {-1, -1};
-    if (output && pipe2(pipeFds, O_CLOEXEC) != 0) {
-        close(startFds[1]);
+    int errorFds[2] = {-1, -1};
+    if ((output && pipe2(pipeFds, O_CLOEXEC) != 0) || (errors && pipe2(errorFds, O_CLOEXEC) != 0)) {
+        for (const int fd : {startFds[1], pipeFds[0], pipeFds[1]})
+            if (fd >= 0) close(fd);
         return -1;
     }
 
@@ -175,29 +200,28 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     const pid_t pid = child.start([&] {
         const pid_t started = fork();
         if (started == 0)
-            execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, inputFds[0],
-                      dropErrors, startFds[1], handover);
+            execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, errorFds[1],
+                      inputFds[0], dropErrors, startFds[1], handover);
         if (started > 0) setpgid(started, started);  // also here, so the group exists before any kill
         return started;
     });
     if (pid > 0 && handover) handover->giveTo(pid);
     close(startFds[1]);
+    for (const int fd : {pipeFds[1], errorFds[1]})
+        if (fd >= 0) close(fd);
     if (pid < 0) {
-        if (output) {
-            close(pipeFds[0]);
-            close(pipeFds[1]);
-        }
+        for (const int fd : {pipeFds[0], errorFds[0]})
+            if (fd >= 0) close(fd);
         return -1;
     }
-    if (output) close(pipeFds[1]);
     const int failedStart = startError(startRead.get());
     if (execError) *execError = failedStart;
     auto watchdog = std::make_unique<_ProcSlayer>(pid, timeLimitMilliseconds);
 
     if (output) {
-        char buffer[2048];
-        int got;
-        while ((got = readOutput(pipeFds[0], buffer, sizeof buffer, *watchdog)) > 0) output->write(buffer, got);
+        int reading[2] = {pipeFds[0], errorFds[0]};
+        std::ostream* streams[2] = {output, errors};
+        readOutputs(reading, streams, *watchdog);
     }
 
     // Wait without reaping, stop the watchdog and let the child go, then reap: neither the
@@ -210,7 +234,8 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     pid_t reaped;
     do reaped = waitpid(pid, &status, 0);
     while (reaped < 0 && errno == EINTR);
-    if (output) close(pipeFds[0]);
+    for (const int fd : {pipeFds[0], errorFds[0]})
+        if (fd >= 0) close(fd);
 
     if (reaped != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -220,13 +245,13 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
 
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds,
-                 const std::string* input, int* execError) {
-    return spawn(program, arguments, output, environment, timeLimitMilliseconds, input, false, execError);
+                 const std::string* input, int* execError, std::ostream* errors) {
+    return spawn(program, arguments, output, environment, timeLimitMilliseconds, input, errors, false, execError);
 }
 
 bool captureOutput(std::string& output, const std::string& program, const std::vector<std::string>& arguments) {
     std::ostringstream captured;
-    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, nullptr, true, nullptr) != 0) return false;
+    if (spawn(program, arguments, &captured, nullptr, kNoTimeLimit, nullptr, nullptr, true, nullptr) != 0) return false;
     output = std::move(captured).str();
     return true;
 }

@@ -15,8 +15,9 @@ inline constexpr std::uint32_t kNoTimeLimit = 0xffffffff;
 inline constexpr std::size_t kMaxProcessInput = 4096;
 
 // Runs `program` (searched in PATH when it holds no '/') with `arguments`, and waits for it.
-// With `output`, the child's standard output and error go into it, in the order written, and
-// its standard input is /dev/null. With `environment` (texts "name=value"), that list is the
+// With `output`, the child's standard output goes into it and its standard input is /dev/null;
+// its standard error goes into `errors` when given (read apart, so that what a tool warns or
+// traces never mixes with its answer), else into `output` too, in the order written. With `environment` (texts "name=value"), that list is the
 // child's whole environment. A child that outlives `timeLimitMilliseconds` is killed with its
 // own children. With `input` (a short text, such as a password, of at most kMaxProcessInput
 // bytes), the child reads that text as its standard input instead, so a secret never shows on
@@ -31,7 +32,7 @@ inline constexpr std::size_t kMaxProcessInput = 4096;
 // client is the terminal's foreground job (process/terminal_handover.h).
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds = kNoTimeLimit,
-                 const std::string* input = nullptr, int* execError = nullptr);
+                 const std::string* input = nullptr, int* execError = nullptr, std::ostream* errors = nullptr);
 
 // Runs `program` with `arguments`, without a time limit, for the text it prints. True when it
 // exits with status 0: `output` is then its standard output; otherwise `output` is unchanged.

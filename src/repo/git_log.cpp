@@ -18,28 +18,53 @@ class Git {
 public:
     explicit Git(const std::string& path) : prefix_(ci::gitFixedOutputSettings()) {
         if (!path.empty()) prefix_.insert(prefix_.end(), {"--git-dir", path});
+        // The system's attributes file is no more the project's than the user's is.
+        options_.extraEnvironment.push_back("GIT_ATTR_NOSYSTEM=1");
     }
-    ToolOutput run(const std::vector<std::string>& options, const std::string& revision) const {
+    ToolOutput run(const std::vector<std::string>& options, const std::vector<std::string>& revisions) const {
         std::vector<std::string> arguments = prefix_;
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back("--end-of-options");
-        arguments.push_back(revision);
-        return runTool("git", arguments);
+        arguments.insert(arguments.end(), revisions.begin(), revisions.end());
+        return runTool("git", arguments, options_);
+    }
+    ToolOutput run(const std::vector<std::string>& options, const std::string& revision) const {
+        return run(options, std::vector<std::string>{revision});
     }
 
 private:
     std::vector<std::string> prefix_;
+    ToolRunOptions options_;
 };
 
 // What no configuration setting may change about what git prints: the commit header that counts
 // a commit, no colours, no external or converting diff tools.
 const std::vector<std::string> kShowOptions = {"show", "--quiet", "--no-color",
                                                "--pretty=format:%B%nauthor: %an <%ae>"};
+// A submodule's own setting in a configuration file would otherwise hide its changes.
 const std::vector<std::string> kLogOptions = {"log",           "--stat",        "--pretty=medium",
                                               "--no-color",    "--no-decorate", "--no-abbrev-commit",
-                                              "--date=default", "--no-ext-diff", "--no-textconv"};
+                                              "--date=default", "--no-ext-diff", "--no-textconv",
+                                              "--ignore-submodules=none"};
 const std::vector<std::string> kShortStatOptions = {"diff", "--shortstat", "--no-color", "--no-ext-diff",
-                                                    "--no-textconv"};
+                                                    "--no-textconv", "--ignore-submodules=none"};
+
+// True when the commit object names no parent: the first commit of a history. A shallow clone's
+// oldest commit still names the parent it does not hold, and is no root.
+bool isRootCommit(const Git& git, const std::string& commit) {
+    const ToolOutput object = git.run({"cat-file", "commit"}, commit);
+    if (!object.ok()) return false;
+    for (const std::string_view line : outputLines(object.text)) {
+        if (line.empty()) break;  // the end of the headers
+        if (line.starts_with("parent ")) return false;
+    }
+    return true;
+}
+
+// True when the revision names a commit this repository holds.
+bool holdsCommit(const Git& git, const std::string& revision) {
+    return git.run({"rev-parse", "--verify", "--quiet"}, revision + "^{commit}").ok();
+}
 
 // "Merge <hex> into <hex>": the message a pull-request merge gets; the first id is the change.
 std::string mergedCommit(const std::string& message) {
@@ -70,7 +95,7 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
     const Git git(path);
     const ToolOutput head = git.run({"rev-parse", "--verify"}, stats.commit.empty() ? "HEAD" : stats.commit);
     if (!head.ok()) {
-        stats.text = head.text;
+        stats.text = head.failureText();
         return false;
     }
     stats.commit = trimmedText(head.text);
@@ -84,21 +109,46 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
         }
     }
 
-    if (stats.previousCommit.empty()) stats.previousCommit = stats.commit + "^";
+    // The first commit of a history is compared with the empty tree: it adds all it holds.
+    std::string emptyTree;
+    if (stats.previousCommit.empty()) {
+        if (isRootCommit(git, stats.commit)) {
+            const ToolOutput tree = git.run({"hash-object", "-t", "tree"}, "/dev/null");
+            if (!tree.ok()) {
+                stats.text = tree.failureText();
+                return false;
+            }
+            emptyTree = trimmedText(tree.text);
+            stats.previousCommit = emptyTree;
+        } else {
+            stats.previousCommit = stats.commit + "^";
+        }
+    }
     if (boost::iequals(stats.previousCommit, stats.commit)) {
         stats.text = kNoCodeChanges;
         return true;
     }
 
-    const std::string range = stats.previousCommit + ".." + stats.commit;
+    // A previous commit that is not here (the server's from another history, the parent a shallow
+    // clone left out) gives an empty log and no figures. Once both ends are here, a failing log or
+    // diff (a partial clone whose remote is gone) is a failure, never a history without changes.
+    const bool root = !emptyTree.empty();
+    const std::string range = root ? stats.commit : stats.previousCommit + ".." + stats.commit;
     std::string log = changeLogHeader("git log --stat " + range);
-    if (const ToolOutput changes = git.run(kLogOptions, range); changes.ok()) {
+    if ((root || holdsCommit(git, stats.previousCommit)) && holdsCommit(git, stats.commit)) {
+        const ToolOutput changes = git.run(kLogOptions, range);
+        const ToolOutput diff = git.run(kShortStatOptions, {stats.previousCommit, stats.commit});
+        for (const ToolOutput* step : {&changes, &diff})
+            if (!step->ok()) {
+                stats.text = step->failureText();
+                return false;
+            }
         for (const std::string_view line : outputLines(changes.text)) {
             log.append(line).push_back('\n');
             if (line.starts_with("commit ")) ++stats.commits;
         }
+        countShortStat(diff.text, stats);
     }
-    if (const ToolOutput diff = git.run(kShortStatOptions, range); diff.ok()) countShortStat(diff.text, stats);
     stats.text = std::move(log);
     return true;
 }

@@ -134,7 +134,7 @@ bool p4ChangeLog(const std::string& path, RepoStats& stats) {
     }
     const ToolOutput built = p4.run({"changes", "-L", "-m1", fileArgument});
     if (!built.ok()) {
-        stats.text = built.text;
+        stats.text = built.failureText();
         return false;
     }
     // The first " by " ends the date; a description that holds the word again keeps its author.

@@ -30,12 +30,20 @@ ToolOutput runTool(const std::string& program, const std::vector<std::string>& a
         }
         environment.insert(environment.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
     }
-    std::ostringstream captured;
+    std::ostringstream captured, errors;
     ToolOutput result;
     result.status = spawnProcess(program, arguments, &captured, options.extraEnvironment.empty() ? nullptr : &environment,
-                                 options.timeLimitMilliseconds, options.input.empty() ? nullptr : &options.input);
-    result.text = captured.str();
+                                 options.timeLimitMilliseconds, options.input.empty() ? nullptr : &options.input,
+                                 nullptr, &errors);
+    result.text = std::move(captured).str();
+    result.errors = std::move(errors).str();
     return result;
+}
+
+std::string ToolOutput::failureText() const {
+    if (!trimmedText(errors).empty()) return errors;
+    if (!trimmedText(text).empty()) return text;
+    return status < 0 ? "The tool was ended before it finished." : "The tool ended with status " + std::to_string(status) + ".";
 }
 
 std::vector<std::string_view> outputLines(std::string_view text) {

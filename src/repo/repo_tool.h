@@ -10,8 +10,11 @@ namespace zol {
 
 struct ToolOutput {
     int status = -1;
-    std::string text;  // standard output and error together
+    std::string text;    // standard output: the answer, the only part ever read for a value
+    std::string errors;  // standard error: warnings, traces and the reason of a failure
     bool ok() const { return status == 0; }
+    // What to tell of a failure: the tool's own reason, else what it printed, else its status.
+    std::string failureText() const;
 };
 
 // How a tool runs beyond its arguments; the defaults are the client's environment, no input and

@@ -8,6 +8,7 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
+#include <boost/regex.hpp>
 
 namespace zol {
 namespace {
@@ -60,17 +61,66 @@ std::string logMessage(const std::string& output) {
     return trimmedText(rest);
 }
 
+// The two numbers of a hunk header "@@ -a,b +c,d @@": the lines it takes from the old and from the
+// new file (1 where the count is left out).
+bool hunkSizes(std::string_view line, std::int64_t& oldLines, std::int64_t& newLines) {
+    static const boost::regex header(R"(^@@ -\d+(?:,(\d+))? \+\d+(?:,(\d+))? @@.*)");
+    boost::match_results<std::string_view::const_iterator> match;
+    if (!boost::regex_match(line.begin(), line.end(), match, header)) return false;
+    oldLines = match[1].matched ? leadingNumber(match[1].str()) : 1;
+    newLines = match[2].matched ? leadingNumber(match[2].str()) : 1;
+    return true;
+}
+
+// Files and lines of `svn diff`. Lines are counted inside a hunk only, as far as its header says
+// it reaches, so that a changed line reading "-- note" or "++ x" counts like any other; file
+// headers are read outside hunks; a property section ("Property changes on: ...", with hunks of
+// its own) counts no line.
 void countDiff(const std::string& output, RepoStats& stats) {
+    std::int64_t oldLeft = 0, newLeft = 0;
+    bool inProperties = false;
     for (const std::string_view line : outputLines(output)) {
-        if (line.empty()) continue;
+        if (oldLeft > 0 || newLeft > 0) {
+            const char kind = line.empty() ? ' ' : line.front();  // a blank context line may lose its space
+            if (kind == '-') {
+                --oldLeft;
+                if (!inProperties) ++stats.deletions;
+            } else if (kind == '+') {
+                --newLeft;
+                if (!inProperties) ++stats.insertions;
+            } else if (kind == ' ') {
+                --oldLeft;
+                --newLeft;
+            }  // "\ No newline at end of file" takes no line
+            continue;
+        }
         if (line.starts_with("Index: ")) {
+            inProperties = false;
             if (!isFolder(trimmedText(line.substr(7)))) ++stats.files;
-        } else if (line.front() == '+' && line.substr(1, 3) != "++ ") {
-            ++stats.insertions;
-        } else if (line.front() == '-' && line.substr(1, 3) != "-- ") {
-            ++stats.deletions;
+        } else if (line.starts_with("Property changes on: ")) {
+            inProperties = true;
+        } else if (!inProperties) {
+            hunkSizes(line, oldLeft, newLeft);
         }
     }
+}
+
+// The revisions of `svn log`: each entry is a rule, a header "rN | author | date | N lines", the
+// changed paths when asked for, a blank line and the message of N lines, which is passed over
+// whole, whatever it holds.
+std::int64_t countLogEntries(const std::vector<std::string_view>& lines) {
+    static const boost::regex header(R"(^r\d+ \| .* \| (\d+) lines?$)");
+    std::int64_t entries = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].starts_with("-------")) continue;
+        boost::match_results<std::string_view::const_iterator> match;
+        if (!boost::regex_match(lines[i + 1].begin(), lines[i + 1].end(), match, header)) continue;
+        ++entries;
+        std::size_t at = i + 2;
+        while (at < lines.size() && !lines[at].empty()) ++at;  // the changed paths
+        i = at + static_cast<std::size_t>(leadingNumber(match[1].str()));
+    }
+    return entries;
 }
 
 }  // namespace
@@ -90,7 +140,7 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
     if (path.empty()) {
         const ToolOutput root = svn.run("info", {"--show-item", "wc-root"});
         if (!root.ok()) {
-            stats.text = root.text;  // svn says why, such as no working copy here
+            stats.text = root.failureText();  // svn says why, such as no working copy here
             return false;
         }
         target = trimmedText(root.text);
@@ -102,7 +152,7 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
     revisionQuery.push_back(target);
     const ToolOutput revision = svn.run("info", revisionQuery);
     if (!revision.ok()) {
-        stats.text = revision.text;
+        stats.text = revision.failureText();
         return false;
     }
     stats.commit = trimmedText(revision.text);
@@ -121,10 +171,9 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
     const std::string logRange = stats.commit + ":" + std::to_string(leadingNumber(stats.previousCommit) + 1);
     std::string changeLog = changeLogHeader("svn log --verbose --revision " + logRange);
     if (const ToolOutput log = svn.run("log", {"--incremental", "--verbose", "--revision", logRange, target}); log.ok()) {
-        for (const std::string_view line : outputLines(log.text)) {
-            changeLog.append(line).push_back('\n');
-            if (line.starts_with("-------")) ++stats.commits;
-        }
+        const std::vector<std::string_view> lines = outputLines(log.text);
+        for (const std::string_view line : lines) changeLog.append(line).push_back('\n');
+        stats.commits = countLogEntries(lines);
     }
     if (const ToolOutput diff = svn.run("diff", {kInternalDiff, kUnifiedDiff, kConfigOption, kTextFilesOnly, "--revision",
                                                  stats.previousCommit + ":" + stats.commit, target});

@@ -126,6 +126,13 @@ TEST(CompleteFromGit, NormalisesWhatTheServiceGave) {
         {"https://github.com/owner/name.github.io", "owner/name.github.io"},
         {"https://github.com/owner/name.github.io.git", "owner/name.github.io"},
         {"owner/name", "owner/name"},
+        // Every "[user@]host:path" is read like "ssh://[user@]host/path", as git reads it.
+        {"org-123@github.com:acme/tool.git", "acme/tool"},
+        {"work-gh:acme/tool.git", "acme/tool"},
+        {"user:TOKEN@git.example.com:acme/tool.git", "acme/tool"},
+        {"git.example.com:tool", "tool"},
+        {"./local:name/repo.git", "./local:name/repo.git"},  // a '/' before the ':' makes a path
+        {"/srv/git/tool.git", "/srv/git/tool.git"},
     };
     for (const auto& a : addresses) {
         auto info = record("generic", {{&I::branch, "main"}, {&I::repoName, a.address}});
@@ -156,6 +163,33 @@ TEST_F(CompleteFromGitRepo, BranchAndRepositoryOfACheckout) {
     auto ssh = record("generic", {{&I::repoName, "tool"}});  // a name without owner is asked again
     ssh.completeFromGit();
     EXPECT_EQ(ssh.repoName, "acme/ssh-tool");
+}
+
+TEST_F(CompleteFromGitRepo, TagNamedLikeTheBranchChangesNoName) {
+    sandbox.git(work, {"checkout", "-q", "-b", "release/2.0"});
+    sandbox.git(work, {"tag", "release/2.0"});
+    sandbox.git(work, {"remote", "set-url", "origin", "org-123@github.com:acme/tool.git"});
+    auto info = record("github", {});
+    info.completeFromGit();
+    EXPECT_EQ(citest::fields(info),
+              citest::fields(record("github", {{&I::branch, "release/2.0"}, {&I::repoName, "acme/tool"}})));
+    EXPECT_EQ(info.spaceName(), "release/2.0");
+    EXPECT_EQ(info.projectName(), "github:acme%2Ftool");
+}
+
+// What git prints besides its answer (warnings, traces) never becomes part of a name.
+TEST_F(CompleteFromGitRepo, GitTracesAreNoPartOfTheFacts) {
+    sandbox.git(work, {"checkout", "-q", "--detach"});
+    const auto plain = [] {
+        auto info = record("generic", {});
+        info.completeFromGit();
+        return citest::fields(info);
+    }();
+    sandbox.env.set("GIT_TRACE", "1").set("GIT_TRACE_SETUP", "1");
+    auto traced = record("generic", {});
+    traced.completeFromGit();
+    EXPECT_EQ(citest::fields(traced), plain);
+    EXPECT_EQ(traced.commit, head());
 }
 
 TEST_F(CompleteFromGitRepo, DetachedHeadTakesTheRemoteBranchThatHoldsIt) {

@@ -103,6 +103,38 @@ TEST(SpawnProcess, CapturesMoreThanAPipeHolds) {
     EXPECT_EQ(output.substr(1048576), "end\n");
 }
 
+// Standard error read apart: both pipes are read as they fill, so a child writing more than a
+// pipe holds to either, in any order, never waits for the client.
+TEST(SpawnProcess, CapturesOutputAndErrorApart) {
+    const std::string mebibyte = "head -c 1048576 /dev/zero | tr '\\0' ";
+    struct {
+        std::string script;
+        std::string output, errors;  // the first and last bytes, and the size
+    } cases[] = {
+        {"echo out; echo warning >&2; echo more", "out\nmore\n", "warning\n"},
+        {mebibyte + "e >&2; " + mebibyte + "o; echo end; echo done >&2", std::string(1048576, 'o') + "end\n",
+         std::string(1048576, 'e') + "done\n"},
+        {mebibyte + "o; " + mebibyte + "e >&2", std::string(1048576, 'o'), std::string(1048576, 'e')},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream output, errors;
+        ASSERT_EQ(zol::spawnProcess("sh", {"-c", c.script}, &output, nullptr, zol::kNoTimeLimit, nullptr, nullptr, &errors),
+                  0)
+            << c.script;
+        EXPECT_TRUE(output.str() == c.output) << c.script << ": " << output.str().size() << " bytes of output";
+        EXPECT_TRUE(errors.str() == c.errors) << c.script << ": " << errors.str().size() << " bytes of errors";
+    }
+    // A time limit still ends a child that keeps both open, kept by the watchdog's thread or,
+    // when the system gives none, by the reading.
+    vxtest::withThreadsGivenAndRefused([&] {
+        std::ostringstream output, errors;
+        EXPECT_EQ(zol::spawnProcess("sh", {"-c", "echo started; sleep 30"}, &output, nullptr, 200, nullptr, nullptr,
+                                    &errors),
+                  -1);
+        EXPECT_EQ(output.str(), "started\n");
+    });
+}
+
 TEST(SpawnProcess, CapturedChildReadsNullAndInheritsNoDescriptors) {
     const int stray = open("/dev/null", O_RDONLY);  // not close-on-exec
     ASSERT_GE(stray, 3);

@@ -3,6 +3,7 @@
 
 #include "repo/repo_tool.h"
 #include "support/git_repo.h"
+#include "support/run_program.h"
 #include "support/scoped_cwd.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -231,6 +232,192 @@ TEST_F(GitLog, FiguresDoNotDependOnGitSettings) {
             EXPECT_EQ(configured[i].text, plain[i].text) << setting.name << ", " << cases[i].name;
         }
     }
+}
+
+// What git writes besides its answer, a warning about a home it cannot read or its traces, is
+// never read as a figure, an id or a message.
+TEST_F(GitLog, WarningsAndTracesAreNotTheAnswer) {
+    repo.commit("a.txt", "one\n", "First");
+    repo.commit("a.txt", "one\ntwo\n", "Second");
+    ASSERT_TRUE(collect()) << stats.text;
+    const zol::RepoStats plain = stats;
+    const fs::path wrapper = dir.write("bin/git", "#!/bin/sh\n"
+                                                  "echo \"warning: unable to access '/home/x/.config/git/attributes': "
+                                                  "Permission denied\" >&2\n"
+                                                  "exec /usr/bin/git \"$@\"\n");
+    fs::permissions(wrapper, fs::perms::owner_all);
+    struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> variables;
+    } cases[] = {
+        {"a warning", {{"PATH", wrapper.parent_path().string() + ":/usr/bin:/bin"}}},
+        {"traces", {{"GIT_TRACE", "1"}, {"GIT_TRACE_SETUP", "1"}, {"GIT_TRACE_PERFORMANCE", "1"}}},
+    };
+    for (const auto& c : cases) {
+        vxtest::ScopedEnv scoped;
+        for (const auto& [name, value] : c.variables) scoped.set(name, value);
+        stats = {};
+        ASSERT_TRUE(collect()) << c.name << ": " << stats.text;
+        EXPECT_EQ(std::make_tuple(stats.commit, stats.message, stats.commits, stats.files, stats.insertions,
+                                  stats.deletions, stats.text),
+                  std::make_tuple(plain.commit, plain.message, 1, 1, 1, 0, plain.text))
+            << c.name;
+    }
+}
+
+// Settings that change how a diff is made or what it compares are pinned to git's own defaults;
+// the repository's own .gitattributes still counts, as it belongs to the project.
+TEST_F(GitLog, CountsDoNotDependOnDiffSettings) {
+    const auto data = [](const char* name) { return vxtest::readFile(fs::path(VX_TEST_DATA_DIR) / "repo" / name); };
+    std::string lines;
+    for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + " of a text\n";
+    struct Case {
+        std::string name, setting, attributes, commit;
+        std::int64_t files, insertions, deletions;
+    };
+    std::vector<Case> cases;
+    repo.commit("lock.h", data("context_before.txt"), "Before");
+    cases.push_back({"no context", "[diff]\n\tcontext = 0\n", "",
+                     repo.commit("lock.h", data("context_after.txt"), "After"), 1, 8, 3});
+
+    const std::string empty = repo.git({"commit-tree", "-m", "x", "4b825dc642cb6eb9a060e54bf8d69288fbee4904"});
+    repo.git({"update-index", "--add", "--cacheinfo", "160000," + empty + ",lib"});
+    repo.git({"commit", "-q", "-m", "Submodule"});
+    repo.git({"update-index", "--cacheinfo", "160000," + repo.git({"rev-parse", "HEAD"}) + ",lib"});
+    repo.git({"commit", "-q", "-m", "Submodule moved"});
+    cases.push_back({"submodules ignored", "[diff]\n\tignoreSubmodules = all\n", "", repo.git({"rev-parse", "HEAD"}), 1,
+                     1, 1});
+
+    repo.commit("big.txt", lines, "Text");
+    cases.push_back({"a low big-file threshold", "[core]\n\tbigFileThreshold = 100\n", "",
+                     repo.commit("big.txt", lines + "one more\n", "More text"), 1, 1, 0});
+
+    for (int i = 1; i <= 3; ++i) dir.write("repo/r" + std::to_string(i) + ".txt", std::to_string(i) + lines);
+    repo.git({"add", "--", "r1.txt", "r2.txt", "r3.txt"});
+    repo.git({"commit", "-q", "-m", "Three"});
+    for (int i = 1; i <= 3; ++i) {
+        const std::string from = "r" + std::to_string(i) + ".txt", to = "m" + std::to_string(i) + ".txt";
+        repo.git({"mv", from, to});
+        dir.write("repo/" + to, std::to_string(i) + lines + "edited\n");
+        repo.git({"add", "--", to});
+    }
+    repo.git({"commit", "-q", "-m", "Renamed"});
+    cases.push_back({"a rename limit of one", "[diff]\n\trenameLimit = 1\n", "", repo.git({"rev-parse", "HEAD"}), 3, 3,
+                     0});
+
+    repo.commit("package-lock.json", "{\n  \"a\": 1\n}\n", "Lock");
+    cases.push_back({"the user's attributes", "", "package-lock.json -diff\n",
+                     repo.commit("package-lock.json", "{\n  \"a\": 2\n}\n", "Lock changed"), 1, 1, 1});
+
+    repo.commit(".gitattributes", "*.dat -diff\n", "Attributes");
+    repo.commit("table.dat", "1\n", "Table");
+    cases.push_back({"the repository's attributes", "", "*.dat diff\n", repo.commit("table.dat", "1\n2\n", "Table grown"),
+                     1, 0, 0});
+
+    env.unset("XDG_CONFIG_HOME");
+    for (const Case& c : cases) {
+        for (const bool configured : {false, true}) {
+            vxtest::ScopedEnv scoped;
+            if (configured && !c.setting.empty())
+                scoped.set("GIT_CONFIG_GLOBAL", dir.write("gitconfig", c.setting).string());
+            fs::remove_all(home / ".config");
+            if (configured && !c.attributes.empty()) dir.write("home/.config/git/attributes", c.attributes);
+            zol::RepoStats one;
+            one.commit = c.commit;
+            const vxtest::ScopedWorkingFolder cwd(repo.folder);
+            ASSERT_TRUE(zol::gitChangeLog("", one)) << c.name << ": " << one.text;
+            EXPECT_EQ(std::make_tuple(one.commits, one.files, one.insertions, one.deletions),
+                      std::make_tuple(1, c.files, c.insertions, c.deletions))
+                << c.name << (configured ? ", configured" : ", plain") << "\n" << one.text;
+        }
+    }
+}
+
+// The first commit of a history is compared with the empty tree, so it adds all it holds; a
+// shallow clone's oldest commit is no such commit (its parent is only not here).
+TEST_F(GitLog, FirstCommitAddsWhatItHolds) {
+    dir.write("repo/a.txt", "a\n");
+    dir.write("repo/b.txt", "b\n");
+    repo.git({"add", "--", "a.txt", "b.txt"});
+    repo.git({"commit", "-q", "-m", "Start"});
+    const std::string root = repo.git({"rev-parse", "HEAD"});
+    ASSERT_TRUE(collect()) << stats.text;
+    EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions),
+              std::make_tuple(1, 2, 2, 0));
+    EXPECT_EQ(stats.text.rfind("$ git log --stat " + root + "\n" + kRule + "\ncommit " + root + "\n", 0), 0u)
+        << stats.text;
+    EXPECT_NE(stats.text.find(" 2 files changed, 2 insertions(+)"), std::string::npos) << stats.text;
+}
+
+// Once both ends of the range are here, a git that fails (a partial clone whose remote is gone
+// cannot fetch what it left out) fails the gathering with its reason instead of giving zeros.
+TEST_F(GitLog, FailingGitIsAFailureNotZeros) {
+    repo.commit("a.txt", "one\n", "First");
+    repo.commit("a.txt", "one\ntwo\n", "Second");
+    repo.git({"config", "uploadpack.allowFilter", "true"});
+    const fs::path clonePath = dir.path() / "partial";
+    repo.git({"clone", "-q", "--filter=blob:none", "file://" + repo.folder.string(), clonePath.string()});
+    fs::remove_all(repo.folder);
+    const vxtest::ScopedWorkingFolder cwd(clonePath);
+    EXPECT_FALSE(zol::gitChangeLog("", stats));
+    EXPECT_NE(stats.text.find("fatal"), std::string::npos) << stats.text;
+    EXPECT_EQ(stats.commits + stats.files + stats.insertions + stats.deletions, 0);
+}
+
+// The figures against git's own on a real history: the last 200 commits of this project,
+// every 17th of them against its parent and the whole range at once.
+TEST_F(GitLog, FiguresOfThisProjectsHistoryAreGitsOwn) {
+    const std::string source = VX_SOURCE_DIR;
+    const auto reference = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"-c", "diff.renames=true", "-c", "diff.renameLimit=1000", "-c", "diff.context=3"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return vxtest::runProgram("/usr/bin/git", all, vxtest::gitEnvironment(home), source);
+    };
+    const vxtest::ProgramResult shallow = reference({"rev-parse", "--is-shallow-repository"});
+    if (shallow.status != 0) GTEST_SKIP() << "the sources are no git checkout git may read here: " << shallow.err;
+    if (shallow.out == "true\n") GTEST_SKIP() << "the sources are a shallow clone: git lacks the history";
+    std::vector<std::string> commits;
+    const std::string listed = reference({"rev-list", "--max-count=200", "HEAD"}).out;
+    for (const std::string_view line : zol::outputLines(listed)) commits.emplace_back(line);
+    ASSERT_FALSE(commits.empty());
+
+    const auto expected = [&](const std::string& from, const std::string& to) {
+        const auto count = [&](std::vector<std::string> arguments) {
+            const vxtest::ProgramResult result = reference(arguments);
+            EXPECT_EQ(result.status, 0) << result.err;
+            return result.out;
+        };
+        const std::int64_t range = from.empty() ? 1 : std::stoll(count({"rev-list", "--count", from + ".." + to}));
+        std::int64_t files = 0, insertions = 0, deletions = 0;
+        const std::string base = from.empty() ? "4b825dc642cb6eb9a060e54bf8d69288fbee4904" : from;
+        const std::string numstat = count({"diff", "--numstat", base, to});
+        for (const std::string_view line : zol::outputLines(numstat)) {
+            ++files;
+            const std::string text(line);
+            if (text[0] != '-') {  // a binary file counts no lines
+                std::size_t used = 0;
+                insertions += std::stoll(text, &used);
+                deletions += std::stoll(text.substr(used));
+            }
+        }
+        return std::make_tuple(range, files, insertions, deletions);
+    };
+    const vxtest::ScopedWorkingFolder cwd(source);
+    for (std::size_t i = 0; i < commits.size(); i += 17) {
+        zol::RepoStats one;
+        one.commit = commits[i];
+        ASSERT_TRUE(zol::gitChangeLog("", one)) << commits[i] << ": " << one.text;
+        if (one.commit != commits[i]) continue;  // a pull request's merge names another commit
+        const vxtest::ProgramResult parent = reference({"rev-parse", "--verify", "--quiet", commits[i] + "^"});
+        EXPECT_EQ(std::make_tuple(one.commits, one.files, one.insertions, one.deletions),
+                  expected(parent.status == 0 ? commits[i] + "^" : "", commits[i]))
+            << commits[i];
+    }
+    zol::RepoStats whole;
+    whole.previousCommit = commits.back();
+    ASSERT_TRUE(zol::gitChangeLog("", whole)) << whole.text;
+    EXPECT_EQ(std::make_tuple(whole.commits, whole.files, whole.insertions, whole.deletions),
+              expected(commits.back(), commits.front()));
 }
 
 TEST_F(GitLog, PathNamesTheGitFolder) {

@@ -16,19 +16,20 @@ namespace fs = boost::filesystem;
 namespace {
 
 const char* const kStandIn = R"(#!/bin/sh
-# Stand-in p4: answers from canned server output, records every call.
+# Stand-in p4: answers from canned server output, records every call. What it writes on standard
+# error is no answer.
 { printf 'ARGS'; printf ' [%s]' "$@"; printf ' P4PASSWD=[%s]\n' "${P4PASSWD-unset}"; } >> "$P4_RECORD"
 while [ $# -gt 0 ]; do
   case $1 in -c|-p|-u|-P) shift 2 ;; *) break ;; esac
 done
 case "$*" in
   set) printf 'P4EDITOR=vi (set)\nP4PORT=ssl:perforce.test:1666 (set)\nP4CLIENT=ws-set (config)\n' ;;
-  info) printf 'User name: ada\nClient name: ws\nClient root: /ws/root\n' ;;
+  info) echo 'Client root: /from/a/warning' >&2; printf 'User name: ada\nClient name: ws\nClient root: /ws/root\n' ;;
   "changes -L -m1 //depot/proj/"*) printf 'Change 42 on 2024/05/01 by ada@ws\n\n\tFix the parser by rewriting the loop\n\n' ;;
   "changes //depot/proj/...@41,@42") printf 'Change 42 on 2024/05/01 by ada@ws '"'"'Fix'"'"'\nChange 41 on 2024/04/30 by bob@ws '"'"'Other'"'"'\n' ;;
   "changes //depot/proj/...@42,@42") printf 'Change 42 on 2024/05/01 by ada@ws '"'"'Fix'"'"'\n' ;;
   "where //depot/proj") printf '//depot/proj //ws/proj /ws/root/proj\n' ;;
-  "describe 42") cat <<'DESCRIBE'
+  "describe 42") echo '... //depot/proj/warning.c#1 a warning, never a file of the change' >&2; cat <<'DESCRIBE'
 Change 42 by ada@ws on 2024/05/01 10:00:00
 
 	Fix the parser
@@ -56,7 +57,7 @@ Differences ...
 DESCRIBE
   ;;
   "describe 41") echo "describe failed" ; exit 1 ;;
-  *) echo "unexpected: $*"; exit 1 ;;
+  *) echo "unexpected: $*" >&2; exit 1 ;;
 esac
 )";
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <tuple>
 
 namespace fs = boost::filesystem;
 
@@ -108,6 +110,59 @@ TEST_F(SvnLog, SameRevisionAndFailures) {
     EXPECT_NE(stats.text.find("is not a working copy"), std::string::npos) << stats.text;
 }
 
+// Lines are counted inside the diff's hunks and revisions from the log's entries, whatever the
+// lines and messages hold; property changes are no lines.
+TEST_F(SvnLog, CountsChangedLinesAndRevisionsOnly) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::int64_t files, insertions, deletions;
+    };
+    const std::string rule(72, '-');
+    const Case cases[] = {
+        {"lines that look like file headers",
+         [&] {
+             write("q.sql", "select 1;\n-- a comment\n-- another\nselect 2;\n");
+             commit({"add", "-q", "q.sql"}, "Query");
+         },
+         1, 4, 0},
+        {"comment lines deleted, a '++ ' line added",
+         [&] {
+             write("q.sql", "select 1;\n++ x\nselect 2;\n");
+             commit({}, "Without comments");
+         },
+         1, 1, 2},
+        {"a message holding a rule and a header",
+         [&] {
+             write("f.txt", "a\nc\ne\n");
+             commit({}, "Fix\n" + rule + "\nr99 | eve | 2024-01-01 | 1 line\n\n" + rule);
+         },
+         1, 1, 0},
+        {"property changes",
+         [&] {
+             svn("/usr/bin/svn", {"propset", "-q", "svn:ignore", "*.o\n*.tmp\n", "."});
+             svn("/usr/bin/svn", {"propset", "-q", "svn:keywords", "Id", "f.txt"});
+             commit({}, "Properties");
+         },
+         1, 0, 0},  // f.txt; the folder is no file
+    };
+    const vxtest::ScopedWorkingFolder cwd(wc);
+    for (const Case& c : cases) {
+        c.change();
+        svn("/usr/bin/svn", {"update", "-q"});
+        zol::RepoStats one;
+        ASSERT_TRUE(zol::svnChangeLog(wc.string(), one)) << c.name << ": " << one.text;
+        EXPECT_EQ(std::make_tuple(one.commits, one.files, one.insertions, one.deletions),
+                  std::make_tuple(1, c.files, c.insertions, c.deletions))
+            << c.name << "\n" << one.text;
+    }
+    stats.previousCommit = "3";
+    ASSERT_TRUE(zol::svnChangeLog(wc.string(), stats)) << stats.text;
+    EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions),
+              std::make_tuple(4, 2, 4, 0))
+        << stats.text;  // q.sql's three lines and f.txt's one; the comments came and went
+}
+
 // A user's Subversion configuration may name a diff tool, options for svn's own diff, or diffs of
 // binary files: none of them changes what is counted.
 TEST_F(SvnLog, FiguresDoNotDependOnSubversionSettings) {
@@ -122,8 +177,9 @@ TEST_F(SvnLog, FiguresDoNotDependOnSubversionSettings) {
         return std::make_tuple(one.commit, one.message, one.commits, one.files, one.insertions, one.deletions, one.text);
     };
     const auto plain = figures();
+    // The binary file's svn:mime-type is a property, no inserted line.
     EXPECT_EQ(std::make_tuple(std::get<2>(plain), std::get<3>(plain), std::get<4>(plain), std::get<5>(plain)),
-              std::make_tuple(1, 2, 2, 1));
+              std::make_tuple(1, 2, 1, 1));
 
     const char* const settings[] = {
         "[helpers]\ndiff-cmd = /bin/echo\n",

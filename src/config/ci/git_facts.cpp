@@ -39,6 +39,14 @@ const std::vector<std::string>& gitFixedOutputSettings() {
             "diff.renames=true",
             "diff.algorithm=myers",
             "diff.relative=false",
+            // How much a diff counts: git's own context, rename limit, submodules, the size up to
+            // which a file is compared as text, and no attributes of the user's own (the
+            // repository's .gitattributes still apply: they belong to the project).
+            "diff.context=3",
+            "diff.renameLimit=1000",
+            "diff.ignoreSubmodules=none",
+            "core.bigFileThreshold=512m",
+            "core.attributesFile=/dev/null",
         };
         std::vector<std::string> arguments;
         for (const char* setting : pinned) arguments.insert(arguments.end(), {"-c", setting});
