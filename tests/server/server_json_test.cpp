@@ -106,6 +106,37 @@ TEST(ErrorMessage, NoSpellingOfASecretShows) {
     }
 }
 
+// A token that is not UTF-8 goes out repaired, as every text the client sends; a server may echo
+// it as it was given or as it came, plain, percent-encoded or in the Basic header. The answer is
+// masked as its bytes came and only then made valid UTF-8, so no byte form of it shows, while
+// the answer's other Latin-1 bytes are still repaired.
+TEST(ErrorMessage, NoByteFormOfASecretThatIsNotUtf8Shows) {
+    const std::string raw = "S3cr\xe9tQv8Lm";
+    const std::string sent = "S3cr\xc3\xa9tQv8Lm";
+    zol::rememberSentCredentials(zol::tokenCredentials("build:" + raw));
+    struct {
+        const char* name;
+        std::string body;
+        const char* contentType;
+        std::string shown;
+    } cases[] = {
+        {"as_given", "d\xe9nied: " + raw + "\n", "text/plain", "d\xc3\xa9nied: ********"},
+        {"as_sent", "d\xe9nied: " + sent, "text/plain", "d\xc3\xa9nied: ********"},
+        {"percent_encoded", "build%3AS3cr%E9tQv8Lm build%3AS3cr%C3%A9tQv8Lm", "text/plain",
+         "build%3A******** build%3A********"},
+        {"basic_header",
+         "from Basic " + zol::basicAuthorization({"build", raw}) + " Basic " + zol::basicAuthorization({"build", sent}),
+         "text/plain", "from Basic ******** Basic ********"},
+        {"json_escaped", R"({"error":"bad S3cr\u00e9tQv8Lm"})", "application/json", R"({"error":"bad ********"})"},
+        {"json_message_not_utf8", "{\"message\":\"bad " + raw + " for b\xfcild\"}", "application/json",
+         "{\"message\":\"bad ******** for b\xc3\xbcild\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zol::errorMessage(c.body, c.contentType), c.shown);
+    }
+}
+
 TEST(ResultSetJson, MembersInOrderWithTheirTypes) {
     const std::string name = "nightly";
     EXPECT_EQ(zol::resultSetJson(&name, "", {}, {}, true), R"({"name":"nightly","complete":1})");
