@@ -56,6 +56,12 @@ protected:
         return {"http_proxy=" + fake.url(), "HTTP_PROXY=" + fake.url(), "https_proxy=" + fake.url(),
                 "HTTPS_PROXY=" + fake.url()};
     }
+    // The report the push uploaded; a test failure when it uploaded none.
+    void readUpload(vxtest::UploadedReport& report) const {
+        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
+        if (upload) vxtest::readUploaded(upload->body, report);
+        else ADD_FAILURE() << "no report was uploaded";
+    }
     void expectSecretNowhere(const std::string& secret, const ProgramResult& result) const {
         vxtest::expectSecretNowhere(secret, result, fake, {home, tmp, work});
     }
@@ -235,10 +241,8 @@ TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
                              // a result entry without a scheme is a file name: only the run's secrets are masked
                              "Error: non-existing result file \"bob:********@h.example/proj/s\" specified!"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-    ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
-    vxtest::readUploaded(upload->body, report);
+    readUpload(report);
     EXPECT_THAT(report.errorComments,
                 testing::Contains("Non-existing result file \"https://********@host/f.txt\" specified!"));
     EXPECT_THAT(report.errorComments, testing::Contains("Non-existing result file \"//********@h.example/x\" specified!"));
@@ -376,10 +380,8 @@ TEST_F(CredentialsStayHome, ProxyPasswordNeverShowsInLibcurlsMessages) {
         fake.clearRequests();
         ProgramResult result = run({"push", "attached.xml", spaceUrl()}, {"http_proxy=" + proxy, "no_proxy=127.0.0.1"});
         ASSERT_EQ(result.status, 0) << result.out << result.err;
-        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-        ASSERT_TRUE(upload);
         vxtest::UploadedReport report;
-        vxtest::readUploaded(upload->body, report);
+        readUpload(report);
         EXPECT_NE(vxtest::reportTree(report.root).find("Unsupported proxy syntax in 'http://********@127.0.0.1:"),
                   std::string::npos)
             << vxtest::reportTree(report.root);
@@ -462,10 +464,8 @@ TEST_F(CredentialsStayHome, PasswordWithABlankIsMaskedWhole) {
     for (const char* line : {"Gathering \"git:https://********@h.example/r.git\" repo stats...",
                              "Error: non-existing result file \"https://********@h.example/f.txt\" specified!"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-    ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
-    vxtest::readUploaded(upload->body, report);
+    readUpload(report);
     const std::string tree = vxtest::reportTree(report.root);
     for (const char* recorded : {"\"+https://********@h.example/f.txt\"", "--repo=\"git:https://********@h.example/r.git\"",
                                  "--build-url=\"https://********@ci.example/b/1\""})
@@ -491,10 +491,8 @@ TEST_F(CredentialsStayHome, SvnRepositoryAddressWithoutSchemeIsMasked) {
     for (const char* line : {"Gathering \"svn:********@127.0.0.1:1/repo\" repo stats...",
                              "Error: failed gathering 'svn:********@127.0.0.1:1/repo' repo stats! "})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-    ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
-    vxtest::readUploaded(upload->body, report);
+    readUpload(report);
     const std::string tree = vxtest::reportTree(report.root);
     EXPECT_NE(tree.find("--repo=\"svn:********@127.0.0.1:1/repo\""), std::string::npos) << tree;
     EXPECT_THAT(report.errorComments,
@@ -572,10 +570,8 @@ TEST_F(CredentialsStayHome, OrdinaryUserNamesAndFileNamesAreShownWhole) {
             EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
         EXPECT_EQ(result.out.find(kMask), std::string::npos) << result.out;
 
-        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-        ASSERT_TRUE(upload);
         vxtest::UploadedReport report;
-        vxtest::readUploaded(upload->body, report);
+        readUpload(report);
         const std::string summary = "push \"" + user + "/test-results/*.xml\" \"missing@firefox.xml\" \"" + atFile +
                                     "\" ?full#" + name;
         const std::string tree = vxtest::reportTree(report.root);
