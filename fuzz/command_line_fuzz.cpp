@@ -9,6 +9,7 @@
 #include "client/options.h"
 #include "credentials/url_credentials.h"
 #include "credentials/user_password.h"
+#include "repo/repository_spec.h"
 
 #include <boost/program_options/errors.hpp>
 
@@ -57,17 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hidden = given;
     std::vector<char*> writable;
     for (std::string& word : hidden) writable.push_back(word.data());
-    // The positional words taken as server addresses, which may leave out their scheme.
-    const zol::ParsedSecretWords parsed{nameless, {}};
+    // The positional words taken as server addresses, which may leave out their scheme, and the
+    // repository word, whose svn address may too.
+    zol::ParsedSecretWords parsed{nameless, {}, {}};
+    if (options.count("repo")) parsed.repositories.push_back(options["repo"].as<std::string>());
     zol::hideCommandLineSecrets(static_cast<int>(writable.size()), writable.data(), parsed);
     for (std::size_t i = 1; i < given.size(); ++i) {
         const std::string_view before = given[i], after = writable[i];
         if (after.size() != before.size()) zol::fuzz::fail("a word changed its length", before);
         const bool address = std::find(nameless.begin(), nameless.end(), before) != nameless.end();
-        for (const zol::UserInfo& info :
-             zol::argumentCredentials(before, address ? zol::WordReading::address : zol::WordReading::schemeRequired)) {
-            const std::string password =
-                zol::splitUserPassword(before.substr(info.begin, info.end - info.begin)).password;
+        const bool repository =
+            !address && std::find(parsed.repositories.begin(), parsed.repositories.end(), before) != parsed.repositories.end();
+        const zol::RepositoryAddressPart part =
+            repository ? zol::repositoryAddressPart(before)
+                       : zol::RepositoryAddressPart{0, address ? zol::WordReading::address : zol::WordReading::schemeRequired};
+        const std::string_view read = before.substr(part.offset);
+        for (const zol::UserInfo& info : zol::argumentCredentials(read, part.reading)) {
+            const std::string password = zol::splitUserPassword(read.substr(info.begin, info.end - info.begin)).password;
             if (password.size() > 3 && password.find('*') == std::string::npos &&
                 occurrences(after, password) >= occurrences(before, password))
                 zol::fuzz::fail("a password stays in its word", before);

@@ -15,11 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)zol::errorMessage(body, "application/json; charset=utf-8");
 
     // No spelling of a secret shows in an answer as it is shown: neither as it is nor in a
-    // member that JSON's escapes spell it in.
-    static const bool remembered = (zol::rememberRunSecret("Fz7Secret/Q\n"), true);
+    // member that JSON's escapes spell it in; one that is not UTF-8 neither as given nor in the
+    // repaired form the client sends it in.
+    static const bool remembered =
+        (zol::rememberRunSecret("Fz7Secret/Q\n"), zol::rememberRunSecret("Fz7L\xe9" "tin1"), true);
     (void)remembered;
     const std::string shown = zol::errorMessage(body, "text/plain");
-    if (shown.find("Fz7Secret/Q") != std::string::npos) zol::fuzz::fail("the shown answer holds the secret", shown);
+    for (const char* secret : {"Fz7Secret/Q", "Fz7L\xe9" "tin1", "Fz7L\xc3\xa9" "tin1"})
+        if (shown.find(secret) != std::string::npos) zol::fuzz::fail("the shown answer holds the secret", shown);
     for (const char* key : {"error", "message", ""})
         if (zol::jsonField(shown, key).find("Fz7Secret/Q") != std::string::npos)
             zol::fuzz::fail("a member of the shown answer spells the secret", shown);

@@ -114,12 +114,13 @@ const std::string* pushTargetWord(const std::vector<std::string>& words) {
     return &words.back();
 }
 
-// The words that name a server, which the parse alone tells apart from file names, and the
-// coverage links with their tokens.
+// The words that name a server, which the parse alone tells apart from file names, the
+// repository word and the coverage links with their tokens.
 ParsedSecretWords parsedSecretWords(const std::vector<std::string>& words, const po::variables_map& options) {
     ParsedSecretWords parsed;
     if (options.count("link")) parsed.links = options["link"].as<std::vector<std::string>>();
     if (options.count("build-url")) parsed.addresses.push_back(optionText(options, "build-url"));
+    if (options.count("repo")) parsed.repositories.push_back(optionText(options, "repo"));
     if (words.empty()) return parsed;
     const std::string& command = words.front();
     if (command == "config") {

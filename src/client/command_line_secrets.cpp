@@ -4,6 +4,7 @@
 #include "credentials/run_secrets.h"
 #include "credentials/url_credentials.h"
 #include "credentials/user_password.h"
+#include "repo/repository_spec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,9 +46,12 @@ std::vector<std::string_view> givenValues(std::string_view word) {
 // The parsed words as sets, so that each word is looked up, not compared with every one.
 struct ParsedLookup {
     explicit ParsedLookup(const ParsedSecretWords& parsed)
-        : addresses(parsed.addresses.begin(), parsed.addresses.end()), links(parsed.links.begin(), parsed.links.end()) {}
+        : addresses(parsed.addresses.begin(), parsed.addresses.end()),
+          links(parsed.links.begin(), parsed.links.end()),
+          repositories(parsed.repositories.begin(), parsed.repositories.end()) {}
     std::unordered_set<std::string_view> addresses;
     std::unordered_set<std::string_view> links;
+    std::unordered_set<std::string_view> repositories;
 };
 
 // The byte ranges of a word that hold secrets.
@@ -66,6 +70,11 @@ std::vector<Span> secretsOfWord(std::string_view word, const ParsedLookup& parse
         if (reading == WordReading::schemeRequired && parsed.addresses.count(value)) {
             address = value;
             reading = WordReading::address;
+        }
+        if (reading == WordReading::schemeRequired && parsed.repositories.count(value)) {
+            const RepositoryAddressPart part = repositoryAddressPart(value);
+            address = value.substr(part.offset);
+            reading = part.reading;
         }
     }
     const std::size_t offset = word.size() - address.size();
@@ -86,6 +95,7 @@ void rememberCommandLineSecrets(int argc, const char* const argv[]) {
 
 void rememberParsedSecrets(const ParsedSecretWords& parsed) {
     for (const std::string& address : parsed.addresses) rememberArgumentSecrets(address, WordReading::address);
+    for (const std::string& repository : parsed.repositories) rememberRepositorySecrets(repository);
     for (const std::string& link : parsed.links)
         if (link.find('@') != std::string::npos) rememberRunSecret(linkToken(link));
 }

@@ -14,6 +14,8 @@ struct ParsedSecretWords {
     std::vector<std::string> addresses;
     // Coverage links, "token@type": the text before the first '@' is an access token.
     std::vector<std::string> links;
+    // The repository word: an svn repository address in it is a server address too.
+    std::vector<std::string> repositories;
 };
 
 // Remembers as secrets of the run what each word holds: the credentials of the addresses in it,
@@ -24,13 +26,14 @@ struct ParsedSecretWords {
 void rememberCommandLineSecrets(int argc, const char* const argv[]);
 
 // Remembers the secrets of the words the parse found to be server addresses (read as addresses,
-// which may leave out their scheme) and the tokens of coverage links.
+// which may leave out their scheme), of the repository word's address and the tokens of
+// coverage links.
 void rememberParsedSecrets(const ParsedSecretWords& parsed);
 
 // Overwrites in the process's own argument words, once they are parsed, each password and each
 // user name that stands without one (a token), the token of a VORLANDIX_TOKEN=... word and of a
 // coverage link, with as many '*'. A word (or an option word ending in it) that the parse found
-// to be a server address is read as one. What was parsed is kept apart from the words and does
+// to be a server address is read as one, and the repository word as the push reads it. What was parsed is kept apart from the words and does
 // not change.
 void hideCommandLineSecrets(int argc, char* argv[], const ParsedSecretWords& parsed = {});
 

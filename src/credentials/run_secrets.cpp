@@ -2,6 +2,7 @@
 #include "credentials/run_secrets.h"
 
 #include "credentials/url_credentials.h"
+#include "encoding/utf8.h"
 
 #include <boost/archive/iterators/base64_from_binary.hpp>
 #include <boost/archive/iterators/transform_width.hpp>
@@ -19,16 +20,20 @@ SecretRegistry& runSecrets() {
 
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
-// The secret and the other forms in which the client may send it, or a text may quote it.
+// The secret and the other forms in which the client may send it, or a text may quote it. A
+// secret that is not UTF-8 (a token with a Latin-1 byte) goes out repaired, as every text the
+// client sends, and a server may echo either spelling.
 void rememberForms(std::string_view secret) {
     SecretRegistry& registry = runSecrets();
     // White space alone hides nothing, and masking it would blank every message's spacing.
     const std::size_t first = secret.find_first_not_of(kWhiteSpace);
     if (first == std::string_view::npos) return;
     const std::string_view bare = secret.substr(first, secret.find_last_not_of(kWhiteSpace) + 1 - first);
-    for (const std::string_view form : {secret, bare}) {
-        registry.remember(form);
-        registry.remember(percentEncoded(form));
+    for (const std::string_view given : {secret, bare}) {
+        for (const std::string& form : {std::string(given), repairedUtf8(given)}) {
+            registry.remember(form);
+            registry.remember(percentEncoded(form));
+        }
     }
 }
 
@@ -75,8 +80,9 @@ void rememberRunSecret(std::string_view secret) { rememberForms(secret); }
 void rememberSentCredentials(const Credentials& credentials) {
     rememberForms(credentials.password);
     if (credentials.secretUser) rememberForms(credentials.user);
-    if (!credentials.user.empty() || !credentials.password.empty())
-        runSecrets().remember(basicAuthorization(credentials));
+    if (credentials.user.empty() && credentials.password.empty()) return;
+    runSecrets().remember(basicAuthorization(credentials));
+    runSecrets().remember(basicAuthorization({repairedUtf8(credentials.user), repairedUtf8(credentials.password)}));
 }
 
 void rememberArgumentSecrets(std::string_view argument, WordReading reading) {

@@ -39,12 +39,12 @@ std::string basicAuthorization(const Credentials& credentials);
 // carries it.
 std::string percentEncoded(std::string_view text);
 
-// Remembers a secret of the process, also in its percent-encoded form, and both also without
-// the white space around it (a token read from a file often ends in a line break, which a
-// server or a message trims away).
+// Remembers a secret of the process, also in its percent-encoded form, in the UTF-8 form the
+// client sends a secret that is not UTF-8 in, and each also without the white space around it
+// (a token read from a file often ends in a line break, which a server or a message trims away).
 void rememberRunSecret(std::string_view secret);
 // Remembers the credentials a request sends: the password, the user name when it is itself the
-// secret, each in their forms, and the Basic header's text of the two.
+// secret, each in their forms, and the Basic header's text of the two, as given and as sent.
 void rememberSentCredentials(const Credentials& credentials);
 // Remembers what an address holds as secrets in a word read whole as one address reading
 // (`argumentCredentials` as `reading` allows): each password, and each user information that

@@ -2,6 +2,7 @@
 #include "net/http_client.h"
 
 #include "credentials/proxy_credentials.h"
+#include "credentials/run_secrets.h"
 #include "system/error.h"
 #include "system/text.h"
 
@@ -252,7 +253,8 @@ std::int64_t HTTPClient::perform(std::string url, Transfer& transfer, std::strin
         if (transfer.writeFailed) throw ErrorBase("Failed writing the answer to its output stream.");
         if (code != CURLE_OK) {
             std::string text = fromUtf8(curl_easy_strerror(code));
-            if (errorText_[0] != '\0') text += " (" + fromUtf8(errorText_) + ")";
+            // libcurl's words may quote what it was given: masked as they came, then repaired.
+            if (errorText_[0] != '\0') text += " (" + fromUtf8(shownText(errorText_)) + ")";
             throw ErrorBase("Failed performing request: [%d] %s", static_cast<int>(code), text.c_str());
         }
         const CURLcode infoCode = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);

@@ -3,6 +3,7 @@
 
 #include "credentials/run_secrets.h"
 #include "files/trusted_file.h"
+#include "repo/repository_spec.h"
 #include "system/paths.h"
 #include "system/text.h"
 
@@ -48,7 +49,7 @@ std::string PushSummary::finish(const std::string& mode, const std::string& name
             summary = std::string(utf8Head(summary, 50)) + "..." + std::string(utf8Tail(summary, 47));
     }
     summary += shownText(" ?" + mode + "#" + name);
-    if (!repo.empty()) summary += " --repo=" + quoted(shownArgument(repo));
+    if (!repo.empty()) summary += " --repo=" + quoted(shownRepositoryWord(repo));
     for (const std::string& link : links) summary += " --link=" + quoted(maskLinkToken(link));
     if (!facts.buildUrl.empty())
         summary += " --build-url=" + quoted(shownArgument(facts.buildUrl, WordReading::address));

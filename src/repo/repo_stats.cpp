@@ -4,12 +4,12 @@
 
 #include "config/config.h"
 #include "config/config_file.h"
-#include "credentials/url_credentials.h"
 #include "files/output_file.h"
 #include "files/process_identity.h"
 #include "repo/git_log.h"
 #include "repo/p4_log.h"
 #include "repo/repo_tool.h"
+#include "repo/repository_spec.h"
 #include "repo/svn_log.h"
 #include "report/environment_annotation.h"
 #include "report/suite.h"
@@ -84,13 +84,11 @@ bool isCommitRepositoryType(const std::string& type) {
 bool gatherRepoStats(SpaceSession& connection, const std::string& repository, RepoStats& stats, reporter::Suite& report,
                      Messages& messages) {
     if (repository.empty() || repository == "none") return false;
-    // A repository URL may carry a user and password, read as the option's whole value reads.
-    const std::string shown = maskArgumentCredentials(repository);
+    // A repository address may carry a user and password.
+    const std::string shown = shownRepositoryWord(repository);
     messages.line("Gathering \"" + shown + "\" repo stats...");
 
-    const auto colon = repository.find(':');
-    const std::string type = repository.substr(0, colon);
-    const std::string path = colon == std::string::npos ? std::string() : repository.substr(colon + 1);
+    const auto [type, path] = readRepositorySpec(repository);
 
     if (const std::string built = connection.configuration->get("ci.commit"); !built.empty()) {
         if (isHexCommitId(built)) stats.commit = built;

@@ -3,7 +3,7 @@
 #include "repo/svn_log.h"
 
 #include "repo/repo_tool.h"
-#include "config/url.h"
+#include "repo/repository_spec.h"
 #include "system/paths.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -128,10 +128,10 @@ std::int64_t countLogEntries(const std::vector<std::string_view>& lines) {
 bool svnChangeLog(const std::string& path, RepoStats& stats) {
     Svn svn;
     std::string target = path;
-    if (const Url url(path, ""); url.isHttp()) {
-        if (!url.user.empty()) svn.useCredentials(url.user, url.password);
-        target = url.base(false) + "/" + url.path;
-        stats.commit = url.fragment;
+    if (const std::optional<Url> url = svnRepositoryAddress(path)) {
+        if (!url->user.empty()) svn.useCredentials(url->user, url->password);
+        target = url->base(false) + "/" + url->path;
+        stats.commit = url->fragment;
     } else if (!path.empty() && !pathExists(path)) {
         stats.text = "Non-existing path to local 'svn' repository specified.";
         return false;

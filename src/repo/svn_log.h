@@ -7,8 +7,9 @@
 
 namespace zol {
 
-// Fills the record from the working copy at `path`, or from the http(s) URL
-// "[user:password@]host/path[#revision]", or from the working copy the working folder is in.
+// Fills the record from the working copy at `path`, or from the repository address
+// (`svnRepositoryAddress`) "[http[s]://][user:password@]host/path[#revision]", or from the
+// working copy the working folder is in.
 // False with the error text in the record when svn fails.
 bool svnChangeLog(const std::string& path, RepoStats& stats);
 

@@ -245,8 +245,9 @@ std::string errorMessage(const std::string& body, const std::string& contentType
         // An answer without a message still says more than an empty text.
         if (!message.empty()) return message;
     }
-    // Masked before the trim, which would take a secret's own white space away from it.
-    return boost::algorithm::trim_copy(shownAnswer(fromUtf8(body)));
+    // Masked as the bytes came, before the repair of their encoding changes a secret that is
+    // not UTF-8, and before the trim, which would take a secret's own white space away from it.
+    return boost::algorithm::trim_copy(fromUtf8(shownAnswer(body)));
 }
 
 std::string isoUtcTime(std::int64_t seconds) {

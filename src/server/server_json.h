@@ -32,8 +32,8 @@ std::string jsonField(const std::string& json, const std::string& key);
 bool isJsonContentType(const std::string& contentType);
 
 // The message of an error answer: its "message" member for a JSON answer, else the body, masked
-// (`shownAnswer`) before it is trimmed. It may quote the credentials sent: only an error text
-// (which masks them) may carry it.
+// (`shownAnswer`) as its bytes came, then made valid UTF-8 and trimmed. It may quote the
+// credentials sent: only an error text (which masks them) may carry it.
 std::string errorMessage(const std::string& body, const std::string& contentType);
 
 // An answer as it may be shown (`shownText`), also where it quotes a secret inside a string with

@@ -1,4 +1,4 @@
-// UTF-8 repair, cuts by characters, trimming and URL escaping.
+// The conversions of text that crosses HTTP, cuts by characters, trimming and URL escaping.
 #include "system/text.h"
 
 #include <boost/algorithm/string/trim.hpp>
@@ -13,51 +13,6 @@
 namespace zol {
 namespace {
 
-// Length of the well-formed UTF-8 sequence at text[pos], or 0 when the byte there starts none.
-std::size_t validSequenceLength(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) return 1;
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
-std::string repairUtf8(std::string_view text) {
-    text = text.substr(0, std::min(text.size(), text.find('\0')));
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = validSequenceLength(text, pos);
-        if (length > 0) {
-            out.append(text.substr(pos, length));
-            pos += length;
-            continue;
-        }
-        const unsigned char b = static_cast<unsigned char>(text[pos++]);
-        out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-        out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
-    return out;
-}
-
 std::string escapePiece(std::string_view piece) {
     if (piece.empty()) return {};
     const std::string utf8 = toUtf8(piece);
@@ -68,15 +23,6 @@ std::string escapePiece(std::string_view piece) {
 }
 
 }  // namespace
-
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = validSequenceLength(text, pos);
-        if (length == 0) return false;
-        pos += length;
-    }
-    return true;
-}
 
 bool takeLine(std::string_view& rest, std::string_view& line) {
     if (rest.empty()) return false;
@@ -101,10 +47,10 @@ void skipByteOrderMark(std::istream& in) {
     while (taken > 0) buffer->sputbackc(kMark[--taken]);
 }
 
-std::string toUtf8(std::string_view text) { return repairUtf8(text); }
-std::string toUtf8(const char* text) { return text ? repairUtf8(text) : std::string(); }
-std::string fromUtf8(std::string_view text) { return repairUtf8(text); }
-std::string fromUtf8(const char* text) { return text ? repairUtf8(text) : std::string(); }
+std::string toUtf8(std::string_view text) { return repairedUtf8(text); }
+std::string toUtf8(const char* text) { return text ? repairedUtf8(text) : std::string(); }
+std::string fromUtf8(std::string_view text) { return repairedUtf8(text); }
+std::string fromUtf8(const char* text) { return text ? repairedUtf8(text) : std::string(); }
 
 std::string escapeMarkup(std::string_view text) {
     std::string out;
@@ -150,7 +96,7 @@ std::string withoutLeading(const std::string& text, const char* characters) {
 std::string_view utf8Head(std::string_view text, std::size_t characters) {
     std::size_t end = 0;
     for (std::size_t count = 0; count < characters && end < text.size(); ++count)
-        end += std::max<std::size_t>(validSequenceLength(text, end), 1);
+        end += std::max<std::size_t>(utf8SequenceLength(text, end), 1);
     return text.substr(0, end);
 }
 
@@ -159,7 +105,7 @@ std::string_view utf8Tail(std::string_view text, std::size_t characters) {
     for (std::size_t count = 0; count < characters && start > 0; ++count) {
         std::size_t length = 1;
         for (std::size_t longer = 2; longer <= 4 && longer <= start; ++longer)
-            if (validSequenceLength(text, start - longer) == longer) length = longer;
+            if (utf8SequenceLength(text, start - longer) == longer) length = longer;
         start -= length;
     }
     return text.substr(start);

@@ -5,6 +5,8 @@
 // and text that already is UTF-8 is never encoded twice.
 #pragma once
 
+#include "encoding/utf8.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,8 +22,6 @@ std::string toUtf8(std::string_view text);
 std::string fromUtf8(const char* text);
 std::string fromUtf8(std::string_view text);
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(std::string_view text);
 
 // Takes the first line off `rest` into `line` (without its line feed); false when `rest` is
 // empty. So a final line feed ends the last line rather than starting one. The line is a view

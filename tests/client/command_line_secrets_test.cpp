@@ -2,6 +2,7 @@
 // parse took what it needs.
 #include "client/command_line_secrets.h"
 #include "client/options.h"
+#include "credentials/run_secrets.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,21 @@ TEST(CommandLineSecrets, PasswordsAndTokensAreOverwrittenInTheirWords) {
     };
     for (const auto& c : cases) {
         ArgumentWords words({c.given});
-        zol::hideCommandLineSecrets(words.count(), words.values(), {{"bob:pw@h.example/p/s"}, {}});
+        zol::hideCommandLineSecrets(words.count(), words.values(), {{"bob:pw@h.example/p/s"}, {}, {}});
         EXPECT_EQ(words.word(1), c.shown) << c.given;
         EXPECT_EQ(words.word(0), "vorlandix");
     }
 }
 
 // Only a word the parse found to be a server address may leave out its scheme: file names keep
-// every ':' and '@', and a user name beside a password stays.
+// every ':' and '@', and a user name beside a password stays. The repository word is read as the
+// push reads it: an svn repository address is a server word, so its password is a secret of the
+// run; a local path and any other repository type keep every ':' and '@'.
 TEST(CommandLineSecrets, FileNamesAndUserNamesAreKept) {
     const std::string address = "ci:Hv6nB2mX9cL4@h.example/p/s?full#nightly-2024-01-01T10:00:00";
-    const zol::ParsedSecretWords parsed{{address, "push:Ws8pQ3@h.example/p/s"}, {"Lk9vT2@codecov"}};
+    const zol::ParsedSecretWords parsed{{address, "push:Ws8pQ3@h.example/p/s"},
+                                        {"Lk9vT2@codecov"},
+                                        {"svn:sv:Rq7pW3xZ@127.0.0.1:1/repo", "svn:/srv/svn/a:b@c", "git:sv:pw@h/x"}};
     struct {
         const char* given;
         const char* shown;
@@ -73,12 +78,18 @@ TEST(CommandLineSecrets, FileNamesAndUserNamesAreKept) {
         {"Lk9vT2@codecov", "******@codecov"},
         {"VORLANDIX_TOKEN=build:Zq8xR4tW", "VORLANDIX_TOKEN=build:********"},
         {"http://test:Wq3rT8@h/p/s", "http://test:******@h/p/s"},
+        {"--repo=svn:sv:Rq7pW3xZ@127.0.0.1:1/repo", "--repo=svn:sv:********@127.0.0.1:1/repo"},
+        {"svn:sv:Rq7pW3xZ@127.0.0.1:1/repo", "svn:sv:********@127.0.0.1:1/repo"},
+        {"--repo=svn:/srv/svn/a:b@c", "--repo=svn:/srv/svn/a:b@c"},
+        {"git:sv:pw@h/x", "git:sv:pw@h/x"},
     };
     for (const auto& c : cases) {
         ArgumentWords words({c.given});
         zol::hideCommandLineSecrets(words.count(), words.values(), parsed);
         EXPECT_EQ(words.word(1), c.shown) << c.given;
     }
+    zol::rememberParsedSecrets(parsed);
+    EXPECT_EQ(zol::shownText("svn: sv refused Rq7pW3xZ; git: sv pw"), "svn: sv refused ********; git: sv pw");
 }
 
 TEST(CommandLineSecrets, WhatWasParsedKeepsThem) {

@@ -56,6 +56,12 @@ protected:
         return {"http_proxy=" + fake.url(), "HTTP_PROXY=" + fake.url(), "https_proxy=" + fake.url(),
                 "HTTPS_PROXY=" + fake.url()};
     }
+    // The report the push uploaded; a test failure when it uploaded none.
+    void readUpload(vxtest::UploadedReport& report) const {
+        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
+        if (upload) vxtest::readUploaded(upload->body, report);
+        else ADD_FAILURE() << "no report was uploaded";
+    }
     void expectSecretNowhere(const std::string& secret, const ProgramResult& result) const {
         vxtest::expectSecretNowhere(secret, result, fake, {home, tmp, work});
     }
@@ -235,10 +241,8 @@ TEST_F(CredentialsStayHome, MessagesCommentsAndDescriptionsMaskAddresses) {
                              // a result entry without a scheme is a file name: only the run's secrets are masked
                              "Error: non-existing result file \"bob:********@h.example/proj/s\" specified!"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-    ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
-    vxtest::readUploaded(upload->body, report);
+    readUpload(report);
     EXPECT_THAT(report.errorComments,
                 testing::Contains("Non-existing result file \"https://********@host/f.txt\" specified!"));
     EXPECT_THAT(report.errorComments, testing::Contains("Non-existing result file \"//********@h.example/x\" specified!"));
@@ -376,10 +380,8 @@ TEST_F(CredentialsStayHome, ProxyPasswordNeverShowsInLibcurlsMessages) {
         fake.clearRequests();
         ProgramResult result = run({"push", "attached.xml", spaceUrl()}, {"http_proxy=" + proxy, "no_proxy=127.0.0.1"});
         ASSERT_EQ(result.status, 0) << result.out << result.err;
-        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-        ASSERT_TRUE(upload);
         vxtest::UploadedReport report;
-        vxtest::readUploaded(upload->body, report);
+        readUpload(report);
         EXPECT_NE(vxtest::reportTree(report.root).find("Unsupported proxy syntax in 'http://********@127.0.0.1:"),
                   std::string::npos)
             << vxtest::reportTree(report.root);
@@ -422,6 +424,12 @@ TEST_F(CredentialsStayHome, CredentialsEchoedByTheServerAreNotPrinted) {
          "HTTP GET failed: [401] Unknown user ******** (********) from \"Basic ********\""},
         {"escaped_password", std::nullopt, spaceUrl("", ""), {"VORLANDIX_TOKEN=bot:Pa ss/7f?x"}, "Pa ss/7f?x",
          "HTTP GET failed: [401] Unknown user bot:******** (bot%3A********) from \"Basic ********\""},
+        // A Latin-1 byte goes out as UTF-8 and comes back so, or as it was given; either way the
+        // answer is masked before its encoding is repaired. Looked for by its ASCII end.
+        {"latin1_token_echoed", std::nullopt, spaceUrl("", ""), {"VORLANDIX_TOKEN=build:S3cr\xe9tKq7Zx"}, "tKq7Zx",
+         "HTTP GET failed: [401] Unknown user build:******** (build%3A********) from \"Basic ********\""},
+        {"latin1_token_as_given", Answer::withStatus(401, "invalid token S3cr\xe9tKq7Zx\n", "text/plain"), spaceUrl("", ""),
+         {"VORLANDIX_TOKEN=build:S3cr\xe9tKq7Zx"}, "tKq7Zx", "HTTP GET failed: [401] invalid token ********\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,10 +464,8 @@ TEST_F(CredentialsStayHome, PasswordWithABlankIsMaskedWhole) {
     for (const char* line : {"Gathering \"git:https://********@h.example/r.git\" repo stats...",
                              "Error: non-existing result file \"https://********@h.example/f.txt\" specified!"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-    ASSERT_TRUE(upload);
     vxtest::UploadedReport report;
-    vxtest::readUploaded(upload->body, report);
+    readUpload(report);
     const std::string tree = vxtest::reportTree(report.root);
     for (const char* recorded : {"\"+https://********@h.example/f.txt\"", "--repo=\"git:https://********@h.example/r.git\"",
                                  "--build-url=\"https://********@ci.example/b/1\""})
@@ -475,13 +481,35 @@ TEST_F(CredentialsStayHome, PasswordWithABlankIsMaskedWhole) {
     for (const char* piece : {"Kxq7", "Wvz9"}) expectSecretNowhere(piece, dry);
 }
 
+// An svn repository address is a server word, like the push target: given without its scheme,
+// it reaches svn as an address with its user and password, and shows masked in the messages,
+// the error comment and the recorded command line.
+TEST_F(CredentialsStayHome, SvnRepositoryAddressWithoutSchemeIsMasked) {
+    dir.write("work/gtest.xml", vxtest::readFile(kExamples + "gtest.xml"));
+    const ProgramResult result = run({"push", "--repo", "svn:sv:S3cretPw@127.0.0.1:1/repo", "gtest.xml", spaceUrl()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    for (const char* line : {"Gathering \"svn:********@127.0.0.1:1/repo\" repo stats...",
+                             "Error: failed gathering 'svn:********@127.0.0.1:1/repo' repo stats! "})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    vxtest::UploadedReport report;
+    readUpload(report);
+    const std::string tree = vxtest::reportTree(report.root);
+    EXPECT_NE(tree.find("--repo=\"svn:********@127.0.0.1:1/repo\""), std::string::npos) << tree;
+    EXPECT_THAT(report.errorComments,
+                testing::Contains(testing::StartsWith("Failed gathering 'svn:********@127.0.0.1:1/repo' repo stats! ")));
+    expectSecretNowhere(kSecret, result);
+}
+
 // While a push waits for the server, every user of the machine may read its command line: the
 // passwords and tokens in it show as '*', and the push sends what was given all the same.
 TEST_F(CredentialsStayHome, CommandLineShowsNoSecretWhileThePushRuns) {
     fake.on("GET", "/api/projects/proj/spaces/team", Answer::stall());
-    const std::vector<std::string> arguments = {
-        "push", "--build-url=https://ci:BuildPw42@ci.example/b/1", "VORLANDIX_TOKEN=TokenOnly77", kExamples + "gtest.xml",
-        "http://alice:ArgvSecret5@" + hostAndPort() + "/proj/team"};
+    const std::vector<std::string> arguments = {"push",
+                                                "--build-url=https://ci:BuildPw42@ci.example/b/1",
+                                                "--repo=svn:sv:RepoPw64@127.0.0.1:1/repo",
+                                                "VORLANDIX_TOKEN=TokenOnly77",
+                                                kExamples + "gtest.xml",
+                                                "http://alice:ArgvSecret5@" + hostAndPort() + "/proj/team"};
     vxtest::StartedProgram push = startIn(VX_CLIENT_BINARY, arguments);
     ASSERT_TRUE(push.runningWhen([&] { return fake.requestCount() > 0; }));
     const std::string commandLine = vxtest::runningCommandLine(push.pid());
@@ -489,8 +517,9 @@ TEST_F(CredentialsStayHome, CommandLineShowsNoSecretWhileThePushRuns) {
     const ProgramResult result = push.wait();
     EXPECT_NE(commandLine.find("http://alice:***********@127.0.0.1:"), std::string::npos) << commandLine;
     EXPECT_NE(commandLine.find(" VORLANDIX_TOKEN=*********** "), std::string::npos) << commandLine;
+    EXPECT_NE(commandLine.find(" --repo=svn:sv:********@127.0.0.1:1/repo "), std::string::npos) << commandLine;
     EXPECT_EQ(vxtest::basicCredentials(fake.lastRequest().header("Authorization")), "alice:ArgvSecret5");
-    for (const char* secret : {"BuildPw42", "TokenOnly77"})
+    for (const char* secret : {"BuildPw42", "TokenOnly77", "RepoPw64"})
         vxtest::expectSecretNowhere(secret, result, fake, {home, tmp, work}, commandLine);
     EXPECT_THAT(vxtest::placesHoldingSecret("ArgvSecret5", result, fake, {home, tmp, work}, commandLine),
                 testing::ElementsAre("GET /api/projects/proj/spaces/team header Authorization"));
@@ -541,10 +570,8 @@ TEST_F(CredentialsStayHome, OrdinaryUserNamesAndFileNamesAreShownWhole) {
             EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
         EXPECT_EQ(result.out.find(kMask), std::string::npos) << result.out;
 
-        const std::optional<vxtest::RecordedRequest> upload = fake.findRequest("PUT", "/api/files");
-        ASSERT_TRUE(upload);
         vxtest::UploadedReport report;
-        vxtest::readUploaded(upload->body, report);
+        readUpload(report);
         const std::string summary = "push \"" + user + "/test-results/*.xml\" \"missing@firefox.xml\" \"" + atFile +
                                     "\" ?full#" + name;
         const std::string tree = vxtest::reportTree(report.root);

@@ -82,6 +82,16 @@ TEST(PushSummary, EachPieceIsMaskedBeforeTheCut) {
                     R"( ?full# --repo="svn:https://********@host/svn" --build-url="********@ci.example/job/1")");
 }
 
+// The repository word is read as the push reads it: an svn repository address may leave out its
+// scheme, like the push target; a git path holding ':' and '@' is a file name.
+TEST(PushSummary, RepositoryAddressIsMaskedAsTheCollectorReadsIt) {
+    const zol::PushSummary summary;
+    const zol::ResultSetFacts facts;
+    EXPECT_EQ(summary.finish("full", "", "svn:sv:Rq7pW3xZ@127.0.0.1:1/repo", {}, facts),
+              R"(push  ?full# --repo="svn:********@127.0.0.1:1/repo")");
+    EXPECT_EQ(summary.finish("full", "", "git:sv:pw@h/x", {}, facts), R"(push  ?full# --repo="git:sv:pw@h/x")");
+}
+
 TEST(PushSummary, LinkTokens) {
     EXPECT_EQ(zol::maskLinkToken("abc@codecov"), "***@codecov");
     EXPECT_EQ(zol::maskLinkToken("codecov"), "codecov");

@@ -196,15 +196,27 @@ TEST_F(RepoStats, FailingToolIsReportedAndGivesNoSuite) {
     EXPECT_EQ(codeChange(), nullptr);
 }
 
+// An svn repository address is a server word: with its scheme or without it, as the collector
+// reads it.
 TEST_F(RepoStats, RepositoryPasswordsNeverShow) {
-    // No svn server listens there: the failure text is svn's, with the address masked.
-    const std::string repository = "svn:https://builder:s3cret@127.0.0.1:1/repo/trunk";
-    EXPECT_FALSE(gather(repository));
-    EXPECT_EQ(out.str().find("s3cret"), std::string::npos) << out.str();
-    EXPECT_EQ(environmentComments().find("s3cret"), std::string::npos);
-    EXPECT_NE(out.str().find("Gathering \"svn:https://********@127.0.0.1:1/repo/trunk\" repo stats..."),
-              std::string::npos)
-        << out.str();
+    struct {
+        const char* repository;
+        const char* shown;
+    } cases[] = {
+        {"svn:https://builder:s3cret@127.0.0.1:1/repo/trunk", "svn:https://********@127.0.0.1:1/repo/trunk"},
+        {"svn:builder:s3cret@127.0.0.1:1/repo/trunk", "svn:********@127.0.0.1:1/repo/trunk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.repository);
+        out.str("");
+        // No svn server listens there: the failure text is svn's, with the address masked.
+        EXPECT_FALSE(gather(c.repository));
+        EXPECT_EQ(out.str().find("s3cret"), std::string::npos) << out.str();
+        EXPECT_EQ(environmentComments().find("s3cret"), std::string::npos);
+        for (const std::string& line : {"Gathering \"" + std::string(c.shown) + "\" repo stats...",
+                                       "Error: failed gathering '" + std::string(c.shown) + "' repo stats! "})
+            EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+    }
 }
 
 }  // namespace

@@ -69,11 +69,17 @@ TEST(ErrorMessage, JsonMessageOrBody) {
 }
 
 // A server may echo what it refuses in any spelling JSON allows, or trim it: no spelling of a
-// secret shows, and an answer that holds none is shown as it came.
+// secret shows, and an answer that holds none is shown as it came. A token that is not UTF-8
+// goes out repaired, as every text the client sends, and may come back as it was given or as it
+// was sent, plain, percent-encoded or in the Basic header: the answer is masked as its bytes
+// came and only then made valid UTF-8, so its other Latin-1 bytes are still repaired.
 TEST(ErrorMessage, NoSpellingOfASecretShows) {
     zol::rememberRunSecret("wJalr/K7MD\"q\\x\n");
     zol::rememberRunSecret("Tok3nSecret99Zt\n");
     zol::rememberRunSecret("Gr\xc3\xbc\xc3\x9f" "eXy7\xf0\x9f\x94\x91");
+    const std::string raw = "S3cr\xe9tQv8Lm";
+    const std::string sent = "S3cr\xc3\xa9tQv8Lm";
+    zol::rememberSentCredentials(zol::tokenCredentials("build:" + raw));
     struct {
         const char* name;
         std::string body;
@@ -99,6 +105,16 @@ TEST(ErrorMessage, NoSpellingOfASecretShows) {
         {"no_secret", R"({"error" : "x\/y \u00e9",  "code":1.50})", "application/json",
          R"({"error" : "x\/y \u00e9",  "code":1.50})"},
         {"broken_escapes_kept", R"({"e":"\q \ud800 \u12"})", "application/json", R"({"e":"\q \ud800 \u12"})"},
+        {"latin1_as_given", "d\xe9nied: " + raw + "\n", "text/plain", "d\xc3\xa9nied: ********"},
+        {"latin1_as_sent", "d\xe9nied: " + sent, "text/plain", "d\xc3\xa9nied: ********"},
+        {"latin1_percent_encoded", "build%3AS3cr%E9tQv8Lm build%3AS3cr%C3%A9tQv8Lm", "text/plain",
+         "build%3A******** build%3A********"},
+        {"latin1_basic_header",
+         "from Basic " + zol::basicAuthorization({"build", raw}) + " Basic " + zol::basicAuthorization({"build", sent}),
+         "text/plain", "from Basic ******** Basic ********"},
+        {"latin1_json_escaped", R"({"error":"bad S3cr\u00e9tQv8Lm"})", "application/json", R"({"error":"bad ********"})"},
+        {"latin1_json_message_not_utf8", "{\"message\":\"bad " + raw + " for b\xfcild\"}", "application/json",
+         "{\"message\":\"bad ******** for b\xc3\xbcild\"}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
