@@ -22,41 +22,26 @@ bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 constexpr int kStreamWaitMilliseconds = 100;
 
 // Reads a stream to its end: the writers may be slow, and a descriptor shared with other
-// processes may have been made non-blocking by one of them.
-int readStream(int descriptor, std::string& content, std::size_t limit) {
+// processes may have been made non-blocking by one of them. With `waitForWriter` (a FIFO opened
+// here without blocking, which has no writer until one comes) the end is the end of the writers
+// that came since, as for `cat`, whose open waits for a writer. Nothing is missed: a writer that
+// comes, writes and goes before the wait leaves its data in the FIFO, and the system then tells
+// that the FIFO was hung up.
+int readStream(int descriptor, std::string& content, std::size_t limit, bool waitForWriter) {
+    bool writerSeen = !waitForWriter;
     for (;;) {
         const std::size_t before = content.size();
         const int error = readAll(descriptor, content, limit);
         limit -= content.size() - before;
-        if (error != EAGAIN && error != EWOULDBLOCK) return error;
+        if (content.size() > before) writerSeen = true;
+        if (error == 0 && writerSeen) return 0;
+        if (error != 0 && error != EAGAIN && error != EWOULDBLOCK) return error;
+        if (error != 0) writerSeen = true;  // a writer holds it open
         pollfd ready{descriptor, POLLIN, 0};
-        if (::poll(&ready, 1, kStreamWaitMilliseconds) < 0 && errno != EINTR) return errno;
+        const int got = ::poll(&ready, 1, kStreamWaitMilliseconds);
+        if (got < 0 && errno != EINTR) return errno;
+        if (got > 0 && (ready.revents & POLLHUP) != 0) writerSeen = true;
     }
-}
-
-int openRetried(const std::string& path, int flags) {
-    int descriptor = -1;
-    do {
-        descriptor = ::open(path.c_str(), flags);
-    } while (descriptor < 0 && errno == EINTR);
-    return descriptor;
-}
-
-// The FIFO found, opened anew and blocking, as `cat` opens it: the open waits for a writer, and the
-// read then ends only when the writers are done. It is opened through the open descriptor's own
-// name, so it is the very FIFO judged, whatever is at the path by then; without /proc, through
-// the path, and then only when it is still the same FIFO. -1 with errno set when it cannot be.
-int reopenBlocking(int descriptor, const std::string& path, int flags, const struct stat& found) {
-    int again = openRetried("/proc/self/fd/" + std::to_string(descriptor), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (again < 0 && errno == ENOENT) again = openRetried(path, flags & ~O_NONBLOCK);
-    if (again < 0) return -1;
-    struct stat status {};
-    if (::fstat(again, &status) != 0 || status.st_dev != found.st_dev || status.st_ino != found.st_ino) {
-        ::close(again);
-        errno = ESTALE;
-        return -1;
-    }
-    return again;
 }
 
 // Whether the rules' distrust refuses the file; the reason is kept then.
@@ -70,8 +55,11 @@ bool refusedBy(const TrustedFileRules& rules, TrustedFile& file) {
 }
 
 // Reads what the descriptor holds to its end, within the bound.
-void readInto(TrustedFile& file, int descriptor, bool stream, std::size_t maxBytes) {
-    const int error = stream ? readStream(descriptor, file.content, maxBytes) : readAll(descriptor, file.content, maxBytes);
+enum class Reading { file, stream, fifo };
+
+void readInto(TrustedFile& file, int descriptor, Reading reading, std::size_t maxBytes) {
+    const int error = reading == Reading::file ? readAll(descriptor, file.content, maxBytes)
+                                               : readStream(descriptor, file.content, maxBytes, reading == Reading::fifo);
     if (error == 0) {
         file.outcome = TrustedFile::Outcome::read;
         return;
@@ -116,7 +104,7 @@ std::optional<TrustedFile> readNamedDescriptor(const std::string& path, const Tr
         file.error = errno;
         return file;
     }
-    readInto(file, own.get(), true, rules.maxBytes);
+    readInto(file, own.get(), Reading::stream, rules.maxBytes);
     return file;
 }
 
@@ -168,8 +156,7 @@ TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rul
     // Non-blocking, so that a FIFO or device in the file's place cannot stall the client before
     // it is known to be one.
     const int noFollow = rules.followLinks ? 0 : O_NOFOLLOW;
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow;
-    const FileDescriptor descriptor(::open(path.c_str(), flags));
+    const FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow));
     if (descriptor.get() < 0) {
         file.error = errno;
         // What is there is still told apart, so that an untrusted file is named as such even when
@@ -199,17 +186,8 @@ TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rul
         file.outcome = TrustedFile::Outcome::too_large;
         return file;
     }
-    if (!fifo) {
-        file.content.reserve(static_cast<std::size_t>(file.status.st_size));
-        readInto(file, descriptor.get(), false, rules.maxBytes);
-        return file;
-    }
-    const FileDescriptor blocking(reopenBlocking(descriptor.get(), path, flags, file.status));
-    if (blocking.get() < 0) {
-        file.error = errno;
-        return file;
-    }
-    readInto(file, blocking.get(), true, rules.maxBytes);
+    if (!fifo) file.content.reserve(static_cast<std::size_t>(file.status.st_size));
+    readInto(file, descriptor.get(), fifo ? Reading::fifo : Reading::file, rules.maxBytes);
     return file;
 }
 

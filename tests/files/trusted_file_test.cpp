@@ -115,6 +115,20 @@ TEST(TrustedFile, AFifoIsReadFromItsLateWriterOnlyWhenAsked) {
     writer.join();
     EXPECT_EQ(read.outcome, Outcome::read);
     EXPECT_EQ(read.content, lines);
+
+    // A writer that comes, writes and goes between the opening and the reading is not missed.
+    zol::TrustedFileRules rules;
+    rules.maxBytes = 100;
+    rules.acceptStreams = true;
+    rules.distrust = [&](const struct stat&) -> std::optional<std::string> {
+        const int out = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        (void)!::write(out, lines.data(), lines.size());
+        ::close(out);
+        return std::nullopt;
+    };
+    const zol::TrustedFile quick = zol::readTrustedFile(fifo.string(), rules);
+    EXPECT_EQ(quick.outcome, Outcome::read);
+    EXPECT_EQ(quick.content, lines);
     // Other kinds are still no file to read, also for such a reader, and are named.
     for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
         const zol::TrustedFile other = readStream(path, 100);
