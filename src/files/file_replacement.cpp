@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -80,26 +79,6 @@ std::string temporaryName(const std::string& name) {
     return temporary;
 }
 
-// The descriptor a path names among this process's own open files, or -1 for any other path.
-// Opening such a path again would give a new, emptied file in place of a redirected one, and
-// cannot open a pipe's or socket's other end at all.
-int ownDescriptorNamed(const std::string& path) {
-    if (path.empty() || path.front() != '/') return -1;
-    const std::string name = fs::path(path).lexically_normal().string();
-    if (name == "/dev/stdout") return STDOUT_FILENO;
-    if (name == "/dev/stderr") return STDERR_FILENO;
-    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
-        if (name.compare(0, folder.size(), folder) != 0) continue;
-        const std::string_view digits = std::string_view(name).substr(folder.size());
-        int descriptor = -1;
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos ||
-            std::from_chars(digits.data(), digits.data() + digits.size(), descriptor).ec != std::errc())
-            return -1;
-        return descriptor;
-    }
-    return -1;
-}
-
 // Empty when what was written is on the disk. Pipes, terminals and devices keep nothing to flush.
 std::string flushed(int descriptor, bool regular) {
     if (::fsync(descriptor) == 0 || (!regular && (errno == EINVAL || errno == EROFS || errno == ENOTSUP))) return {};
@@ -113,7 +92,14 @@ std::string closed(int descriptor, std::string why) {
     return why;
 }
 
-FileReplacement writeIntoOwnDescriptor(int number, const Fill& fill) {
+// Tells the caller that the new content is whole, with the exit signals held back until it knows.
+void reportWhole(const ReplaceOptions& options) {
+    if (!options.whenWhole) return;
+    const ExitSignalsDeferred deferred;
+    options.whenWhole();
+}
+
+FileReplacement writeIntoOwnDescriptor(int number, const ReplaceOptions& options, const Fill& fill) {
     // What the run printed before comes before the report.
     std::cout.flush();
     std::cerr.flush();
@@ -126,9 +112,13 @@ FileReplacement writeIntoOwnDescriptor(int number, const Fill& fill) {
     struct stat status {};
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     std::string why = fill(descriptor);
+    // Held from the end of the writing, which may wait for a reader, until the caller knows.
+    const ExitSignalsDeferred deferred;
     if (why.empty()) why = flushed(descriptor, regular);
     why = closed(descriptor, std::move(why));
-    return why.empty() ? FileReplacement() : failure(Outcome::failed, why);
+    if (!why.empty()) return failure(Outcome::failed, why);
+    reportWhole(options);
+    return {};
 }
 
 // How the file to write in place is opened.
@@ -255,10 +245,13 @@ FileReplacement writeInPlace(const std::string& path, Opening opening, const Rep
         return failed(why, !made, false);
     }
     why = fill(descriptor);
+    // A file written whole is not lost to a signal between its end and the caller's knowing.
+    if (!deferred) deferred.emplace();
     if (why.empty()) why = flushed(descriptor, regular);
     why = closed(descriptor, std::move(why));
     if (why.empty()) {
         madeFile.release();  // it is the user's file now
+        reportWhole(options);
         return {};
     }
     return failed(why, false, emptied);
@@ -345,20 +338,24 @@ FileReplacement replaceByRename(const std::string& path, const struct stat* earl
         temporary.discard();
         return inPlace();
     }
-    if (why.empty() && ::rename(temporary.path().c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        // A file mounted on its own (a container's bind mount), a folder whose sticky bit keeps
-        // the file its owner's, and the like.
-        if (earlier && (error == EPERM || error == EBUSY || error == EXDEV || error == ENAMETOOLONG)) {
-            temporary.discard();
-            return inPlace();
-        }
-        why = failedBecause("putting it in place", error);
-    }
+    int renameError = 0;
     if (why.empty()) {
-        temporary.release();  // it is the file now
-        return {};
+        // Held from the rename until the caller knows that the file is whole.
+        const ExitSignalsDeferred deferred;
+        if (::rename(temporary.path().c_str(), path.c_str()) == 0) {
+            temporary.release();  // it is the file now
+            reportWhole(options);
+            return {};
+        }
+        renameError = errno;
     }
+    // A file mounted on its own (a container's bind mount), a folder whose sticky bit keeps the
+    // file its owner's, and the like.
+    if (earlier && (renameError == EPERM || renameError == EBUSY || renameError == EXDEV || renameError == ENAMETOOLONG)) {
+        temporary.discard();
+        return inPlace();
+    }
+    if (renameError != 0) why = failedBecause("putting it in place", renameError);
     temporary.discard();
     return failure(Outcome::failed, why, earlier != nullptr);
 }
@@ -366,12 +363,12 @@ FileReplacement replaceByRename(const std::string& path, const struct stat* earl
 FileReplacement replace(const std::string& path, const ReplaceOptions& options, const Fill& fill) {
     if (!path.empty() && path.front() != '/' && workingFolder().empty())
         return failure(Outcome::no_folder, "it is a relative path and the working folder no longer exists");
-    if (const int own = ownDescriptorNamed(path); own >= 0) {
+    if (const int own = descriptorNamed(path); own >= 0) {
         // Never a descriptor the client opened for itself.
         if (!wasGivenDescriptor(own))
             return failure(Outcome::not_writable,
                            "it names descriptor " + std::to_string(own) + ", which this process was not given");
-        return writeIntoOwnDescriptor(own, fill);
+        return writeIntoOwnDescriptor(own, options, fill);
     }
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
@@ -396,7 +393,7 @@ FileReplacement replace(const std::string& path, const ReplaceOptions& options, 
 
 bool namesStandardOutput(const std::string& path) {
     if (!wasGivenDescriptor(STDOUT_FILENO)) return false;
-    if (ownDescriptorNamed(path) == STDOUT_FILENO) return true;
+    if (descriptorNamed(path) == STDOUT_FILENO) return true;
     // Any other name of the very file or pipe the output goes to.
     struct stat output {};
     struct stat named {};
@@ -419,7 +416,7 @@ FileReplacement replaceFileContent(const std::string& path, std::string_view con
     });
 }
 
-FileReplacement copyIntoFile(const std::string& source, const std::string& target) {
+FileReplacement copyIntoFile(const std::string& source, const std::string& target, std::function<void()> whenWhole) {
     // Opened first: a file written in place is emptied before the copy starts.
     const FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
@@ -427,7 +424,9 @@ FileReplacement copyIntoFile(const std::string& source, const std::string& targe
         return failure(Outcome::failed, failedBecause("reading \"" + source + "\"", errno),
                        ::lstat(target.c_str(), &status) == 0);
     }
-    return replace(target, {}, [&source, &in](int descriptor) {
+    ReplaceOptions options;
+    options.whenWhole = std::move(whenWhole);
+    return replace(target, options, [&source, &in](int descriptor) {
         // From its start each time: a refused rename writes the file again, in place.
         if (::lseek(in.get(), 0, SEEK_SET) != 0) return failedBecause("reading \"" + source + "\"", errno);
         std::vector<char> buffer(256 * 1024);

@@ -3,6 +3,7 @@
 // crash ever finds it half written; everywhere else the file itself is written, as `cp` does.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ struct ReplaceOptions {
     // The file ends with mode 0600, whether made, replaced or written in place: only its owner
     // may read and write it. Written in place, it is made so before its content is.
     bool ownerOnly = false;
+    // Called once the new content is whole at the path, with the exit signals still held back:
+    // a signal that comes meanwhile ends the run only after it, so what it changes (such as a
+    // copy that need not be kept any longer) holds for that end too.
+    std::function<void()> whenWhole;
 };
 
 // Replaces what the file at `path` holds by `content`.
@@ -60,8 +65,8 @@ struct ReplaceOptions {
 // written and flushed. So is a file whose folder takes no new file or whose rename is refused. A
 // file emptied in place is written with the exit signals held back; a file made for the new
 // content is removed again when writing it fails or a signal ends the run. A path that names one
-// of this process's own open descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N)
-// is written through that descriptor at its current position, as a redirection of the shell left
+// of this process's own open descriptors (descriptorNamed: /dev/stdout, /dev/fd/N, ...) is
+// written through that descriptor at its current position, as a redirection of the shell left
 // it, when the process was started with it open. A temporary file is removed when anything fails,
 // and by a signal that ends the run.
 FileReplacement replaceFileContent(const std::string& path, std::string_view content, const ReplaceOptions& options);
@@ -71,7 +76,9 @@ FileReplacement replaceFileContent(const std::string& path, std::string_view con
 bool namesStandardOutput(const std::string& path);
 
 // Copies the file at `source` over `target` in the same way (links followed, a new file made like
-// any other the user's programs make). The source is never changed.
-FileReplacement copyIntoFile(const std::string& source, const std::string& target);
+// any other the user's programs make), calling `whenWhole` as ReplaceOptions says. The source is
+// never changed.
+FileReplacement copyIntoFile(const std::string& source, const std::string& target,
+                             std::function<void()> whenWhole = {});
 
 }  // namespace zol

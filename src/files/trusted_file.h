@@ -1,8 +1,7 @@
 // The one way the client reads a whole file that a user or another program wrote (its
 // configuration, a list file, the user's .netrc): opened without blocking, a regular file only
-// (a pipe too where the caller asks for it),
-// never more than a bound, and refused before a byte is read when its owner or mode is not to be
-// trusted.
+// (streams too where the caller asks for them, as `cat` reads them), never more than a bound, and
+// refused before a byte is read when its owner or mode is not to be trusted.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,9 +18,12 @@ struct TrustedFileRules {
     std::size_t maxBytes = 0;
     // False: a symbolic link at the path is not opened (it counts as no regular file).
     bool followLinks = true;
-    // True: a pipe or FIFO is read as well, to the end its writers give it, under the same bound;
-    // one that no process writes reads as empty.
-    bool acceptPipes = false;
+    // True: streams are read as well, to their end, under the same bound, as `cat` reads them.
+    // A FIFO waits for a writer and is read until the writers that came are done. A path naming a descriptor the
+    // process was given (/dev/stdin, /dev/fd/N, /proc/self/fd/N) that is a pipe, socket or
+    // character device is read from that descriptor; one the process opened for itself is
+    // refused. Any other kind (a folder, a device at a path of its own) is still no file to read.
+    bool acceptStreams = false;
     // Asked with the status of the file found, before anything is read; a reason refuses it.
     std::function<std::optional<std::string>(const struct stat&)> distrust;
 };
@@ -30,7 +32,7 @@ struct TrustedFile {
     enum class Outcome {
         read,
         missing,      // nothing at the path
-        not_regular,  // a folder, FIFO (unless accepted), device, socket, or a link not to follow
+        not_regular,  // a folder, FIFO or stream (unless accepted), device, socket, or a link not to follow
         refused,      // the rules' distrust gave a reason
         too_large,    // over maxBytes, also when it grew while it was read
         failed,       // it could not be opened or read
@@ -51,5 +53,8 @@ struct TrustedFile {
 };
 
 TrustedFile readTrustedFile(const std::string& path, const TrustedFileRules& rules);
+
+// What kind of file the status is of, worded to follow "it is": "a folder", "a socket", ...
+std::string fileKind(const struct stat& status);
 
 }  // namespace zol

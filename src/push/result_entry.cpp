@@ -76,7 +76,7 @@ ListFile readListFile(const std::string& path, const std::function<bool(const Fi
     bool skipped = false;
     TrustedFileRules rules;
     rules.maxBytes = kMaxListFileBytes;
-    rules.acceptPipes = true;
+    rules.acceptStreams = true;
     if (skip) {
         rules.distrust = [&](const struct stat& status) -> std::optional<std::string> {
             skipped = skip(identityOf(status));
@@ -93,7 +93,9 @@ ListFile readListFile(const std::string& path, const std::function<bool(const Fi
     }
     if (!file.read()) {
         list.missing = file.outcome == TrustedFile::Outcome::missing;
-        list.reason = file.reason(kMaxListFileBytes);
+        // Named, so the user sees what the path holds instead of a list.
+        list.reason = file.outcome == TrustedFile::Outcome::not_regular ? "it is " + fileKind(file.status)
+                                                                        : file.reason(kMaxListFileBytes);
         return list;
     }
     list.outcome = ListFile::Outcome::read;

@@ -50,11 +50,11 @@ struct ListFile {
     enum class Outcome {
         read,
         skipped,     // the file is one the caller chose not to read again
-        unreadable,  // not there, unreadable, neither a regular file nor a pipe, or too large
+        unreadable,  // not there, unreadable, no regular file or stream, or too large
     };
     Outcome outcome = Outcome::unreadable;
     // Of an unreadable file: nothing is at the path, else why it was not read, worded to follow
-    // "because" ("it is not a regular file").
+    // "because" ("it is a folder").
     bool missing = false;
     std::string reason;
     FileIdentity identity;  // of a file read or skipped
@@ -64,10 +64,12 @@ struct ListFile {
     std::string_view text() const { return withoutByteOrderMark(content); }
 };
 
-// Reads the list file at `path`; `skip` is asked with the file's identity before a byte of it is
-// read. A pipe or FIFO (`@/dev/stdin`, a shell's `@<(ls *.xml)`) is read to its end; one that no
-// process writes reads as empty. A file larger than kMaxListFileBytes is unreadable. A process out of file descriptors
-// knows nothing of the file: that throws zol::ErrorBase, saying so.
+// Reads the list file at `path` as `cat` reads it; `skip` is asked with the file's identity before
+// a byte of it is read. A FIFO waits for its writer and is read to its end; so is a pipe, socket
+// or terminal the client was handed (`@/dev/stdin`, a shell's `@<(ls *.xml)`). A folder or any
+// other kind is unreadable, its reason naming the kind ("it is a folder"), and so is a file larger
+// than kMaxListFileBytes. A process out of file descriptors knows nothing of the file: that throws
+// zol::ErrorBase, saying so.
 inline constexpr std::size_t kMaxListFileBytes = std::size_t{256} << 20;
 ListFile readListFile(const std::string& path, const std::function<bool(const FileIdentity&)>& skip = {});
 

@@ -148,12 +148,13 @@ void runCommand(Config& config, const RunRequest& request, Messages& messages, s
     // A copy that fails is a warning while the push still takes the result; either way the
     // result file then stays, as the user asked for a copy of it.
     const bool copyWanted = !request.output.empty();
-    const FileReplacement copy = copyWanted ? copyIntoFile(resultFile, request.output) : FileReplacement();
+    // The copy holds the run's result from the moment it is whole: a signal that comes while it
+    // is written in place, and ends the run once it is, leaves no second copy behind.
+    const FileReplacement copy = copyWanted ? copyIntoFile(resultFile, request.output, [&result] { result.removeOnSignal(); })
+                                            : FileReplacement();
     if (!copy.done()) {
         messages.line("Warning: unable to save output to \"" + request.output + "\" file.");
         messages.line("The copy failed because " + copy.reason + copy.aftermath() + ".");
-    } else if (copyWanted) {
-        result.removeOnSignal();  // the copy holds the run's result from now on
     }
     if (!mode.empty()) {
         try {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -158,13 +160,21 @@ TEST_F(ReportDelivery, DescriptorTargetsAreOnlyThoseTheClientWasGiven) {
     }
 }
 
-// A list file may be a pipe: standard input, a shell's process substitution, a FIFO. One that
-// no process writes reads as empty at once. One that cannot be read says why.
-TEST_F(ReportDelivery, ListFilesFromPipesAndWhyOthersAreNotRead) {
+// A list file is read as `cat` reads it: standard input that is a pipe, a socket (as Node-based CI
+// tools start their children) or a device, a shell's process substitution, a FIFO whose writer
+// comes a moment later. One that cannot be read says what it is.
+TEST_F(ReportDelivery, ListFilesFromStreamsAndWhyOthersAreNotRead) {
     const std::size_t cases = exampleCases();
     const fs::path out = work / "out.xml";
     const fs::path fifo = work / "list.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The list is in the socket, its writing end shut, before the client starts.
+    int listSocket[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, listSocket), 0);
+    const std::string list = kExample + "\n";
+    ASSERT_EQ(::write(listSocket[1], list.data(), list.size()), static_cast<ssize_t>(list.size()));
+    ::shutdown(listSocket[1], SHUT_WR);
+    ::fcntl(listSocket[0], F_SETFD, 0);
     struct Case {
         const char* name;
         std::string shell;
@@ -174,7 +184,10 @@ TEST_F(ReportDelivery, ListFilesFromPipesAndWhyOthersAreNotRead) {
     };
     std::vector<Case> rows = {
         {"standard input", "/bin/sh", "printf '%s\\n' \"$REPORT\" | \"$@\"", {"push", "@/dev/stdin"}, cases},
-        {"FIFO that no process writes", "/bin/sh", "exec \"$@\"", {"push", "@list.fifo"}, 0},
+        {"socket on standard input", "/bin/sh", "exec \"$@\" <&\"$LIST_SOCKET\"", {"push", "@/dev/stdin"}, cases},
+        {"device on standard input", "/bin/sh", "exec \"$@\" </dev/null", {"push", "@/dev/stdin"}, 0},
+        {"FIFO whose writer comes later", "/bin/sh", "(sleep 0.3; printf '%s\\n' \"$REPORT\" > list.fifo) & exec \"$@\"",
+         {"push", "@list.fifo"}, cases},
     };
     if (fs::exists("/bin/bash"))
         rows.push_back({"process substitution", "/bin/bash",
@@ -185,16 +198,19 @@ TEST_F(ReportDelivery, ListFilesFromPipesAndWhyOthersAreNotRead) {
         std::vector<std::string> words = {"-c", row.script, "sh", VX_CLIENT_BINARY};
         words.insert(words.end(), row.arguments.begin(), row.arguments.end());
         words.push_back("file://" + out.string());
-        const ProgramResult result = runIn(row.shell, words, {"REPORT=" + kExample});
+        const ProgramResult result =
+            runIn(row.shell, words, {"REPORT=" + kExample, "LIST_SOCKET=" + std::to_string(listSocket[0])});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out.find("Error:"), std::string::npos) << result.out;
         EXPECT_EQ(casesIn(vxtest::readFile(out)), row.cases);
     }
+    ::close(listSocket[0]);
+    ::close(listSocket[1]);
 
     fs::create_directories(work / "folder");
     const ProgramResult result = runIn(VX_CLIENT_BINARY, {"push", "@folder", "@missing", "file://" + out.string()});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("Error: inaccessible file \"folder\" specified! It is not a regular file.\n"),
+    EXPECT_NE(result.out.find("Error: inaccessible file \"folder\" specified! It is a folder.\n"),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("Error: inaccessible or non-existing file \"missing\" specified!\n"), std::string::npos)

@@ -16,7 +16,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -361,6 +363,40 @@ TEST_F(RunCommand, OutputCopyOnAFullDisk) {
     EXPECT_NE(result.out.find("The result file stays in " + resultFilesLeft().front().string() + "\n"),
               std::string::npos)
         << result.out;
+}
+
+// A signal that comes while the copy is written in place (here a file with a second name) ends
+// the run only once the copy is whole; the copy then holds the result, so the run neither keeps
+// the result file nor says that it stays.
+TEST_F(RunCommand, ASignalWhileTheCopyIsWrittenInPlaceKeepsNoSecondCopy) {
+    const std::string large = "<reporter>" + std::string(48 << 20, ' ') + "</reporter>\n";
+    const fs::path larger = dir.write("larger.xml", large);
+    const fs::path output = work / "copy.xml";
+    const std::string earlier(large.size() + 4096, 'o');
+    int seen = 0;
+    for (int attempt = 0; attempt < 4 && seen == 0; ++attempt) {
+        fs::remove(work / "second-name.xml");
+        dir.write(fs::relative(output, dir.path()).string(), earlier);
+        fs::create_hard_link(output, work / "second-name.xml");
+        vxtest::StartedProgram client =
+            startIn(VX_CLIENT_BINARY, {"run", "--output", output.string(), "--push", "no", schemaUrl()},
+                    {"GAVREL_DIR=" + kRunnerDir, "STANDIN_RESULT=" + larger.string()});
+        const bool emptied = client.runningWhen([&] {
+            boost::system::error_code error;
+            const std::uintmax_t size = fs::file_size(output, error);
+            return !error && size < earlier.size();
+        });
+        if (emptied) {
+            client.signal(SIGTERM);
+            ++seen;
+        }
+        const ProgramResult result = client.wait();
+        EXPECT_TRUE(result.status == 0 || result.status == 128 + SIGTERM) << result.status << result.err;
+        EXPECT_TRUE(vxtest::readFile(output) == large) << fs::file_size(output);
+        EXPECT_EQ((result.out + result.err).find("stays"), std::string::npos) << result.out << result.err;
+        EXPECT_TRUE(resultFilesLeft().empty());
+    }
+    if (seen == 0) std::cout << "the copy was never seen under way\n";
 }
 
 // The output copy is made like any file the user's programs make; a replaced one keeps what its

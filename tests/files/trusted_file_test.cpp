@@ -5,10 +5,12 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,52 +90,89 @@ TEST(TrustedFile, DistrustRefusesBeforeReading) {
     EXPECT_EQ(zol::readTrustedFile(file.string(), rules).reason(rules.maxBytes), "it is larger than 1 bytes");
 }
 
-// A reader that asks for pipes reads one to the end its writers give it, however slowly they
-// write, within the same bound; a FIFO that no process writes reads as empty at once. Readers
-// that do not ask still refuse them.
-TEST(TrustedFile, ReadsAPipeToItsEndOnlyWhenAsked) {
+zol::TrustedFile readStream(const std::string& path, std::size_t maxBytes) {
+    zol::TrustedFileRules rules;
+    rules.maxBytes = maxBytes;
+    rules.acceptStreams = true;
+    return zol::readTrustedFile(path, rules);
+}
+
+// A reader that asks for streams reads them as `cat` does: a FIFO waits for a writer that comes
+// later and is read to the end it gives; readers that do not ask still refuse it at once.
+TEST(TrustedFile, AFifoIsReadFromItsLateWriterOnlyWhenAsked) {
     vxtest::TempDir dir;
     const fs::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto readPipe = [](const std::string& path, std::size_t maxBytes) {
-        zol::TrustedFileRules rules;
-        rules.maxBytes = maxBytes;
-        rules.acceptPipes = true;
-        return zol::readTrustedFile(path, rules);
-    };
     EXPECT_EQ(readWith(fifo.string(), 100).outcome, Outcome::not_regular);
-    const zol::TrustedFile unwritten = readPipe(fifo.string(), 100);
-    EXPECT_EQ(unwritten.outcome, Outcome::read);
-    EXPECT_EQ(unwritten.content, "");
+    const std::string lines = "a.xml\nb.xml\n";
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int out = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        (void)!::write(out, lines.data(), lines.size());
+        ::close(out);
+    });
+    const zol::TrustedFile read = readStream(fifo.string(), 100);
+    writer.join();
+    EXPECT_EQ(read.outcome, Outcome::read);
+    EXPECT_EQ(read.content, lines);
 
+    // A writer that comes, writes and goes between the opening and the reading is not missed.
+    zol::TrustedFileRules rules;
+    rules.maxBytes = 100;
+    rules.acceptStreams = true;
+    rules.distrust = [&](const struct stat&) -> std::optional<std::string> {
+        const int out = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        (void)!::write(out, lines.data(), lines.size());
+        ::close(out);
+        return std::nullopt;
+    };
+    const zol::TrustedFile quick = zol::readTrustedFile(fifo.string(), rules);
+    EXPECT_EQ(quick.outcome, Outcome::read);
+    EXPECT_EQ(quick.content, lines);
+    // Other kinds are still no file to read, also for such a reader, and are named.
+    for (const std::string& path : {dir.path().string(), std::string("/dev/zero")}) {
+        const zol::TrustedFile other = readStream(path, 100);
+        EXPECT_EQ(other.outcome, Outcome::not_regular) << path;
+        EXPECT_EQ(zol::fileKind(other.status), path == "/dev/zero" ? "a character device" : "a folder");
+    }
+}
+
+// A pipe or socket named by a descriptor of the process (/dev/stdin, /proc/self/fd/N) is read
+// from that descriptor to its end, however slowly it is written and also when another holder
+// made it non-blocking, within the same bound.
+TEST(TrustedFile, ReadsAStreamNamedByADescriptorToItsEnd) {
     struct Case {
         const char* name;
+        bool socket;
+        bool nonBlocking;
         std::size_t maxBytes;
         Outcome outcome;
-        std::string content;
     };
     const std::string lines = "a.xml\nb.xml\nc.xml\n";
     const Case cases[] = {
-        {"within_the_bound", lines.size(), Outcome::read, lines},
-        {"over_the_bound", lines.size() - 1, Outcome::too_large, ""},
+        {"pipe", false, false, lines.size(), Outcome::read},
+        {"pipe_over_the_bound", false, false, lines.size() - 1, Outcome::too_large},
+        {"socket", true, false, lines.size(), Outcome::read},
+        {"non_blocking_socket", true, true, lines.size(), Outcome::read},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        // In pieces, so that the reader also meets an empty pipe whose writer is still there.
+        ASSERT_EQ(c.socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) : ::pipe2(ends, O_CLOEXEC), 0);
+        if (c.nonBlocking) ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+        // In pieces, so that the reader also meets an empty stream whose writer is still there.
         std::thread writer([&lines, in = ends[1]] {
             for (std::size_t at = 0; at < lines.size(); at += 6) {
                 (void)!::write(in, lines.data() + at, 6);
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             ::close(in);
         });
-        const zol::TrustedFile read = readPipe("/proc/self/fd/" + std::to_string(ends[0]), c.maxBytes);
+        const zol::TrustedFile read = readStream("/proc/self/fd/" + std::to_string(ends[0]), c.maxBytes);
         writer.join();
         ::close(ends[0]);
         EXPECT_EQ(read.outcome, c.outcome);
-        EXPECT_EQ(read.content, c.content);
+        EXPECT_EQ(read.content, c.outcome == Outcome::read ? lines : "");
     }
 }
 

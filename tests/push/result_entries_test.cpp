@@ -123,8 +123,8 @@ TEST_F(ResultEntries, AListThatIsAFolderIsReportedAndTheOtherEntriesGoOn) {
     dir.write("ok.lst", "");
     process("@lists");
     process("@ok.lst");
-    EXPECT_EQ(out.str(), "Error: inaccessible file \"lists\" specified! It is not a regular file.\n");
-    EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: Inaccessible file \"lists\" specified! It is not a regular file."}));
+    EXPECT_EQ(out.str(), "Error: inaccessible file \"lists\" specified! It is a folder.\n");
+    EXPECT_EQ(issues(), (std::vector<std::string>{"ERROR: Inaccessible file \"lists\" specified! It is a folder."}));
 }
 
 TEST_F(ResultEntries, AttachedFilesWithTheirDescription) {

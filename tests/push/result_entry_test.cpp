@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -18,9 +19,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -373,21 +376,29 @@ TEST(OutOfDescriptors, AListOrAFolderSaysSo) {
     EXPECT_EQ(found.size(), 1u);
 }
 
-// A list file is read like every file others write, a pipe or FIFO besides: a FIFO with no writer
-// reads as empty and never stalls the push; anything else that is no regular file is no list, and
-// says so.
-TEST(ListFiles, OnlyARegularFileOrAPipeIsRead) {
+// A list file is read as `cat` reads it: a FIFO waits for a writer that comes later; anything
+// else that is no regular file or stream is no list, and the reason names what it is.
+TEST(ListFiles, OnlyARegularFileOrAStreamIsRead) {
     vxtest::TempDir dir;
     const boost::filesystem::path fifo = dir.path() / "results.lst";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int out = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        (void)!::write(out, "a.xml\n", 6);
+        ::close(out);
+    });
     const zol::ListFile fromFifo = zol::readListFile(fifo.string());
+    writer.join();
     EXPECT_EQ(fromFifo.outcome, zol::ListFile::Outcome::read);
-    EXPECT_EQ(fromFifo.text(), "");
-    for (const std::string& path : {std::string("/dev/zero"), dir.path().string()}) {
+    EXPECT_EQ(fromFifo.text(), "a.xml\n");
+    const std::pair<std::string, std::string> others[] = {{"/dev/zero", "it is a character device"},
+                                                          {dir.path().string(), "it is a folder"}};
+    for (const auto& [path, reason] : others) {
         const zol::ListFile list = zol::readListFile(path);
         EXPECT_EQ(list.outcome, zol::ListFile::Outcome::unreadable) << path;
         EXPECT_FALSE(list.missing) << path;
-        EXPECT_EQ(list.reason, "it is not a regular file") << path;
+        EXPECT_EQ(list.reason, reason) << path;
     }
     const zol::ListFile missing = zol::readListFile((dir.path() / "none.lst").string());
     EXPECT_EQ(missing.outcome, zol::ListFile::Outcome::unreadable);
