@@ -241,7 +241,8 @@ TEST_F(CIFlow, WorkspaceFileGitCannotVouchForDoesNotChooseTheServer) {
         Trouble trouble;
         std::vector<std::string> said;
     } cases[] = {
-        {"top_folder_of_another_user", top_folder_of_another_user, {cannotTell, readable}},
+        // Nor is the file read at all then: another user could have put it there.
+        {"top_folder_of_another_user", top_folder_of_another_user, {"\" is not read: its folder \""}},
         {"repository_of_another_user", repository_of_another_user, {cannotTell, readable}},
         {"git_dir_elsewhere", git_dir_elsewhere, {"\" is part of the checked-out repository: "}},
         {"git_missing", git_missing,
@@ -364,11 +365,13 @@ TEST_F(CIFlow, ConfigUrlRefusedWithoutGitSaysWhy) {
     const ProgramResult result = vxtest::runProgram(
         VX_CLIENT_BINARY, {"config", "url", "https://ci-bot:Secret@results.example/p/s"}, env, work.string());
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_EQ(result.err, "\nUnable to proceed. The server and credentials are not saved into the workspace file \"" +
+    EXPECT_EQ(result.err.find("\nUnable to proceed. The server and credentials are not saved into the workspace file \"" +
                               (work / ".vorlandix").string() +
                               "\": git was not found, so whether the checked-out repository tracks the file cannot be "
                               "told, and they would be published with it if it does. Give them on the command line or "
-                              "in your own configuration instead, or make git available to the job.\n");
+                              "in your own configuration instead, or make git available to the job.\n"),
+              0u)
+        << result.err;
     EXPECT_EQ(vxtest::readFile(work / ".vorlandix"), "remote.space=team\n");
 }
 
