@@ -49,10 +49,6 @@ bool setsServer(const ConfigValues& values) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // Why git gave no answer on whether the repository tracks the workspace file, and what the user of
 // a CI job can do about it.
 std::string gitCannotTell(const GitTracking& tracking) {
@@ -157,12 +153,9 @@ std::string Config::get(const std::string& name) const {
 
 bool Config::set(const std::string& name, const std::string& value) {
     if (name == "url") {
-        const Url url(value, std::string());
-        if (!value.empty() && (!url.namesServer() || !url.query.empty() || !url.fragment.empty())) {
-            clearCIKeys();
-            return false;
-        }
         clearCIKeys();
+        const Url url(value, std::string());
+        if (!value.empty() && (!url.namesServer() || !url.query.empty() || !url.fragment.empty())) return false;
         for (const char* key : {"remote.domain", "remote.project", "remote.space"}) touch(key);
         if (value.empty()) {
             values["remote.domain"].clear();
