@@ -7,6 +7,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -70,7 +71,12 @@ GitTracking askGitTracking(const std::string& file) {
     const fs::path written = path.has_parent_path() ? path.parent_path() : fs::path(".");
     GitTracking tracking;
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(written.c_str(), nullptr), &std::free);
-    if (!real) return tracking;  // no folder there, so no repository either
+    if (!real) {
+        // No folder there, so no file and no repository either; a folder that cannot be searched
+        // leaves the question open.
+        if (errno != ENOENT && errno != ENOTDIR) tracking.answer = GitTracking::Answer::git_failed;
+        return tracking;
+    }
     const fs::path folder(real.get());
     if (!repositoryAround(folder)) return tracking;
     const std::vector<std::string> environment = gitEnvironment();
