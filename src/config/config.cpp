@@ -1,7 +1,6 @@
 // The configuration store: settings by name, the CI workspace file and the printed forms.
 #include "config/config.h"
 
-#include "config/repository_tracking.h"
 #include "config/url.h"
 #include "credentials/ci_secrets.h"
 #include "credentials/url_credentials.h"
@@ -50,6 +49,22 @@ bool setsServer(const ConfigValues& values) {
     return false;
 }
 
+// Why git gave no answer on whether the repository tracks the workspace file, and what the user of
+// a CI job can do about it.
+std::string gitCannotTell(const GitTracking& tracking) {
+    if (tracking.answer == GitTracking::Answer::no_git)
+        return "git was not found, so whether the checked-out repository tracks the file cannot be told";
+    std::string why = "git could not tell whether the checked-out repository tracks the file";
+    if (!tracking.gitReason.empty()) why += " (git says: " + tracking.gitReason + ")";
+    return why;
+}
+
+std::string gitAdvice(const GitTracking& tracking) {
+    return std::string("Give them on the command line or in your own configuration instead, or ") +
+           (tracking.answer == GitTracking::Answer::no_git ? "make git available to the job."
+                                                            : "make the checkout readable to git.");
+}
+
 }  // namespace
 
 // A workspace file that comes with the checked-out repository is written by whoever may commit to
@@ -57,27 +72,36 @@ bool setsServer(const ConfigValues& values) {
 // job's credentials to a server of its choice.
 void Config::keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace) {
     if (!setsServer(workspace) || !workspaceFileTracked()) return;
-    for (const char* key : kServerKeys) {
-        if (const auto found = workspace.find(key); found != workspace.end()) {
-            repositoryServer_.insert(*found);
-            workspace.erase(found);
-        }
+    for (const char* key : kServerKeys) workspace.erase(key);
+    const GitTracking& tracking = workspaceTracking();
+    if (tracking.answer == GitTracking::Answer::tracked) {
+        warnings.push_back("The workspace file \"" + workspaceFile +
+                           "\" is part of the checked-out repository: the server and credentials it names are not used.");
+        return;
     }
-    warnings.push_back("The workspace file \"" + workspaceFile +
-                       "\" is part of the checked-out repository: the server and credentials it names are not used.");
+    warnings.push_back("The server and credentials the workspace file \"" + workspaceFile + "\" names are not used: " +
+                       gitCannotTell(tracking) + ". " + gitAdvice(tracking));
+}
+
+const GitTracking& Config::workspaceTracking() const {
+    if (!workspaceTracked_) workspaceTracked_ = inWorkspace_ ? askGitTracking(filePath) : GitTracking{};
+    return *workspaceTracked_;
 }
 
 bool Config::workspaceFileTracked() const {
-    if (!inWorkspace_) return false;
-    if (!workspaceTracked_) workspaceTracked_ = mayBeTrackedByGit(filePath);
-    return *workspaceTracked_;
+    return inWorkspace_ && workspaceTracking().mayBeTracked();
 }
 
 std::optional<std::string> Config::serverNotSaved() const {
     if (!workspaceFileTracked()) return std::nullopt;
-    return "The server and credentials are not saved into the workspace file \"" + filePath +
-           "\": the checked-out repository tracks it (or git cannot tell that it does not), so they would be "
-           "published with it, and no push takes them from it.";
+    const GitTracking& tracking = workspaceTracking();
+    const std::string refused = "The server and credentials are not saved into the workspace file \"" + filePath + "\": ";
+    if (tracking.answer == GitTracking::Answer::tracked)
+        return refused +
+               "the checked-out repository tracks it, so they would be published with it, and no push takes them "
+               "from it. Give them on the command line or in your own configuration instead.";
+    return refused + gitCannotTell(tracking) + ", and they would be published with it if it does. " +
+           gitAdvice(tracking);
 }
 
 Config::Config() : Config(detectCI()) {}
@@ -86,7 +110,7 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
     const ConfigLocation location = locateConfigFile("vorlandix", &warnings);
     filePath = location.path;
     ownFileOnly_ = location.fallback;
-    readConfigFile(filePath, values, ownFileOnly_, &warnings);
+    ConfigRead read = readConfigFile(filePath, values, ownFileOnly_, &warnings);
 
     if (ci && !ci->workspace.empty() && fs::exists(fs::path(ci->workspace))) {
         clearCIKeys();  // the user's file may hold the keys of another job
@@ -95,13 +119,17 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
         ownFileOnly_ = true;
         inWorkspace_ = true;
         ConfigValues workspace;
-        readConfigFile(workspaceFile, workspace, true, &warnings);
+        read = readConfigFile(workspaceFile, workspace, true, &warnings);
+        workspaceHeld_ = workspace;
         keepServerOfRepository(workspaceFile, workspace);
         const auto url = workspace.find("ci.url");
         if (url == workspace.end() || url->second == ci->buildUrl) {
             for (auto& [key, value] : workspace) values[key] = std::move(value);
         }
     }
+    // A refused file is refused by the save with its own reason.
+    if (read.outcome == ConfigRead::Outcome::not_read && !read.refused) notRead_ = read.reason;
+    touched_.clear();  // what was read and dropped above is no setting of this run's
 }
 
 bool Config::has(const std::string& name) const {
@@ -126,14 +154,15 @@ std::string Config::get(const std::string& name) const {
 bool Config::set(const std::string& name, const std::string& value) {
     if (name == "url") {
         clearCIKeys();
+        const Url url(value, std::string());
+        if (!value.empty() && (!url.namesServer() || !url.query.empty() || !url.fragment.empty())) return false;
+        for (const char* key : {"remote.domain", "remote.project", "remote.space"}) touch(key);
         if (value.empty()) {
             values["remote.domain"].clear();
             values["remote.project"].clear();
             values["remote.space"].clear();
             return true;
         }
-        const Url url(value, std::string());
-        if (!url.namesServer() || !url.query.empty() || !url.fragment.empty()) return false;
         values["remote.domain"] = url.base(true);
         const std::string project = url.segments.empty() ? std::string() : url.segments.front();
         values["remote.project"] = project;
@@ -146,18 +175,38 @@ bool Config::set(const std::string& name, const std::string& value) {
         return true;
     }
     if (name == "project" && value.find_first_of("#&/?") != std::string::npos) return false;
+    touch(keyFor(name));
     values[keyFor(name)] = value;
     return true;
 }
 
 SaveResult Config::save(std::string* reason) const {
+    // A file that is there but was not read as a whole would lose what the client did not take in.
+    if (notRead_) {
+        if (reason)
+            *reason = "it is not read: " + *notRead_ + "; saving would lose what it holds, so the file there is unchanged";
+        return SaveResult::failed;
+    }
     // The user's file may be a link into a dotfile collection: keep the link, write its target.
     const bool followLink = !ownFileOnly_;
-    // A workspace file the repository tracks keeps the server it names, and takes no other.
     ConfigValues saved = values;
-    if ((setsServer(values) || !repositoryServer_.empty()) && workspaceFileTracked()) {
-        for (const char* key : kServerKeys) saved.erase(key);
-        saved.insert(repositoryServer_.begin(), repositoryServer_.end());
+    if (inWorkspace_) {
+        // The workspace file gets what it held and what this run set: never the server and
+        // credentials merged in from the user's own file, which a `git add` would publish.
+        saved = workspaceHeld_;
+        bool serverTouched = false;
+        for (const std::string& key : touched_) {
+            if (const auto found = values.find(key); found != values.end()) saved[key] = found->second;
+            else saved.erase(key);
+            for (const char* server : kServerKeys) serverTouched = serverTouched || key == server;
+        }
+        // A workspace file the repository tracks keeps the server it names, and takes no other.
+        if (serverTouched && workspaceFileTracked()) {
+            for (const char* key : kServerKeys) {
+                if (const auto held = workspaceHeld_.find(key); held != workspaceHeld_.end()) saved[key] = held->second;
+                else saved.erase(key);
+            }
+        }
     }
     const bool ownerOnly = holdsPassword(saved);
     struct stat before {};
@@ -183,7 +232,10 @@ void Config::print(std::ostream& out, bool toFile) const {
 }
 
 void Config::clearCIKeys() {
-    for (const char* key : kCIKeys) values.erase(key);
+    for (const char* key : kCIKeys) {
+        values.erase(key);
+        touch(key);
+    }
 }
 
 void Config::applyCIDefaults() {
@@ -192,12 +244,19 @@ void Config::applyCIDefaults() {
         ci->completeFromGit();
         values["remote.project"] = ci->projectName();
         values["remote.space"] = ci->spaceName();
+        touch("remote.project");
+        touch("remote.space");
     }
-    if (const std::string build = ci->buildName(); !build.empty()) values["ci.build"] = build;
+    if (const std::string build = ci->buildName(); !build.empty()) {
+        values["ci.build"] = build;
+        touch("ci.build");
+    }
     const std::pair<const char*, const std::string*> facts[] = {
         {"ci.url", &ci->buildUrl}, {"ci.api", &ci->apiUrl}, {"ci.commit", &ci->commit}, {"ci.dir", &ci->buildDir}};
     for (const auto& [key, fact] : facts) {
-        if (!fact->empty()) values[key] = *fact;
+        if (fact->empty()) continue;
+        values[key] = *fact;
+        touch(key);
     }
     // The file may outlive the job and is readable in the workspace: no API key in the clear.
     if (const auto api = values.find("ci.api"); api != values.end()) api->second = ci::concealSecrets(api->second);

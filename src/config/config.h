@@ -3,10 +3,12 @@
 
 #include "config/ci_info.h"
 #include "config/config_file.h"
+#include "config/repository_tracking.h"
 
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,13 +31,16 @@ public:
     // False when the value is refused; the setting stays unchanged then.
     bool set(const std::string& name, const std::string& value);
     // Without a file, where none can be made, nothing is saved (left_alone); a file that does not
-    // take the settings gives failed, and `reason` why (see saveConfigFile). When the settings
+    // take the settings gives failed, and `reason` why (see saveConfigFile), and so does a file
+    // that is there but was not read as a whole, which stays as it is. The workspace file gets
+    // only what it held and what this run set, never the server of the user's own file. When the settings
     // hold a password (credentials in an address: the server, the build's address or API
     // reference), the file is saved readable and writable by its owner only, and when it was open
     // to others before, a note saying so goes to `notes`.
     SaveResult save(std::string* reason = nullptr) const;
-    // Why `config` may not save the server or credentials into the file, or nothing when it may:
-    // the workspace file of a repository that tracks it (or may, as far as git can tell).
+    // Why `config` may not save the server or credentials into the file, and what the user may do
+    // instead, or nothing when it may: the workspace file of a repository that tracks it, or when
+    // git cannot tell that it does not.
     std::optional<std::string> serverNotSaved() const;
     // The file form, or the display form: the server settings with credentials masked.
     void print(std::ostream& out, bool toFile) const;
@@ -52,19 +57,25 @@ public:
     mutable std::vector<std::string> notes;
 
 private:
+    // Why the file at filePath is there but was not read as a whole: a save would lose what it holds.
+    std::optional<std::string> notRead_;
+    // What the workspace file held, and the keys this run set or removed: only those go into it.
+    ConfigValues workspaceHeld_;
+    std::set<std::string> touched_;
+    void touch(const std::string& key) { touched_.insert(key); }
+
     // Drops the server and credentials of a workspace file the checked-out git repository
     // tracks (or may), with a warning naming it.
     void keepServerOfRepository(const std::string& workspaceFile, ConfigValues& workspace);
 
     // Whether the repository checked out around the workspace file tracks it, asked once.
     bool workspaceFileTracked() const;
+    const GitTracking& workspaceTracking() const;
 
     // The fallback and workspace files lie in folders others may write to.
     bool ownFileOnly_ = false;
     bool inWorkspace_ = false;
-    mutable std::optional<bool> workspaceTracked_;
-    // The server settings of a tracked workspace file: not used, but kept in it when it is saved.
-    ConfigValues repositoryServer_;
+    mutable std::optional<GitTracking> workspaceTracked_;
 };
 
 }  // namespace zol

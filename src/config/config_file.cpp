@@ -3,6 +3,7 @@
 
 #include "config/config_trust.h"
 #include "files/file_replacement.h"
+#include "files/link_chain.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
 #include "system/text.h"
@@ -179,12 +180,14 @@ constexpr std::size_t kMaxKeyBytes = std::size_t{16} << 20;
 
 enum class ParsedConfig { read, malformed, keys_too_long };
 
-// Adds the settings of the file form to `values`, or nothing when a line is malformed or the keys
-// would take too much.
-ParsedConfig parseConfigText(std::string_view content, ConfigValues& values) {
+// Adds the settings of the file form to `values`, or nothing when a line is malformed (its number
+// goes to `badLine`) or the keys would take too much.
+ParsedConfig parseConfigText(std::string_view content, ConfigValues& values, std::size_t& badLine) {
     ConfigSettings settings;
     std::string_view rest = withoutByteOrderMark(content);
+    std::size_t number = 0;
     for (std::string_view line; takeLine(rest, line);) {
+        ++number;
         const std::string_view text = trimmed(line.substr(0, line.find('#')));
         if (text.empty()) continue;
         // A section name holding '=' could never be written back (keys are saved fully dotted as
@@ -199,7 +202,10 @@ ParsedConfig parseConfigText(std::string_view content, ConfigValues& values) {
             continue;
         }
         const auto equals = text.find('=');
-        if (equals == std::string_view::npos) return ParsedConfig::malformed;
+        if (equals == std::string_view::npos) {
+            badLine = number;
+            return ParsedConfig::malformed;
+        }
         // An empty key ("=v") is a key like any other: it must not cost the file's other settings.
         const std::string_view key = trimmed(text.substr(0, equals));
         // '=' lies before any '#', so it is the same '=' in the whole line
@@ -243,8 +249,10 @@ std::string temporaryFolder() {
 }
 
 std::string configHome() {
+    // A relative XDG_CONFIG_HOME is invalid and ignored: it would make a file of whatever folder
+    // the client runs in (a checkout) the user's configuration.
     const std::string xdg = folderFromEnvironment("XDG_CONFIG_HOME");
-    if (!xdg.empty()) return xdg;
+    if (!xdg.empty() && xdg.front() == '/') return xdg;
     std::string base = folderFromEnvironment("HOME");
     if (base.empty()) {
         if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) base = user->pw_dir;
@@ -266,18 +274,39 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
     return {std::string(), true};
 }
 
-bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
-                    std::vector<std::string>* warnings) {
-    if (path.empty()) return false;
+ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
+                          std::vector<std::string>* warnings) {
+    ConfigRead result;
+    if (path.empty()) return result;
     const TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
-    if (file.outcome == TrustedFile::Outcome::refused && warnings) warnings->push_back(notReadWarning(path, file.refusal));
-    if (!file.read()) return false;
-    const ParsedConfig parsed = parseConfigText(file.content, values);
-    if (parsed == ParsedConfig::keys_too_long && warnings)
-        warnings->push_back(notReadWarning(path, "its keys, written out whole, would take more than " +
-                                                     std::to_string(std::max(kMaxKeyBytes, 4 * file.content.size())) +
-                                                     " bytes"));
-    return parsed == ParsedConfig::read;
+    const auto notRead = [&](std::string reason) {
+        if (warnings) warnings->push_back(notReadWarning(path, reason));
+        result.outcome = ConfigRead::Outcome::not_read;
+        result.reason = std::move(reason);
+        return result;
+    };
+    switch (file.outcome) {
+        case TrustedFile::Outcome::read: break;
+        case TrustedFile::Outcome::missing:
+        case TrustedFile::Outcome::not_regular: return result;
+        case TrustedFile::Outcome::refused:
+            result.refused = true;
+            return notRead(file.refusal);
+        case TrustedFile::Outcome::too_large: return notRead(file.reason(kMaxConfigFileBytes));
+        case TrustedFile::Outcome::failed: return notRead("it cannot be read: " + file.reason(kMaxConfigFileBytes));
+    }
+    std::size_t badLine = 0;
+    switch (parseConfigText(file.content, values, badLine)) {
+        case ParsedConfig::read: break;
+        case ParsedConfig::malformed:
+            return notRead("its line " + std::to_string(badLine) +
+                           " is neither a \"key=value\" setting nor a \"[section]\" line");
+        case ParsedConfig::keys_too_long:
+            return notRead("its keys, written out whole, would take more than " +
+                           std::to_string(std::max(kMaxKeyBytes, 4 * file.content.size())) + " bytes");
+    }
+    result.outcome = ConfigRead::Outcome::read;
+    return result;
 }
 
 void writeConfigValues(std::ostream& out, const ConfigValues& values) {
@@ -313,8 +342,14 @@ SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, b
         case FileReplacement::Outcome::replaced:
             return SaveResult::saved;
         case FileReplacement::Outcome::no_folder:
-        case FileReplacement::Outcome::folder_locked:  // no file there, and none can be made
-            return SaveResult::left_alone;
+        case FileReplacement::Outcome::folder_locked: {
+            // The user's link names where the settings are to be kept: a save that keeps nothing
+            // there is no success.
+            const LinkChain chain = followLink ? followLinkChain(path) : LinkChain{};
+            if (!chain.links.empty())
+                return notSaved("it is a link to \"" + chain.target + "\", and " + replaced.reason);
+            return SaveResult::left_alone;  // no file there, and none can be made
+        }
         default:
             return notSaved(replaced.reason + replaced.aftermath());
     }

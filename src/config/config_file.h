@@ -33,14 +33,31 @@ struct ConfigLocation {
 // naming it goes to `warnings`).
 ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::string>* warnings = nullptr);
 
+// What reading a configuration file came to.
+struct ConfigRead {
+    enum class Outcome {
+        read,
+        nothing,   // no file there (or no regular file, which is neither read nor replaced by a save)
+        not_read,  // a file is there but was not read as a whole: refused, too large, unreadable, malformed
+    };
+    Outcome outcome = Outcome::nothing;
+    // Why a file there was not read, worded to follow "is not read: ".
+    std::string reason;
+    // Not read for who may have written it: no save goes into it either (saveConfigFile).
+    bool refused = false;
+
+    explicit operator bool() const { return outcome == Outcome::read; }
+};
+
 // Adds the file's settings to `values` (a key given twice keeps its last value). A file that
-// cannot be opened, is no regular file or is malformed adds nothing and gives false. Neither
-// does a file others may have written or replaced (configFileDistrust); each adds a warning
-// naming it to `warnings`. With `ownFileOnly`, a symbolic link or a file of another user, root
-// included, is not read either. Nor is a file whose full keys would take more than 16 MiB, or four
-// times the file's size if that is more (a long section name over many keys), with a warning.
-bool readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
-                    std::vector<std::string>* warnings = nullptr);
+// cannot be opened, is no regular file or is malformed adds nothing. Neither does a file others
+// may have written or replaced (configFileDistrust). With `ownFileOnly`, a symbolic link or a
+// file of another user, root included, is not read either. Nor is a file whose full keys would
+// take more than 16 MiB, or four times the file's size if that is more (a long section name over
+// many keys). A file that is there and not read adds a warning naming it, and why (the first bad
+// line of a malformed one), to `warnings`.
+ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
+                          std::vector<std::string>* warnings = nullptr);
 
 // The file form: one "key=value" line per key, in key order.
 void writeConfigValues(std::ostream& out, const ConfigValues& values);

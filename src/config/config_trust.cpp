@@ -2,6 +2,7 @@
 #include "config/config_trust.h"
 
 #include "files/access_list.h"
+#include "files/link_chain.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -93,17 +94,27 @@ std::string realFolder(const fs::path& path) {
 
 // Every folder whose writers could put another file at the path: from the one its name is in up
 // to the home folder, or to the root for a path outside it; along the path as written, and along
-// where it really lies (and where a link there leads to), each folder once.
+// where it really lies; and, following links, the same for each link on the way and for the file
+// the last one leads to, there yet or not. Each folder once.
 std::vector<FolderOnPath> foldersOnPath(const std::string& path, bool followLinks) {
     boost::system::error_code error;
-    const fs::path written = fs::absolute(fs::path(path), error).lexically_normal();
+    // Not normalised: "link/.." is where the link leads, not the folder the link is in.
+    const fs::path written = fs::absolute(fs::path(path), error);
     if (error) return {};
-    std::vector<fs::path> starts{written.parent_path()};
-    starts.emplace_back(realFolder(written.parent_path()));
-    struct stat own {};
-    if (followLinks && ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) {
-        const std::string target = realFolder(written);
-        if (!target.empty()) starts.push_back(fs::path(target).parent_path());
+    std::vector<fs::path> starts;
+    const auto startAt = [&starts](const fs::path& named) {
+        starts.push_back(named.parent_path());
+        starts.emplace_back(realFolder(named.parent_path()));
+    };
+    startAt(written);
+    if (followLinks) {
+        const LinkChain chain = followLinkChain(written.string());
+        for (std::size_t i = 1; i < chain.links.size(); ++i) startAt(fs::path(chain.links[i]));
+        if (!chain.links.empty()) {
+            startAt(fs::path(chain.target));
+            const std::string target = realFolder(written);
+            if (!target.empty()) starts.push_back(fs::path(target).parent_path());
+        }
     }
     const std::vector<struct stat> homes = homeFolders();
     std::vector<FolderOnPath> folders;

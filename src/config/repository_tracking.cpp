@@ -2,11 +2,16 @@
 #include "config/repository_tracking.h"
 
 #include "process/process.h"
+#include "system/text.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -22,10 +27,10 @@ namespace {
 // git's answer "the path matches no tracked file" to `ls-files --error-unmatch`.
 constexpr int kNotTracked = 1;
 
-// A ".git" folder or file in the folder or one above it: where git finds a repository.
+// A ".git" folder or file in the folder or one above it: where git finds a repository. `folder` is
+// a real path, so ".." and links on the way lead where they lead for git.
 bool repositoryAround(const fs::path& folder) {
-    boost::system::error_code error;
-    for (fs::path at = fs::absolute(folder, error).lexically_normal(); !error && !at.empty(); at = at.parent_path()) {
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
         struct stat status {};
         if (::lstat((at / ".git").c_str(), &status) == 0) return true;
         if (at == at.root_path()) break;
@@ -44,19 +49,52 @@ std::vector<std::string> gitEnvironment() {
     return environment;
 }
 
+// The first line git gives as its error, without its tag, bounded: the reason shown to the user.
+std::string gitErrorLine(const std::string& output) {
+    constexpr std::size_t kMaxReason = 300;
+    std::string_view rest = output;
+    for (std::string_view line; takeLine(rest, line);) {
+        for (const std::string_view tag : {"fatal: ", "error: "}) {
+            if (!boost::algorithm::starts_with(line, tag)) continue;
+            std::string reason(trimmed(line.substr(tag.size())));
+            if (reason.size() > kMaxReason) reason = reason.substr(0, kMaxReason) + "...";
+            return reason;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
-bool mayBeTrackedByGit(const std::string& file) {
+GitTracking askGitTracking(const std::string& file) {
     const fs::path path(file);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!repositoryAround(folder)) return false;
+    const fs::path written = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    GitTracking tracking;
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(written.c_str(), nullptr), &std::free);
+    if (!real) {
+        // No folder there, so no file and no repository either; a folder that cannot be searched
+        // leaves the question open.
+        if (errno != ENOENT && errno != ENOTDIR) tracking.answer = GitTracking::Answer::git_failed;
+        return tracking;
+    }
+    const fs::path folder(real.get());
+    if (!repositoryAround(folder)) return tracking;
     const std::vector<std::string> environment = gitEnvironment();
-    std::ostringstream messages;  // git's own lines, never shown
+    std::ostringstream answer;
+    std::ostringstream errors;
+    int execError = 0;
     const int status = spawnProcess("git",
                                     {"--literal-pathspecs", "-C", folder.string(), "ls-files", "--error-unmatch", "--",
                                      path.filename().string()},
-                                    &messages, &environment);
-    return status != kNotTracked;
+                                    &answer, &environment, kNoTimeLimit, nullptr, &execError, &errors);
+    if (status == 0) tracking.answer = GitTracking::Answer::tracked;
+    else if (status == kNotTracked) tracking.answer = GitTracking::Answer::untracked;
+    else if (status == 255 && execError != 0) tracking.answer = GitTracking::Answer::no_git;
+    else {
+        tracking.answer = GitTracking::Answer::git_failed;
+        tracking.gitReason = gitErrorLine(errors.str());
+    }
+    return tracking;
 }
 
 }  // namespace zol

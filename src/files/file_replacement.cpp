@@ -3,6 +3,7 @@
 
 #include "files/file_descriptor.h"
 #include "files/given_descriptors.h"
+#include "files/link_chain.h"
 #include "files/own_file.h"
 #include "system/exit_signal_lock.h"
 #include "system/paths.h"
@@ -40,9 +41,6 @@ constexpr std::size_t kMaxNameLength = 255;
 // What the temporary name adds to the file's: "." before it, ".vorlandix" after it and, when
 // that name is taken, ".XXXXXX" before the ".vorlandix".
 constexpr std::size_t kTemporaryNameAffixes = 1 + 7 + 10;
-
-// How many links the system follows in one path; naming where a link leads stops there too.
-constexpr int kMaxLinks = 40;
 
 std::string failedBecause(const std::string& doing, int error) { return doing + " failed: " + std::strerror(error); }
 
@@ -143,21 +141,6 @@ FileReplacement notOpened(const std::string& path, Opening opening, int error) {
     return failure(Outcome::failed, failedBecause("opening it", error), there && opening != Opening::made);
 }
 
-// Where a link at `path` leads, following further links, as the system would: for naming a
-// missing folder only; the file is always opened through the system's own lookup.
-std::string linkEnd(const std::string& path) {
-    std::string where = path;
-    for (int links = 0; links < kMaxLinks; ++links) {
-        struct stat status {};
-        if (::lstat(where.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
-        boost::system::error_code error;
-        const fs::path next = fs::read_symlink(where, error);
-        if (error) break;
-        where = next.is_absolute() ? next.string() : (fs::path(where).parent_path() / next).string();
-    }
-    return where;
-}
-
 // Why nothing can be made at a path where nothing is yet; empty when it may.
 std::string noFolderFor(const std::string& folder) {
     boost::system::error_code error;
@@ -201,7 +184,7 @@ FileReplacement writeInPlace(const std::string& path, Opening opening, const Rep
                     const std::string madePath = openFilePath(descriptor);
                     if (!madePath.empty()) madeFile.hold(madePath);
                 } else if (errno == ENOENT) {
-                    const std::string end = linkEnd(path);
+                    const std::string end = followLinkChain(path).target;
                     const fs::path file(end);
                     std::string why = noFolderFor(file.has_parent_path() ? file.parent_path().string() : ".");
                     if (!why.empty()) return failure(Outcome::no_folder, std::move(why));

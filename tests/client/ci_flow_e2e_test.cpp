@@ -228,18 +228,27 @@ TEST_F(CIFlow, WorkspaceFileOfTheRepositoryDoesNotChooseTheServer) {
 // git can refuse to answer whether it tracks the workspace file: in a container job the checkout's
 // top folder belongs to another user ("dubious ownership"), git may be missing, or a variable of the
 // user's may point git at another repository. None of that makes the file the build's own: the
-// job's token goes to the user's server only, the file is named in a warning, and git's own error
-// lines are not shown.
+// job's token goes to the user's server only, and a warning names the file, says what git could not
+// tell and why (git's own reason, without its "fatal:" tag or its advice), and what the user can do.
 TEST_F(CIFlow, WorkspaceFileGitCannotVouchForDoesNotChooseTheServer) {
     enum Trouble { top_folder_of_another_user, repository_of_another_user, git_dir_elsewhere, git_missing };
+    const std::string cannotTell = "git could not tell whether the checked-out repository tracks the file (git says: "
+                                   "detected dubious ownership in repository at '";
+    const std::string readable = "Give them on the command line or in your own configuration instead, or make the "
+                                 "checkout readable to git.\n";
     const struct {
         const char* name;
         Trouble trouble;
+        std::vector<std::string> said;
     } cases[] = {
-        {"top_folder_of_another_user", top_folder_of_another_user},
-        {"repository_of_another_user", repository_of_another_user},
-        {"git_dir_elsewhere", git_dir_elsewhere},
-        {"git_missing", git_missing},
+        // Nor is the file read at all then: another user could have put it there.
+        {"top_folder_of_another_user", top_folder_of_another_user, {"\" is not read: its folder \""}},
+        {"repository_of_another_user", repository_of_another_user, {cannotTell, readable}},
+        {"git_dir_elsewhere", git_dir_elsewhere, {"\" is part of the checked-out repository: "}},
+        {"git_missing", git_missing,
+         {"names are not used: git was not found, so whether the checked-out repository tracks the file cannot be "
+          "told. Give them on the command line or in your own configuration instead, or make git available to the "
+          "job.\n"}},
     };
     constexpr uid_t kNobody = 65534;
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the checkout, or the client's run, to another user";
@@ -296,7 +305,8 @@ TEST_F(CIFlow, WorkspaceFileGitCannotVouchForDoesNotChooseTheServer) {
         const std::string file = (box.work / ".vorlandix").string();
         EXPECT_EQ(result.out.find("Warning: The "), 0u) << result.out;
         EXPECT_NE(result.out.find("\"" + file + "\""), std::string::npos) << result.out;
-        for (const char* gitSays : {"dubious", "fatal:", "safe.directory", "error:"})
+        for (const std::string& said : c.said) EXPECT_NE(result.out.find(said), std::string::npos) << result.out;
+        for (const char* gitSays : {"fatal:", "safe.directory", "error:"})
             EXPECT_EQ((result.out + result.err).find(gitSays), std::string::npos) << result.out << result.err;
         EXPECT_EQ(elsewhere.requestCount(), 0u);
         const std::optional<vxtest::RecordedRequest> lookup = fake.findRequest("GET", "/api/projects/proj/spaces/team");
@@ -341,6 +351,28 @@ TEST_F(CIFlow, ConfigDoesNotSaveTheServerIntoATrackedWorkspaceFile) {
         EXPECT_EQ(result.status, 0) << result.out << result.err;
     }
     EXPECT_EQ(vxtest::readFile(file), "remote.domain=https://repo.example\nremote.project=newp\nremote.space=news\n");
+}
+
+// In a container job without git the client cannot tell whether the repository tracks the workspace
+// file: `config url` is refused saying so and what to do instead, and the file stays as it was.
+TEST_F(CIFlow, ConfigUrlRefusedWithoutGitSaysWhy) {
+    vxtest::GitRepo repo{work, home};
+    repo.commit("a.txt", "a\n", "One");
+    dir.write("work/.vorlandix", "remote.space=team\n");
+    fs::create_directories(dir.path() / "no-git");
+    std::vector<std::string> env = environment({"CI=true", "CI_BUILD_NUMBER=3", "CI_WORKSPACE=" + work.string()});
+    std::replace(env.begin(), env.end(), std::string("PATH=/usr/bin:/bin"), "PATH=" + (dir.path() / "no-git").string());
+    const ProgramResult result = vxtest::runProgram(
+        VX_CLIENT_BINARY, {"config", "url", "https://ci-bot:Secret@results.example/p/s"}, env, work.string());
+    EXPECT_EQ(result.status, 2) << result.out << result.err;
+    EXPECT_EQ(result.err.find("\nUnable to proceed. The server and credentials are not saved into the workspace file \"" +
+                              (work / ".vorlandix").string() +
+                              "\": git was not found, so whether the checked-out repository tracks the file cannot be "
+                              "told, and they would be published with it if it does. Give them on the command line or "
+                              "in your own configuration instead, or make git available to the job.\n"),
+              0u)
+        << result.err;
+    EXPECT_EQ(vxtest::readFile(work / ".vorlandix"), "remote.space=team\n");
 }
 
 // Outside CI the same command only stores the server: no build, no request.

@@ -234,14 +234,14 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
     const Row rows[] = {
         {"plain file of another user", all,
          [&](Way, const fs::path& path) {
-             dir.write(fs::relative(path, dir.path()).string(), "earlier content");
+             dir.write(fs::relative(path, dir.path()).string(), "# earlier content");
              ::chmod(path.c_str(), 0640);
              if (root) ::chown(path.c_str(), vxtest::unprivilegedUser(), vxtest::unprivilegedGroup());
              return Target(path, path);
          }},
         {"link to a file", all,
          [&](Way, const fs::path& path) {
-             const fs::path file = dir.write("elsewhere/linked.xml", "earlier content");
+             const fs::path file = dir.write("elsewhere/linked.xml", "# earlier content");
              ::chmod(file.c_str(), 0604);
              fs::create_symlink(file, path);
              Target setup(path, file);
@@ -250,7 +250,7 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
          }},
         {"file with a second name", all,
          [&](Way, const fs::path& path) {
-             dir.write(fs::relative(path, dir.path()).string(), "earlier content");
+             dir.write(fs::relative(path, dir.path()).string(), "# earlier content");
              ::chmod(path.c_str(), 0644);
              fs::create_hard_link(path, elsewhere / "second-name");
              Target setup(path, path, {elsewhere / "second-name"});
@@ -259,7 +259,7 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
          }},
         {"another user's file every user may write, in a sticky folder", all,
          [&](Way way, const fs::path& path) {
-             dir.write(fs::relative(path, dir.path()).string(), "earlier content");
+             dir.write(fs::relative(path, dir.path()).string(), "# earlier content");
              ::chown(path.c_str(), kOtherUser, kOtherUser);
              ::chmod(path.c_str(), 0666);
              ::chmod(path.parent_path().c_str(), 01777);
@@ -275,7 +275,7 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
          }},
         {"file mounted on its own, as into a container", all,
          [&](Way, const fs::path& path) {
-             const fs::path source = dir.write("elsewhere/mounted.xml", "earlier content");
+             const fs::path source = dir.write("elsewhere/mounted.xml", "# earlier content");
              dir.write(fs::relative(path, dir.path()).string(), "the mount point");
              Target setup(path, source);
              setup.inPlace = true;
@@ -316,7 +316,7 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
         {"name of 250 bytes", named,
          [&](Way way, const fs::path&) {
              const fs::path path = pathFor(way, std::string(246, 'n') + ".xml");
-             dir.write(fs::relative(path, dir.path()).string(), "earlier content");
+             dir.write(fs::relative(path, dir.path()).string(), "# earlier content");
              ::chmod(path.c_str(), 0640);
              return Target(path, path);
          }},
@@ -351,7 +351,7 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
                 EXPECT_EQ(now.st_ino, earlier->st_ino);
             }
             if (!setup.refusal.empty()) {
-                EXPECT_EQ(vxtest::readFile(setup.holder), "earlier content");
+                EXPECT_EQ(vxtest::readFile(setup.holder), "# earlier content");
                 continue;
             }
             expectContent(way, vxtest::readFile(setup.holder));

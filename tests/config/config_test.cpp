@@ -245,10 +245,21 @@ TEST_F(ConfigTest, ALongSectionOverManyKeysIsNotReadPastItsBound) {
 }
 
 TEST_F(ConfigTest, MalformedFileIsIgnoredAsAWhole) {
-    writeUserFile("remote.domain=https://h\nthis line has no equals sign\nremote.project=p\n");
-    const zol::Config config(nullptr);
+    const std::string file = "remote.domain=https://h\n\nthis line has no equals sign\nremote.project=p\n";
+    writeUserFile(file);
+    zol::Config config(nullptr);
     EXPECT_TRUE(config.values.empty());
     EXPECT_EQ(config.filePath, userFile().string());
+    EXPECT_EQ(config.warnings, std::vector<std::string>{"The configuration file \"" + userFile().string() +
+                                                        "\" is not read: its line 3 is neither a \"key=value\" "
+                                                        "setting nor a \"[section]\" line."});
+    // What the client did not take in is not saved over.
+    config.set("space", "s");
+    std::string reason;
+    EXPECT_EQ(config.save(&reason), zol::SaveResult::failed);
+    EXPECT_EQ(reason, "it is not read: its line 3 is neither a \"key=value\" setting nor a \"[section]\" line; "
+                      "saving would lose what it holds, so the file there is unchanged");
+    EXPECT_EQ(vxtest::readFile(userFile()), file);
 }
 
 TEST_F(ConfigTest, EveryValueSurvivesASaveAndARead) {

@@ -1,0 +1,22 @@
+// The symbolic links a path leads through to the file it names, for judging each of them before
+// anything is written there. The file itself is still reached through the system's own lookup.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zol {
+
+struct LinkChain {
+    // Each link in turn, from the path itself, as named (a relative target is taken from the folder
+    // of the link that names it). Empty when the path is no link.
+    std::vector<std::string> links;
+    // Where the last link leads (the path itself when it is no link); it may not be there.
+    std::string target;
+    // False when the chain is longer than the system follows (a loop).
+    bool complete = true;
+};
+
+LinkChain followLinkChain(const std::string& path);
+
+}  // namespace zol

@@ -1,0 +1,213 @@
+// The built client on real configuration files a user edited by hand, linked into a dotfile
+// collection, or found in a CI workspace: after each command, the bytes of every file involved,
+// the exit status and the message. Nothing the client could not read is saved over, the
+// workspace file gets only what the command set, and a save that keeps nothing is an error.
+#include "support/client_sandbox.h"
+#include "support/git_repo.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using vxtest::ProgramResult;
+
+// What a case runs and what it leaves.
+struct Expected {
+    std::vector<std::string> arguments;
+    std::vector<std::string> extraEnv;
+    int status = 0;
+    // Each must appear in what the client printed (standard output and error together).
+    std::vector<std::string> messages;
+    // Every file's bytes after the command; nothing: the path must not be there.
+    std::vector<std::pair<fs::path, std::optional<std::string>>> files;
+};
+
+std::optional<std::string> contentOf(const fs::path& path) {
+    boost::system::error_code error;
+    if (!fs::exists(fs::status(path, error))) return std::nullopt;
+    return vxtest::readFile(path);
+}
+
+std::string notRead(const fs::path& file, int line) {
+    return "The configuration file \"" + file.string() + "\" is not read: its line " + std::to_string(line) +
+           " is neither a \"key=value\" setting nor a \"[section]\" line";
+}
+
+const std::string kUsersFile =
+    "# the team's server\nremote.domain=https://u:Pw0rd9@h.example\nremote.project=p\nremote.space=s\n";
+
+// A CI job (a service that names its workspace) with the workspace at `workspace`.
+std::vector<std::string> ciJob(const std::string& workspace) {
+    return {"CI=true", "CI_BUILD_NUMBER=3", "CI_WORKSPACE=" + workspace};
+}
+
+TEST(ConfigIntegrity, NothingLostNothingMisplaced) {
+    using Prepare = std::function<Expected(const vxtest::ClientSandbox&)>;
+    const auto configOf = [](const vxtest::ClientSandbox& box) { return box.home / "vorlandix" / "config"; };
+    const std::vector<std::pair<const char*, Prepare>> cases = {
+        {"a stray line: printing warns, naming the file and line",
+         [&](const vxtest::ClientSandbox& box) {
+             const std::string bytes = kUsersFile + "a stray line\n";
+             box.dir.write("home/vorlandix/config", bytes);
+             return Expected{{"config"}, {}, 0, {"Warning: " + notRead(configOf(box), 5) + ".\n"}, {{configOf(box), bytes}}};
+         }},
+        {"a stray line: a save fails and the file stays byte for byte",
+         [&](const vxtest::ClientSandbox& box) {
+             const std::string bytes = kUsersFile + "a stray line\n";
+             box.dir.write("home/vorlandix/config", bytes);
+             return Expected{{"config", "space", "new"},
+                             {},
+                             2,
+                             {"Warning: " + notRead(configOf(box), 5) + ".\n",
+                              "Unable to proceed. Unable to save the configuration file \"" + configOf(box).string() +
+                                  "\" because it is not read: its line 5 is neither a \"key=value\" setting nor a "
+                                  "\"[section]\" line; saving would lose what it holds, so the file there is unchanged.\n"},
+                             {{configOf(box), bytes}}};
+         }},
+        {"keys too long once written out: a save fails and the file stays",
+         [&](const vxtest::ClientSandbox& box) {
+             std::string bytes = "[" + std::string(32 * 1024, 's') + "]\n";
+             for (int i = 0; i < 1000; ++i) bytes += "k" + std::to_string(i) + "=v\n";
+             box.dir.write("home/vorlandix/config", bytes);
+             return Expected{{"config", "url", "https://h.example/p/s"},
+                             {},
+                             2,
+                             {"because it is not read: its keys, written out whole, would take more than 16777216 "
+                              "bytes; saving would lose what it holds"},
+                             {{configOf(box), bytes}}};
+         }},
+        {"a workspace reached through a link into a repository that tracks its file",
+         [&](const vxtest::ClientSandbox& box) {
+             vxtest::GitRepo repo{box.dir.path() / "repo", box.home};
+             const std::string tracked = "remote.domain=https://repo.example\nremote.project=proj\n";
+             repo.commit(".vorlandix", tracked, "Settings");
+             fs::create_directories(box.dir.path() / "ci");
+             fs::create_symlink(repo.folder, box.dir.path() / "ci" / "ws");
+             box.dir.write("home/vorlandix/config", kUsersFile);
+             return Expected{{"config", "url", "https://ci-bot:Secret5@results.example/p/s"},
+                             ciJob((box.dir.path() / "ci" / "ws").string()),
+                             2,
+                             {"The server and credentials are not saved into the workspace file \"" +
+                              (box.dir.path() / "ci" / "ws" / ".vorlandix").string() +
+                              "\": the checked-out repository tracks it"},
+                             {{repo.folder / ".vorlandix", tracked}, {configOf(box), kUsersFile}}};
+         }},
+        {"a workspace named as link/.. of a link into a repository that tracks its file",
+         [&](const vxtest::ClientSandbox& box) {
+             vxtest::GitRepo repo{box.dir.path() / "repo", box.home};
+             const std::string tracked = "remote.domain=https://repo.example\n";
+             repo.commit(".vorlandix", tracked, "Settings");
+             fs::create_directories(repo.folder / "sub");
+             fs::create_symlink(repo.folder / "sub", box.dir.path() / "link");
+             return Expected{{"config", "url", "https://ci-bot:Secret5@results.example/p/s"},
+                             ciJob((box.dir.path() / "link" / "..").string()),
+                             2,
+                             {"the checked-out repository tracks it"},
+                             {{repo.folder / ".vorlandix", tracked}, {box.dir.path() / ".vorlandix", std::nullopt}}};
+         }},
+        {"an untracked workspace gets the project alone, not the user's server and password",
+         [&](const vxtest::ClientSandbox& box) {
+             box.dir.write("home/vorlandix/config", kUsersFile);
+             return Expected{{"config", "project", "x"},
+                             ciJob(box.work.string()),
+                             0,
+                             {" project: x\n"},
+                             {{box.work / ".vorlandix", "remote.project=x\n"}, {configOf(box), kUsersFile}}};
+         }},
+        {"a workspace file keeps what it held, and takes what the command set",
+         [&](const vxtest::ClientSandbox& box) {
+             box.dir.write("home/vorlandix/config", kUsersFile);
+             box.dir.write("work/.vorlandix", "remote.space=team\n");
+             return Expected{{"config", "project", "x"},
+                             ciJob(box.work.string()),
+                             0,
+                             {" space: team\n"},
+                             {{box.work / ".vorlandix", "remote.project=x\nremote.space=team\n"},
+                              {configOf(box), kUsersFile}}};
+         }},
+        {"a link into a folder not there yet: the save is an error naming it",
+         [&](const vxtest::ClientSandbox& box) {
+             fs::create_directories(configOf(box).parent_path());
+             fs::create_symlink("../../dotfiles/vorlandix.cfg", configOf(box));
+             const fs::path target = configOf(box).parent_path() / "../../dotfiles/vorlandix.cfg";
+             return Expected{{"config", "url", "https://u:Pw0rd9@h.example/p/s"},
+                             {},
+                             2,
+                             {"Unable to save the configuration file \"" + configOf(box).string() +
+                              "\" because it is a link to \"" + target.string() + "\", and the folder \"" +
+                              target.parent_path().string() + "\" does not exist.\n"},
+                             {{box.dir.path() / "dotfiles", std::nullopt}}};
+         }},
+        {"a link to a file not made yet in a folder every user may write",
+         [&](const vxtest::ClientSandbox& box) {
+             const fs::path shared = box.dir.path() / "shared";
+             fs::create_directories(shared);
+             ::chmod(shared.c_str(), 0777);
+             fs::create_directories(configOf(box).parent_path());
+             fs::create_symlink(shared / "vorlandix.cfg", configOf(box));
+             return Expected{{"config", "url", "https://u:Pw0rd9@h.example/p/s"},
+                             {},
+                             2,
+                             {"because every user may write to its folder \"" + shared.string() + "\".\n"},
+                             {{shared / "vorlandix.cfg", std::nullopt}}};
+         }},
+        {"a link part way along the chain lies in a folder every user may write",
+         [&](const vxtest::ClientSandbox& box) {
+             const fs::path shared = box.dir.path() / "shared";
+             fs::create_directories(shared);
+             ::chmod(shared.c_str(), 0777);
+             const fs::path dotfiles = box.dir.path() / "dotfiles";
+             fs::create_directories(dotfiles);
+             fs::create_symlink(dotfiles / "vorlandix.cfg", shared / "hop");
+             fs::create_directories(configOf(box).parent_path());
+             fs::create_symlink(shared / "hop", configOf(box));
+             return Expected{{"config", "space", "s"},
+                             {},
+                             2,
+                             {"because every user may write to its folder \"" + shared.string() + "\".\n"},
+                             {{dotfiles / "vorlandix.cfg", std::nullopt}}};
+         }},
+    };
+    for (const auto& [name, prepare] : cases) {
+        SCOPED_TRACE(name);
+        const vxtest::ClientSandbox box;
+        const Expected expected = prepare(box);
+        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, expected.arguments, expected.extraEnv);
+        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
+        for (const std::string& message : expected.messages)
+            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
+                << "missing: " << message << "\nin: " << result.out << result.err;
+        for (const char* secret : {"Pw0rd9", "Secret5"})
+            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << result.out << result.err;
+        for (const auto& [path, bytes] : expected.files) EXPECT_EQ(contentOf(path), bytes) << path;
+    }
+}
+
+// A relative XDG_CONFIG_HOME is ignored: a vorlandix/config checked out in the working folder is
+// not the user's configuration.
+TEST(ConfigIntegrity, RelativeConfigHomeIsIgnored) {
+    const vxtest::ClientSandbox box;
+    box.dir.write("work/vorlandix/config", "remote.domain=https://checked-out.example\n");
+    box.dir.write("home/.config/vorlandix/config", "remote.domain=https://mine.example\n");
+    std::vector<std::string> env = box.environment();
+    for (std::string& variable : env)
+        if (variable.rfind("XDG_CONFIG_HOME=", 0) == 0) variable = "XDG_CONFIG_HOME=.";
+    const ProgramResult result = vxtest::runProgram(VX_CLIENT_BINARY, {"config"}, env, box.work.string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, " domain: https://mine.example\n");
+}
+
+}  // namespace

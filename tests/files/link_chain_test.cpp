@@ -1,0 +1,34 @@
+// Following the links at a path one by one, as the system would, to judge each before writing.
+#include "files/link_chain.h"
+
+#include "support/temp_dir.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <gtest/gtest.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+TEST(LinkChain, EveryLinkInTurnAndWhereTheLastLeads) {
+    const vxtest::TempDir dir;
+    const fs::path base = dir.path();
+    fs::create_directories(base / "a" / "b");
+    fs::create_directories(base / "b");
+    fs::create_symlink("../b/hop", base / "a" / "first");        // relative to the link's folder
+    fs::create_symlink(base / "missing" / "file", base / "b" / "hop");  // absolute, to nothing yet
+    const zol::LinkChain chain = zol::followLinkChain((base / "a" / "first").string());
+    EXPECT_TRUE(chain.complete);
+    EXPECT_EQ(chain.links, (std::vector<std::string>{(base / "a" / "first").string(),
+                                                      (base / "a" / "../b/hop").string()}));
+    EXPECT_EQ(chain.target, (base / "missing" / "file").string());
+
+    const zol::LinkChain plain = zol::followLinkChain((base / "a" / "b").string());
+    EXPECT_TRUE(plain.links.empty());
+    EXPECT_EQ(plain.target, (base / "a" / "b").string());
+
+    fs::create_symlink("loop", base / "loop");
+    EXPECT_FALSE(zol::followLinkChain((base / "loop").string()).complete);
+}
+
+}  // namespace
