@@ -166,8 +166,8 @@ protected:
 TEST_F(JobsAtATerminal, SuspendingStopsTheJobAndBackgroundAndForegroundResumeIt) {
     const std::string command =
         kTellPid +
-        "printf 'first? '; read -r a; echo \"got:$a\"; printf 'second? '; read -r b; echo \"got:$b\"; "
-        "case $(stty) in *-echo*|*-icanon*) echo modes:changed;; *) echo modes:kept;; esac";
+        "printf \"first? \"; read -r a; echo \"got:$a\"; printf \"second? \"; read -r b; echo \"got:$b\"; "
+        "if stty -a | tr \"\\n;\" \"  \" | grep -Eq \"(^| )-(echo|icanon) \"; then echo modes:changed; else echo modes:kept; fi";
     for (const Runner runner : kRunners) {
         fs::remove(commandPid);
         const auto session = script(runner, "cmd '" + command + "'");

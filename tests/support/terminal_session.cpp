@@ -76,19 +76,23 @@ void setIgnored(int signal) {
     ::setpgid(job, job);
     if (!background) ::tcsetpgrp(terminal, job);
     writeAll(reports, &job, sizeof job);
+    // The job's own modes: those it left when it last held the terminal.
+    termios jobModes{};
+    ::tcgetattr(terminal, &jobModes);
+    bool jobHasTerminal = !background;
     for (;;) {
         int status = 0;
         while (::waitpid(job, &status, WUNTRACED) < 0)
             if (errno != EINTR) ::_exit(125);
         ::tcsetpgrp(terminal, ::getpgrp());
-        termios modes{};
-        ::tcgetattr(terminal, &modes);
+        if (jobHasTerminal) ::tcgetattr(terminal, &jobModes);
+        jobHasTerminal = false;
         // As a line editor would, the shell reads keys one by one without echo while it holds
         // the terminal, and gives a stopped job its own modes back when it continues it.
-        termios editing = modes;
+        termios editing = jobModes;
         editing.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
         ::tcsetattr(terminal, TCSANOW, &editing);
-        const Report report{WIFSTOPPED(status) ? 'S' : 'E', status, modes.c_lflag};
+        const Report report{WIFSTOPPED(status) ? 'S' : 'E', status, jobModes.c_lflag};
         writeAll(reports, &report, sizeof report);
         char command = 0;
         ssize_t got;
@@ -96,8 +100,9 @@ void setIgnored(int signal) {
         }
         if (report.kind == 'E' || got != 1) ::_exit(0);
         if (command == 'f') {
-            ::tcsetattr(terminal, TCSANOW, &modes);
+            ::tcsetattr(terminal, TCSANOW, &jobModes);
             ::tcsetpgrp(terminal, job);
+            jobHasTerminal = true;
         }
         ::kill(-job, SIGCONT);
     }

@@ -42,7 +42,8 @@ public:
     pid_t jobPid() const { return job_; }
     // After Job::ended: the exit status, or 128 + the signal that ended the job.
     int status() const { return status_; }
-    // The terminal's local modes (ECHO, ICANON, ...) when the job last stopped or ended.
+    // The job's local modes of the terminal (ECHO, ICANON, ...) as it left them when it last held
+    // the terminal, up to its last stop or end.
     tcflag_t localModes() const { return localModes_; }
 
 private:
