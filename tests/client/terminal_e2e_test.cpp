@@ -158,6 +158,14 @@ protected:
         return std::make_unique<TerminalSession>("/bin/bash", std::vector<std::string>{"-c", withCmd(runner, text)},
                                                  env, work.string(), background);
     }
+    // Types `line` at the terminal: the job shows `shown`, ends well and leaves nothing running.
+    void answerAndEnd(TerminalSession& session, Runner runner, const std::string& line, const std::string& shown) const {
+        session.type(line);
+        EXPECT_TRUE(session.shows(shown, 10)) << name(runner) << session.output();
+        ASSERT_EQ(session.next(), Job::ended) << name(runner) << session.output();
+        EXPECT_EQ(session.status(), 0) << name(runner) << session.output();
+        nothingLeft();
+    }
 };
 
 // Ctrl-Z stops the client and the command together, the terminal is the shell's again as it
@@ -185,12 +193,8 @@ TEST_F(JobsAtATerminal, SuspendingStopsTheJobAndBackgroundAndForegroundResumeIt)
         session->resume(false);  // bg: the read stops the job again
         ASSERT_EQ(session->next(), Job::stopped) << name(runner) << session->output();
         session->resume();
-        session->type("two\n");
-        EXPECT_TRUE(session->shows("got:two", 10)) << name(runner) << session->output();
-        EXPECT_TRUE(session->shows("modes:kept", 10)) << name(runner) << session->output();
-        ASSERT_EQ(session->next(), Job::ended) << name(runner) << session->output();
-        EXPECT_EQ(session->status(), 0) << name(runner) << session->output();
-        nothingLeft();
+        answerAndEnd(*session, runner, "two\n", "got:two");
+        EXPECT_NE(session->output().find("modes:kept"), std::string::npos) << name(runner) << session->output();
     }
 }
 
@@ -201,11 +205,7 @@ TEST_F(JobsAtATerminal, ABackgroundJobReadsOnceInTheForeground) {
         const auto session = script(runner, "cmd 'read -r x; echo \"got:$x\"'", true);
         ASSERT_EQ(session->next(), Job::stopped) << name(runner) << session->output();
         session->resume();
-        session->type("line\n");
-        EXPECT_TRUE(session->shows("got:line", 10)) << name(runner) << session->output();
-        ASSERT_EQ(session->next(), Job::ended) << name(runner) << session->output();
-        EXPECT_EQ(session->status(), 0) << name(runner) << session->output();
-        nothingLeft();
+        answerAndEnd(*session, runner, "line\n", "got:line");
     }
 }
 
@@ -214,11 +214,7 @@ TEST_F(JobsAtATerminal, AReaderOfTheKeyboardInThePipelineWorks) {
     for (const Runner runner : kRunners) {
         const auto session =
             script(runner, "cmd 'seq 200; sleep 0.3' | { cat > /dev/null; read -r a < /dev/tty; echo \"got:$a\"; }");
-        session->type("yes\n");
-        EXPECT_TRUE(session->shows("got:yes", 10)) << name(runner) << session->output();
-        ASSERT_EQ(session->next(), Job::ended) << name(runner) << session->output();
-        EXPECT_EQ(session->status(), 0) << name(runner) << session->output();
-        nothingLeft();
+        answerAndEnd(*session, runner, "yes\n", "got:yes");
     }
 }
 
