@@ -130,6 +130,21 @@ TEST_F(AtATerminal, TheInterruptKeysAndSignalsEndTheWholeJob) {
     }
 }
 
+// A signal sent to the client at a terminal reaches the command and what it started, though they
+// are in the client's own process group; one that ignores it is killed, at once on a second signal.
+TEST_F(AtATerminal, ASecondSignalEndsACommandThatIgnoresTheFirst) {
+    const auto session = start(push("trap '' TERM HUP; " + kTellPid + "sleep 600; echo after > after"));
+    ASSERT_TRUE(appears(commandPid)) << session->output();
+    ::kill(session->jobPid(), SIGTERM);
+    ::kill(session->jobPid(), SIGHUP);
+    ASSERT_EQ(session->next(5), Job::ended) << session->output();
+    // Of two signals waiting together the lower number comes first: SIGHUP.
+    EXPECT_EQ(session->status(), 128 + SIGHUP) << session->output();
+    EXPECT_FALSE(fs::exists(report));
+    EXPECT_FALSE(fs::exists(work / "after"));
+    nothingLeft();
+}
+
 // Who runs the user's command in a case: the client, or `sh -c` in its place, which is the
 // behaviour to match.
 enum class Runner { client, shell };
