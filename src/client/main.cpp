@@ -2,6 +2,7 @@
 #include "client/client.h"
 #include "client/startup.h"
 #include "files/given_descriptors.h"
+#include "process/child_keeper.h"
 #include "process/exit_signals.h"
 #include "system/heap.h"
 
@@ -11,5 +12,8 @@ int main(int argc, char* argv[]) {
     zol::installExitSignals();
     zol::reserveHugePageHeap();
     zol::setupEnvironment();
-    return zol::runClient(argc, argv);
+    const int status = zol::runClient(argc, argv);
+    // No child is left by now: the keeper goes, reaped, so that none is left as a zombie.
+    zol::stopChildKeeper();
+    return status;
 }

@@ -102,33 +102,33 @@ bool groupGone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
     ::_exit(0);
 }
 
+// The keeper's id, once it runs; -1 before and once it has been reaped.
+std::atomic<pid_t> gKeeper{-1};
+
 void startKeeper() {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC) != 0) return;
-    // No signal handler of the client's may run in the processes in between.
-    sigset_t all, saved;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &saved);
-    const pid_t middle = ::fork();
-    if (middle == 0) {
-        ::close(ends[1]);
-        const pid_t keeper = ::fork();
-        if (keeper == 0) keep(ends[0]);
-        ::_exit(keeper > 0 ? 0 : 1);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    ::close(ends[0]);
-    int status = 0;
-    pid_t reaped = -1;
-    if (middle > 0) {
-        do reaped = ::waitpid(middle, &status, 0);
-        while (reaped < 0 && errno == EINTR);
-    }
-    if (reaped != middle || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        ::fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) {
+    if (::fcntl(ends[1], F_SETFL, O_NONBLOCK) != 0) {
+        ::close(ends[0]);
         ::close(ends[1]);
         return;
     }
+    // No signal handler of the client's may run in the keeper before it has its own.
+    sigset_t all, saved;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &saved);
+    const pid_t keeper = ::fork();
+    if (keeper == 0) {
+        ::close(ends[1]);
+        keep(ends[0]);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    ::close(ends[0]);
+    if (keeper < 0) {
+        ::close(ends[1]);
+        return;
+    }
+    gKeeper.store(keeper, std::memory_order_release);
     gKeeperPipe.store(ends[1], std::memory_order_release);
 }
 
@@ -143,6 +143,27 @@ void keepOwnGroup() { tell(static_cast<Record>(::getpid())); }
 
 void releaseGroup(pid_t group) {
     if (group > 0) tell(-static_cast<Record>(group));
+}
+
+pid_t childKeeper() { return gKeeper.load(std::memory_order_acquire); }
+
+void stopChildKeeper() {
+    const pid_t keeper = gKeeper.load(std::memory_order_acquire);
+    const int fd = gKeeperPipe.exchange(-1, std::memory_order_acq_rel);
+    if (keeper <= 0 || fd < 0) return;
+    const int error = errno;
+    ::close(fd);
+    // With nothing told, it exits as soon as it reads the end; what it still has to end takes
+    // it half a second more.
+    for (int step = 0; step < 2 * kGraceSteps; ++step) {
+        const pid_t reaped = ::waitpid(keeper, nullptr, WNOHANG);
+        if (reaped == keeper || (reaped < 0 && errno != EINTR)) {
+            gKeeper.store(-1, std::memory_order_release);
+            break;
+        }
+        ::nanosleep(&kStep, nullptr);
+    }
+    errno = error;
 }
 
 }  // namespace zol

@@ -10,8 +10,10 @@
 // sends them SIGTERM (and SIGCONT, so a stopped one hears it), gives them half a second, kills
 // what is left and exits. A client that ends normally has told it every end: it just exits.
 //
-// The keeper is the client's grandchild, so it is never a zombie of the client; it holds no
-// descriptor of the client's but its end of the pipe, and it works wherever a thread forks.
+// The keeper is the client's own child in a session of its own, away from the terminal's signals
+// and the client's group; the client reaps it when it ends (stopChildKeeper), so none is left
+// as a zombie where nothing else reaps. It holds no descriptor of the client's but its end of
+// the pipe, and it works wherever a thread forks.
 #pragma once
 
 #include <sys/types.h>
@@ -30,5 +32,12 @@ void keepOwnGroup();
 // For the client, once the child that leads `group` has ended and before it is reaped: the
 // keeper forgets the group. Async-signal-safe.
 void releaseGroup(pid_t group);
+
+// The keeper's process id, -1 when none runs. Async-signal-safe.
+pid_t childKeeper();
+
+// At the client's end, normal or by a signal, once no child is left to keep: closes the pipe and
+// reaps the keeper, waiting at most a second. Async-signal-safe.
+void stopChildKeeper();
 
 }  // namespace zol

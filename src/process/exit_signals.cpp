@@ -3,7 +3,7 @@
 
 #include "files/own_file.h"
 #include "process/child_keeper.h"
-#include "process/terminal_handover.h"
+#include "process/descendants.h"
 #include "system/exit_signal_lock.h"
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace zol {
 
 struct HeldChild {
     pid_t pid = -1;
+    // In the client's process group, as a command typed at a terminal: no group of its own.
+    bool inClientJob = false;
     // For the exit handler: the child was reaped, and nothing is left of its process group.
     bool reaped = false;
     bool groupGone = false;
@@ -52,6 +55,8 @@ const sigset_t gExitSignals = exitSignalSet();
 sigset_t gUnblockForExec = exitSignalSet();
 sigset_t gDefaultForExec = ignoredForWrites();  // less those the client got ignored
 HeldChild* gChildren = nullptr;
+// How many held children are in the client's job; read by the handler.
+volatile sig_atomic_t gJobChildren = 0;
 pid_t gOwner = -1;
 pthread_t gMainThread;
 
@@ -75,6 +80,51 @@ void signalGroup(const HeldChild& child, int signal) {
     if (::kill(-child.pid, signal) != 0) ::kill(child.pid, signal);
 }
 
+// A child in the client's job, and all it started, found one by one.
+void signalJobChild(const HeldChild& child, int signal) {
+    static pid_t found[kMaxDescendants];
+    const std::size_t count = findDescendants(child.pid, found, kMaxDescendants);
+    if (!child.reaped) ::kill(child.pid, signal);
+    for (std::size_t at = 0; at < count; ++at) ::kill(found[at], signal);
+}
+
+// What the client's children in its job left behind: once such a child has ended, whatever it
+// started is the client's (a subreaper by then), found among its descendants. Reaps those that
+// ended; `signal`, when not 0, goes to the others. True while any still runs.
+bool jobRemainsRunning(int signal) {
+    static pid_t found[kMaxDescendants];
+    static pid_t ended[kMaxDescendants];
+    std::size_t endedCount = 0;
+    const std::size_t count = findDescendants(::getpid(), found, kMaxDescendants, ended, &endedCount);
+    for (std::size_t at = 0; at < endedCount; ++at)
+        if (ended[at] != childKeeper()) ::waitpid(ended[at], nullptr, WNOHANG);
+    bool running = false;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (found[at] == childKeeper()) continue;
+        running = true;
+        if (signal != 0) ::kill(found[at], signal);
+    }
+    return running;
+}
+
+// Ends the process by `signal` itself, so that whoever waits for it sees that death. A client
+// ended by SIGQUIT has only passed it on: no core of its own.
+[[noreturn]] void endBySignal(int signal) {
+    if (signal == SIGQUIT) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    }
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(signal, &standard, nullptr);
+    ::raise(signal);  // pending while blocked, delivered once unblocked
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    ::_exit(128 + signal);
+}
+
 // Reaps the children that ended, and what they started and left behind: true while any of them,
 // or anything else of its process group, still runs.
 bool childrenRunning() {
@@ -85,6 +135,11 @@ bool childrenRunning() {
         if (!child->reaped) {
             const pid_t reaped = ::waitpid(child->pid, &status, WNOHANG);
             child->reaped = reaped == child->pid || (reaped < 0 && errno == ECHILD);
+        }
+        if (child->inClientJob) {
+            child->groupGone = child->reaped && !jobRemainsRunning(0);
+            running = running || !child->groupGone;
+            continue;
         }
         while (::waitpid(-child->pid, &status, WNOHANG) > 0) {
         }
@@ -115,6 +170,10 @@ void onExitSignal(int signal) {
         errno = error;
         return;
     }
+    // At a terminal, the keys send SIGINT and SIGQUIT to the whole job, the command in the
+    // client's job included: as a shell does for its foreground command, the client waits for
+    // the command, which decides; its death by the signal ends the client by it.
+    if ((signal == SIGINT || signal == SIGQUIT) && gJobChildren > 0) return;
     // Never given back: the run ends here.
     takeExitSignalLockForGood();
     // What a child's group leaves orphaned from now on is this process's to reap, so that the end
@@ -123,6 +182,11 @@ void onExitSignal(int signal) {
     // The children lead groups of their own, away from the terminal's signals. A stopped one
     // goes on, to hear it.
     for (HeldChild* child = gChildren; child; child = child->next) {
+        if (child->inClientJob) {
+            signalJobChild(*child, signal);
+            signalJobChild(*child, SIGCONT);
+            continue;
+        }
         signalGroup(*child, signal);
         signalGroup(*child, SIGCONT);
     }
@@ -130,16 +194,23 @@ void onExitSignal(int signal) {
     // in time, or when a second signal says not to wait, is killed with all it started.
     for (int step = 0; childrenRunning(); ++step) {
         if (step == kGraceSteps || anotherExitSignalPending()) {
-            for (HeldChild* child = gChildren; child; child = child->next)
-                if (!child->groupGone) signalGroup(*child, SIGKILL);
+            for (HeldChild* child = gChildren; child; child = child->next) {
+                if (child->groupGone) continue;
+                if (child->inClientJob) {
+                    signalJobChild(*child, SIGKILL);
+                    jobRemainsRunning(SIGKILL);
+                } else {
+                    signalGroup(*child, SIGKILL);
+                }
+            }
             for (int left = kKillSteps; left > 0 && childrenRunning(); --left) ::nanosleep(&kWaitStep, nullptr);
             break;
         }
         ::nanosleep(&kWaitStep, nullptr);
     }
-    takeTerminalBackOnExit();
     removeHeldFilesOnExit();
-    ::_exit(128 + signal);
+    stopChildKeeper();
+    endBySignal(signal);
 }
 
 }  // namespace
@@ -147,6 +218,9 @@ void onExitSignal(int signal) {
 void installExitSignals() {
     gOwner = ::getpid();
     gMainThread = ::pthread_self();
+    // A parent that ignores SIGCHLD would have the system reap the client's children itself,
+    // and their statuses lost; the programs the client starts get the default as well.
+    ::signal(SIGCHLD, SIG_DFL);
     for (const int signal : kIgnoredForWrites) {
         if (isIgnored(signal)) sigdelset(&gDefaultForExec, signal);
         ::signal(signal, SIG_IGN);
@@ -172,10 +246,11 @@ void restoreSignalsForExec() {
     ::sigprocmask(SIG_UNBLOCK, &gUnblockForExec, nullptr);
 }
 
-pid_t OwnChild::start(const std::function<pid_t()>& fork) {
+pid_t OwnChild::start(const std::function<pid_t()>& fork, bool inClientJob) {
     release();
     startChildKeeper();
     auto entry = std::make_unique<HeldChild>();
+    entry->inClientJob = inClientJob;
     sigset_t saved;
     ::pthread_sigmask(SIG_BLOCK, &gExitSignals, &saved);
     const pid_t pid = fork();
@@ -184,6 +259,7 @@ pid_t OwnChild::start(const std::function<pid_t()>& fork) {
         {
             const ExitSignalLock lock;
             linkNode(gChildren, entry.get());
+            if (inClientJob) gJobChildren = gJobChildren + 1;
         }
         entry_ = entry.release();
     }
@@ -196,9 +272,20 @@ void OwnChild::release() noexcept {
     {
         const ExitSignalLock lock;
         unlinkNode(gChildren, entry_);
+        if (entry_->inClientJob) gJobChildren = gJobChildren - 1;
     }
-    releaseGroup(entry_->pid);
+    if (!entry_->inClientJob) releaseGroup(entry_->pid);
     delete std::exchange(entry_, nullptr);
+}
+
+void endRunBySignal(int signal) {
+    if (isIgnored(signal)) return;
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    // On the main thread the handler ends the run now; from another, it is passed on to it.
+    ::raise(signal);
 }
 
 }  // namespace zol

@@ -9,9 +9,14 @@
 // ends the run in one place: the signal is passed on to each held child's process group and their
 // end awaited, at most 10 seconds, or no longer than until a second such signal comes; whatever is
 // left of those groups then is killed. Every held file is removed (or kept and named, see
-// OwnFile::keepOnSignal) and the process exits with 128 + the first signal's number. A signal
+// OwnFile::keepOnSignal), the keeper is reaped, and the process ends by the first signal itself,
+// so that a calling shell sees the death by it (and prints 128 + its number). A signal
 // ignored when the client starts (nohup, a background job) stays ignored, for the client and the
-// programs it starts.
+// programs it starts. SIGCHLD is set to its default, so the children's statuses are the client's.
+//
+// A child in the client's job (OwnChild::start) is where a shell's foreground command would be:
+// while one runs, SIGINT and SIGQUIT, which the terminal sends to the whole job, are left to it,
+// and the client goes on when it has ended; other signals reach it and all it started, one by one.
 //
 // That place runs on the main thread as a signal handler and does only async-signal-safe work:
 // the lists it reads change only with these signals blocked in the changing thread and under a
@@ -33,6 +38,10 @@ void installExitSignals();
 // started gets what the client got.
 void restoreSignalsForExec();
 
+// Ends the run by `signal` as if it had come now (see above); returns only when the signal is
+// ignored, or when called on another thread than the main one, which ends the run meanwhile.
+void endRunBySignal(int signal);
+
 struct HeldChild;
 
 // The running child, leader of a process group of its own, that a signal ending the run is passed
@@ -47,7 +56,9 @@ public:
     // Runs `fork` (which forks, never returns in the child, and gives the child's id or -1; the
     // child makes itself the leader of a new process group and tells the keeper) with the exit signals held back until
     // the child is held, so none falls in between. Returns what `fork` returned.
-    pid_t start(const std::function<pid_t()>& fork);
+    // With `inClientJob`, the child stays in the client's process group instead (it neither
+    // leads a group nor is told to the keeper).
+    pid_t start(const std::function<pid_t()>& fork, bool inClientJob = false);
 
     // Lets the child go. Call it once the child has ended and before it is reaped, so that no
     // signal reaches an id the system may already have given to another process.

@@ -7,15 +7,14 @@
 #include "process/exit_signals.h"
 #include "process/proc_slayer.h"
 #include "system/messages.h"
-#include "process/terminal_handover.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <ctime>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -51,10 +50,11 @@ void closeInheritedDescriptors(int keep) {
 // Only async-signal-safe calls from here on: the client may have other threads. A failed exec
 // is told through `startFd` (close-on-exec, so a started program closes it unwritten).
 [[noreturn]] void execChild(char** argv, char** envp, int outputFd, int errorFd, int inputFd, bool dropErrors,
-                           int startFd, const TerminalHandover* terminal) {
-    setpgid(0, 0);
-    keepOwnGroup();
-    if (terminal) terminal->giveToOwnGroup();
+                           int startFd, bool inClientJob) {
+    if (!inClientJob) {
+        setpgid(0, 0);
+        keepOwnGroup();
+    }
     restoreSignalsForExec();
     if (inputFd >= 0) dup2(inputFd, STDIN_FILENO);
     if (outputFd >= 0) {
@@ -73,6 +73,13 @@ void closeInheritedDescriptors(int keep) {
     const int error = errno;
     (void)!write(startFd, &error, sizeof error);
     _exit(255);
+}
+
+bool hasControllingTerminal() {
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) return false;
+    close(terminal);
+    return true;
 }
 
 int readRetrying(int fd, char* buffer, std::size_t size) {
@@ -122,28 +129,16 @@ void readOutputs(int fds[2], std::ostream* streams[2], _ProcSlayer& watchdog) {
 }
 
 // Waits until the child has ended, without reaping it. A watchdog the system gave no thread is
-// kept here, looking in steps of 10 milliseconds. A child that holds the terminal and stops
-// stops the client's job with it, and goes on when the client is continued.
-void awaitEnd(pid_t pid, _ProcSlayer& watchdog, TerminalHandover* terminal) {
-    const int stops = terminal ? WSTOPPED : 0;
+// kept here, looking in steps of 10 milliseconds.
+void awaitEnd(pid_t pid, _ProcSlayer& watchdog) {
     for (;;) {
         const int left = watchdog.millisecondsLeft();
         siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | stops | WNOWAIT | (left > 0 ? WNOHANG : 0)) != 0) {
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (left > 0 ? WNOHANG : 0)) != 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (info.si_pid != 0 && (info.si_code == CLD_STOPPED || info.si_code == CLD_TRAPPED)) {
-            siginfo_t seen{};  // a stop is told once: taken off here, it is not seen again
-            waitid(P_PID, static_cast<id_t>(pid), &seen, WSTOPPED | WNOHANG);
-            if (info.si_code == CLD_STOPPED) terminal->stopWith(pid, info.si_status);
-            continue;
-        }
-        if (info.si_pid != 0) {
-            const bool signalled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
-            if (terminal) terminal->takeBack(signalled ? info.si_status : 0);
-            return;
-        }
+        if (info.si_pid != 0) return;
         const timespec step{0, std::min(left, 10) * 1000000L};
         nanosleep(&step, nullptr);
     }
@@ -188,24 +183,24 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
         return -1;
     }
 
-    // Every child leads a process group of its own, so that a time limit or a signal that ends
-    // the run reaches all it starts: a shell passed the signal alone would wait for its command,
-    // or leave it running. The keeper ends that group if the client dies first. A child that
-    // shares the client's streams gets the terminal, when the client has it, for its run;
-    // otherwise the terminal's signals reach the client, which passes them on.
-    std::optional<TerminalHandover> terminal;
-    if (!output && !input) terminal.emplace();
-    TerminalHandover* const handover = terminal && terminal->active() ? &*terminal : nullptr;
+    // A child leads a process group of its own, so that a time limit or a signal that ends the
+    // run reaches all it starts: a shell passed the signal alone would wait for its command, or
+    // leave it running. The keeper ends that group if the client dies first. At a terminal, a
+    // child that shares the client's streams without a time limit is the user's command, part of
+    // the user's job as under `sh -c`: it stays in the client's group, where the terminal's keys,
+    // job control and a pager in the same pipeline reach it and the client alike.
+    const bool inClientJob = !output && !input && timeLimitMilliseconds == kNoTimeLimit && hasControllingTerminal();
     OwnChild child;
-    const pid_t pid = child.start([&] {
-        const pid_t started = fork();
-        if (started == 0)
-            execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, errorFds[1],
-                      inputFds[0], dropErrors, startFds[1], handover);
-        if (started > 0) setpgid(started, started);  // also here, so the group exists before any kill
-        return started;
-    });
-    if (pid > 0 && handover) handover->giveTo(pid);
+    const pid_t pid = child.start(
+        [&] {
+            const pid_t started = fork();
+            if (started == 0)
+                execChild(argv.data(), environment ? envp.data() : nullptr, output ? pipeFds[1] : -1, errorFds[1],
+                          inputFds[0], dropErrors, startFds[1], inClientJob);
+            if (started > 0 && !inClientJob) setpgid(started, started);  // also here, so the group exists before any kill
+            return started;
+        },
+        inClientJob);
     close(startFds[1]);
     for (const int fd : {pipeFds[1], errorFds[1]})
         if (fd >= 0) close(fd);
@@ -226,7 +221,7 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
 
     // Wait without reaping, stop the watchdog and let the child go, then reap: neither the
     // watchdog nor a signal's hand-over can reach a process id given to another process.
-    awaitEnd(pid, *watchdog, handover);
+    awaitEnd(pid, *watchdog);
     watchdog.reset();
     child.release();
 
@@ -237,6 +232,11 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     for (const int fd : {pipeFds[0], errorFds[0]})
         if (fd >= 0) close(fd);
 
+    // The keys that end a job ended the command: the client ends with it, as the shell of
+    // `sh -c` does.
+    if (inClientJob && reaped == pid && WIFSIGNALED(status) &&
+        (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+        endRunBySignal(WTERMSIG(status));
     if (reaped != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }

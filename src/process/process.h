@@ -27,9 +27,11 @@ inline constexpr std::size_t kMaxProcessInput = 4096;
 // executable), else 0; -1 when the child cannot be started or awaited, or was ended by a
 // signal (a time-limit kill included). The child leads a process group of its own, which a time
 // limit kills, a signal that ends the client's run is passed on to (process/exit_signals.h), and
-// the keeper ends when the client dies first (process/child_keeper.h). A child that shares the
-// client's standard streams (no `output`, no `input`) gets the terminal for its run when the
-// client is the terminal's foreground job (process/terminal_handover.h).
+// the keeper ends when the client dies first (process/child_keeper.h). At a controlling terminal,
+// a child that shares the client's standard streams (no `output`, no `input`) and has no time
+// limit stays in the client's process group instead, as a command run by `sh -c` would: the
+// terminal's keys and job control reach it with the client, which never changes which group owns
+// the terminal; when it dies of SIGINT or SIGQUIT, the client's run ends by that signal.
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, std::ostream* output,
                  const std::vector<std::string>* environment, std::uint32_t timeLimitMilliseconds = kNoTimeLimit,
                  const std::string* input = nullptr, int* execError = nullptr, std::ostream* errors = nullptr);

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -398,6 +401,72 @@ TEST_F(EarlyEnd, WhatAnEndedCommandLeftRunningStays) {
     EXPECT_NE(vxtest::processState(daemon), 0);
     EXPECT_NE(vxtest::processState(daemon), 'Z');
     ::kill(daemon, SIGKILL);
+}
+
+// A parent that ignores SIGCHLD (so the system would reap the client's children itself) costs
+// the client nothing: the command's status and the runner's start are the client's to see.
+TEST_F(EarlyEnd, AParentThatIgnoresChildStatusesChangesNothing) {
+    const std::vector<std::string> ignoring{"-c", "trap '' CHLD; exec \"$@\"", "sh", VX_CLIENT_BINARY};
+    std::vector<std::string> pushArguments = ignoring;
+    pushArguments.insert(pushArguments.end(), {"push", "--command", "exit 7", kExample, fake.spaceUrl()});
+    const ProgramResult pushed = runIn("/bin/sh", pushArguments);
+    EXPECT_EQ(pushed.status, 7) << pushed.out << pushed.err;
+    std::vector<std::string> runArguments = ignoring;
+    const std::vector<std::string> runWords = run({});
+    runArguments.insert(runArguments.end(), runWords.begin(), runWords.end());
+    const ProgramResult ran = runIn("/bin/sh", runArguments, runner());
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+}
+
+// Where nothing else reaps orphans (process 1 of a container without an init), a run leaves no
+// zombie: every process the client started is reaped by it. The client runs here under a process
+// that would adopt such orphans, and counts them.
+TEST_F(EarlyEnd, NoProcessIsLeftAsAZombie) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"push with a command", {"push", "--command", "true", kExample, fake.spaceUrl()}},
+        {"run", run({})},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{VX_CLIENT_BINARY};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const std::vector<std::string> env = environment(runner());
+        auto argPointers = vxtest::pointers(argv);
+        auto envPointers = vxtest::pointers(env);
+        const std::string folder = work.string();
+        const pid_t adopter = ::fork();
+        if (adopter == 0) {
+            ::setsid();
+            ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+            const pid_t client = ::fork();
+            if (client == 0) {
+                const int devNull = ::open("/dev/null", O_RDWR);
+                for (int fd = 0; fd <= 2; ++fd) ::dup2(devNull, fd);
+                if (::chdir(folder.c_str()) != 0) ::_exit(126);
+                ::execve(argPointers[0], argPointers.data(), envPointers.data());
+                ::_exit(127);
+            }
+            int status = 0;
+            if (client < 0 || ::waitpid(client, &status, 0) != client || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                ::_exit(100);
+            // What the client left is adopted here: counted as it ends, for at most a second.
+            int left = 0;
+            for (int step = 0; step < 100; ++step) {
+                siginfo_t info{};
+                if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG) != 0) ::_exit(left);  // no child at all
+                if (info.si_pid != 0) ++left;
+                else ::usleep(10000);
+            }
+            ::_exit(left + 50);
+        }
+        ASSERT_GT(adopter, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(adopter, &status, 0), adopter);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << " (100: the client failed; 50 and more: a process still runs)";
+    }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void setIgnored(int signal) {
 
 // The shell, in the forked child of a process that may have threads: async-signal-safe only.
 [[noreturn]] void runShell(const char* terminalName, char** argv, char** envp, const char* folder, int commands,
-                           int reports) {
+                           int reports, bool background) {
     ::setsid();
     const int terminal = ::open(terminalName, O_RDWR);
     if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) ::_exit(126);
@@ -64,7 +64,7 @@ void setIgnored(int signal) {
     const pid_t job = ::fork();
     if (job == 0) {
         ::setpgid(0, 0);
-        ::tcsetpgrp(terminal, ::getpid());
+        if (!background) ::tcsetpgrp(terminal, ::getpid());
         for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGPIPE}) setDefault(signal);
         for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal, fd);
         ::close_range(3, UINT_MAX, 0);
@@ -74,23 +74,36 @@ void setIgnored(int signal) {
     }
     if (job < 0) ::_exit(126);
     ::setpgid(job, job);
-    ::tcsetpgrp(terminal, job);
+    if (!background) ::tcsetpgrp(terminal, job);
     writeAll(reports, &job, sizeof job);
+    // The job's own modes: those it left when it last held the terminal.
+    termios jobModes{};
+    ::tcgetattr(terminal, &jobModes);
+    bool jobHasTerminal = !background;
     for (;;) {
         int status = 0;
         while (::waitpid(job, &status, WUNTRACED) < 0)
             if (errno != EINTR) ::_exit(125);
         ::tcsetpgrp(terminal, ::getpgrp());
-        termios modes{};
-        ::tcgetattr(terminal, &modes);
-        const Report report{WIFSTOPPED(status) ? 'S' : 'E', status, modes.c_lflag};
+        if (jobHasTerminal) ::tcgetattr(terminal, &jobModes);
+        jobHasTerminal = false;
+        // As a line editor would, the shell reads keys one by one without echo while it holds
+        // the terminal, and gives a stopped job its own modes back when it continues it.
+        termios editing = jobModes;
+        editing.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+        ::tcsetattr(terminal, TCSANOW, &editing);
+        const Report report{WIFSTOPPED(status) ? 'S' : 'E', status, jobModes.c_lflag};
         writeAll(reports, &report, sizeof report);
         char command = 0;
         ssize_t got;
         while ((got = ::read(commands, &command, 1)) < 0 && errno == EINTR) {
         }
         if (report.kind == 'E' || got != 1) ::_exit(0);
-        ::tcsetpgrp(terminal, job);
+        if (command == 'f') {
+            ::tcsetattr(terminal, TCSANOW, &jobModes);
+            ::tcsetpgrp(terminal, job);
+            jobHasTerminal = true;
+        }
         ::kill(-job, SIGCONT);
     }
 }
@@ -116,7 +129,8 @@ bool readWithin(int fd, void* data, std::size_t size, int milliseconds) {
 }  // namespace
 
 TerminalSession::TerminalSession(const std::string& program, const std::vector<std::string>& arguments,
-                                 const std::vector<std::string>& environment, const std::string& workingFolder) {
+                                 const std::vector<std::string>& environment, const std::string& workingFolder,
+                                 bool background) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     const char* name =
         master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0 ? ::ptsname(master_) : nullptr;
@@ -134,7 +148,7 @@ TerminalSession::TerminalSession(const std::string& program, const std::vector<s
     if (shell_ == 0) {
         ::close(toShell[1]);
         ::close(fromShell[0]);
-        runShell(terminalName.c_str(), argv.data(), envp.data(), workingFolder.c_str(), toShell[0], fromShell[1]);
+        runShell(terminalName.c_str(), argv.data(), envp.data(), workingFolder.c_str(), toShell[0], fromShell[1], background);
     }
     ::close(toShell[0]);
     ::close(fromShell[1]);
@@ -192,6 +206,6 @@ TerminalSession::Job TerminalSession::next(int seconds) {
     return Job::ended;
 }
 
-void TerminalSession::resume() { writeAll(commands_, "f", 1); }
+void TerminalSession::resume(bool foreground) { writeAll(commands_, foreground ? "f" : "b", 1); }
 
 }  // namespace vxtest

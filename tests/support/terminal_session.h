@@ -2,10 +2,11 @@
 // job-control shell runs a command typed at a terminal.
 //
 // A small shell process leads the session with the terminal as its controlling terminal. It
-// starts the program in a process group of its own, hands it the terminal and waits for it;
-// when the job stops or ends it takes the terminal back and tells this process, with the
-// terminal's modes as it found them. Told to, it continues a stopped job in the foreground, as
-// `fg` does. Every wait is bounded; whatever still runs when the session goes is killed.
+// starts the program in a process group of its own, hands it the terminal (unless started in
+// the background, as with `&`) and waits for it; when the job stops or ends it takes the
+// terminal back and tells this process, with the terminal's modes as it found them, and then
+// reads keys as a line editor does (no echo, no canonical mode). Told to, it continues a stopped
+// job in the foreground with the modes it had, as `fg` does. Every wait is bounded; whatever still runs when the session goes is killed.
 #pragma once
 
 #include <sys/types.h>
@@ -19,7 +20,8 @@ namespace vxtest {
 class TerminalSession {
 public:
     TerminalSession(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, const std::string& workingFolder);
+                    const std::vector<std::string>& environment, const std::string& workingFolder,
+                    bool background = false);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -34,13 +36,14 @@ public:
     enum class Job { stopped, ended, lost };
     // Waits at most `seconds` for the job to stop or end (`lost` when neither comes).
     Job next(int seconds = 20);
-    // Continues the stopped job in the foreground.
-    void resume();
+    // Continues the stopped job in the foreground (`fg`), or in the background (`bg`).
+    void resume(bool foreground = true);
 
     pid_t jobPid() const { return job_; }
     // After Job::ended: the exit status, or 128 + the signal that ended the job.
     int status() const { return status_; }
-    // The terminal's local modes (ECHO, ICANON, ...) when the job last stopped or ended.
+    // The job's local modes of the terminal (ECHO, ICANON, ...) as it left them when it last held
+    // the terminal, up to its last stop or end.
     tcflag_t localModes() const { return localModes_; }
 
 private:
