@@ -19,9 +19,9 @@ std::optional<Url> svnRepositoryAddress(const std::string& path) {
 }
 
 RepositoryAddressPart repositoryAddressPart(std::string_view word) {
-    const RepositorySpec spec = readRepositorySpec(word);
-    if (spec.type == "svn" && svnRepositoryAddress(spec.path))
-        return {spec.type.size() + 1, WordReading::address};
+    const RepositorySpec repository = readRepositorySpec(word);
+    if (repository.type == "svn" && svnRepositoryAddress(repository.path))
+        return {repository.type.size() + 1, WordReading::address};
     return {};
 }
 

@@ -25,10 +25,10 @@ TEST(RepositorySpec, SvnAddressIsReadAsTheCollectorReadsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
-        const zol::RepositorySpec spec = zol::readRepositorySpec(c.word);
-        EXPECT_EQ(spec.type, c.type);
+        const zol::RepositorySpec read = zol::readRepositorySpec(c.word);
+        EXPECT_EQ(read.type, c.type);
         const std::optional<zol::Url> address =
-            spec.type == "svn" ? zol::svnRepositoryAddress(spec.path) : std::optional<zol::Url>();
+            read.type == "svn" ? zol::svnRepositoryAddress(read.path) : std::optional<zol::Url>();
         EXPECT_EQ(address ? address->base(false) + "/" + address->path : "", c.svnTarget);
         EXPECT_EQ(zol::shownRepositoryWord(c.word), c.shown);
     }
