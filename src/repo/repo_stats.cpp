@@ -88,7 +88,9 @@ bool gatherRepoStats(SpaceSession& connection, const std::string& repository, Re
     const std::string shown = shownRepositoryWord(repository);
     messages.line("Gathering \"" + shown + "\" repo stats...");
 
-    const auto [type, path] = readRepositorySpec(repository);
+    const RepositorySpec read = readRepositorySpec(repository);
+    const std::string& type = read.type;
+    const std::string& path = read.path;
 
     if (const std::string built = connection.configuration->get("ci.commit"); !built.empty()) {
         if (isHexCommitId(built)) stats.commit = built;
