@@ -64,6 +64,16 @@ bool appears(const fs::path& path) {
     return false;
 }
 
+// Waits at most 5 seconds for the process to show as stopped: each process of a job stops on
+// its own once the job's first has.
+bool stops(pid_t pid) {
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (vxtest::processState(pid) == 'T') return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
 bool sane(tcflag_t localModes) { return (localModes & ECHO) && (localModes & ICANON) && (localModes & ISIG); }
 
 // The command and the runner read the terminal and change its modes as they like; the run goes
@@ -138,8 +148,10 @@ TEST_F(AtATerminal, ASecondSignalEndsACommandThatIgnoresTheFirst) {
     ::kill(session->jobPid(), SIGTERM);
     ::kill(session->jobPid(), SIGHUP);
     ASSERT_EQ(session->next(5), Job::ended) << session->output();
-    // Of two signals waiting together the lower number comes first: SIGHUP.
-    EXPECT_EQ(session->status(), 128 + SIGHUP) << session->output();
+    // The client ends by the first it took: of two waiting together the lower number, SIGHUP;
+    // SIGTERM when it took that before the second was sent.
+    const int status = session->status();
+    EXPECT_TRUE(status == 128 + SIGHUP || status == 128 + SIGTERM) << status << session->output();
     EXPECT_FALSE(fs::exists(report));
     EXPECT_FALSE(fs::exists(work / "after"));
     nothingLeft();
@@ -202,7 +214,7 @@ TEST_F(JobsAtATerminal, SuspendingStopsTheJobAndBackgroundAndForegroundResumeIt)
 
         session->type("\x1a");
         ASSERT_EQ(session->next(), Job::stopped) << name(runner) << session->output();
-        EXPECT_EQ(vxtest::processState(command), 'T') << name(runner);
+        EXPECT_TRUE(stops(command)) << name(runner) << vxtest::processState(command);
         EXPECT_TRUE(sane(session->localModes())) << name(runner) << std::oct << session->localModes();
 
         session->resume(false);  // bg: the read stops the job again
@@ -260,11 +272,13 @@ TEST_F(JobsAtATerminal, AScriptStopsAtTheInterruptKey) {
 }
 
 // A command that catches Ctrl-C and ends by itself, as a test runner that writes its results:
-// the client goes on and pushes, and the script goes on.
+// the client goes on and pushes, and the script goes on. The key ends the shell that tells its
+// id, which the trapping shell waits for: a key that came while a trapping shell was starting
+// `sleep` itself would be lost, in any shell.
 TEST_F(JobsAtATerminal, ACommandThatCatchesTheInterruptKeyIsPushed) {
     fs::remove(report);
-    const auto session =
-        script(Runner::client, "cmd 'trap \"echo caught; exit 3\" INT; " + kTellPid + "sleep 600'; echo \"next:$?\"");
+    const auto session = script(Runner::client, "cmd 'trap \"echo caught; exit 3\" INT; sh -c '\\''" + kTellPid +
+                                                    "exec sleep 600'\\'''; echo \"next:$?\"");
     ASSERT_TRUE(appears(commandPid)) << session->output();
     session->type("\x03");
     ASSERT_EQ(session->next(), Job::ended) << session->output();
@@ -288,7 +302,10 @@ TEST_F(JobsAtATerminal, MakeWithTwoJobsEndsBothAtTheInterruptKey) {
         ASSERT_TRUE(appears(work / "a.started") && appears(work / "b.started")) << name(runner) << session->output();
         session->type("\x03");
         ASSERT_EQ(session->next(), Job::ended) << name(runner) << session->output();
-        EXPECT_EQ(session->status(), 128 + SIGINT) << name(runner) << session->output();
+        // make dies of the signal, or, when its own reaping races the signal's, says "wait: No
+        // child processes" and stops with 2; either way it was interrupted, with either runner.
+        const int status = session->status();
+        EXPECT_TRUE(status == 128 + SIGINT || status == 2) << name(runner) << status << session->output();
         EXPECT_NE(session->output().find("Interrupt"), std::string::npos) << name(runner) << session->output();
         EXPECT_EQ(vxtest::processesLeftWith("HOME=" + home.string(), 1000), std::vector<pid_t>{}) << name(runner);
     }
