@@ -144,13 +144,13 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
-    // A test run in the background (SIGINT ignored) or under nohup starts the program as usual.
+    // A test run in the background (SIGINT and SIGQUIT ignored), under nohup or by a CI service
+    // that ignores or blocks others still starts the program as a shell would at a terminal.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t standard;
-    sigemptyset(&standard);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&standard, signal);
-    posix_spawnattr_setsigdefault(&attributes, &standard);
+    sigset_t every;
+    sigfillset(&every);
+    posix_spawnattr_setsigdefault(&attributes, &every);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);

@@ -65,7 +65,8 @@ void setIgnored(int signal) {
     if (job == 0) {
         ::setpgid(0, 0);
         if (!background) ::tcsetpgrp(terminal, ::getpid());
-        for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGPIPE}) setDefault(signal);
+        // Whatever the test run itself was started with ignoring.
+        for (int signal = 1; signal < NSIG; ++signal) setDefault(signal);
         for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal, fd);
         ::close_range(3, UINT_MAX, 0);
         if (::chdir(folder) != 0) ::_exit(127);
