@@ -18,6 +18,31 @@ struct Seen {
     pid_t pid;
     pid_t parent;
     bool ended;
+    bool taken;  // found to be a descendant
+};
+
+// The ids taken as descendants so far, for a lookup in constant time: open addressing over twice
+// as many slots as there can be descendants, 0 marking a free slot.
+class TakenIds {
+public:
+    void clear() {
+        for (pid_t& slot : slots_) slot = 0;
+    }
+    void add(pid_t pid) {
+        std::size_t at = slotOf(pid);
+        while (slots_[at] != 0) at = (at + 1) % kSlots;
+        slots_[at] = pid;
+    }
+    bool has(pid_t pid) const {
+        for (std::size_t at = slotOf(pid); slots_[at] != 0; at = (at + 1) % kSlots)
+            if (slots_[at] == pid) return true;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2 * kMaxDescendants;
+    static std::size_t slotOf(pid_t pid) { return static_cast<std::size_t>(pid) * 2654435761u % kSlots; }
+    pid_t slots_[kSlots];
 };
 
 // The parent and state of `pid` from /proc/<pid>/stat: "pid (name) state ppid ...", where the
@@ -46,7 +71,7 @@ bool readStat(pid_t pid, Seen& seen) {
     const char state = text[close + 2];
     pid_t parent = 0;
     for (int i = close + 4; i < got && text[i] >= '0' && text[i] <= '9'; ++i) parent = parent * 10 + (text[i] - '0');
-    seen = Seen{pid, parent, state == 'Z' || state == 'X'};
+    seen = Seen{pid, parent, state == 'Z' || state == 'X', false};
     return true;
 }
 
@@ -75,26 +100,26 @@ std::size_t findDescendants(pid_t ancestor, pid_t* found, std::size_t capacity, 
         ::close(proc);
     }
     // A process is a descendant when its parent is the ancestor or a descendant: taken in
-    // passes until a pass takes none, which the depth of the tree bounds.
-    static std::size_t taken[kMaxDescendants];
+    // passes over all until a pass takes none, which the depth of the tree bounds. Children
+    // mostly come after their parents in /proc, so one or two passes usually do.
+    static TakenIds takenIds;
+    takenIds.clear();
     std::size_t takenCount = 0;
     for (bool grew = true; grew && takenCount < kMaxDescendants;) {
         grew = false;
         for (std::size_t i = 0; i < count && takenCount < kMaxDescendants; ++i) {
-            bool child = all[i].parent == ancestor, already = false;
-            for (std::size_t t = 0; t < takenCount && !already; ++t) {
-                already = taken[t] == i;
-                child = child || all[taken[t]].pid == all[i].parent;
-            }
-            if (child && !already) {
-                taken[takenCount++] = i;
-                grew = true;
-            }
+            Seen& seen = all[i];
+            if (seen.taken || (seen.parent != ancestor && !takenIds.has(seen.parent))) continue;
+            seen.taken = true;
+            takenIds.add(seen.pid);
+            ++takenCount;
+            grew = true;
         }
     }
     std::size_t living = 0, ended = 0;
-    for (std::size_t t = 0; t < takenCount; ++t) {
-        const Seen& seen = all[taken[t]];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Seen& seen = all[i];
+        if (!seen.taken) continue;
         if (!seen.ended && living < capacity) found[living++] = seen.pid;
         if (seen.ended && zombies && ended < capacity) zombies[ended++] = seen.pid;
     }
