@@ -33,8 +33,8 @@ void rememberParsedSecrets(const ParsedSecretWords& parsed);
 // Overwrites in the process's own argument words, once they are parsed, each password and each
 // user name that stands without one (a token), the token of a VORLANDIX_TOKEN=... word and of a
 // coverage link, with as many '*'. A word (or an option word ending in it) that the parse found
-// to be a server address is read as one, and the repository word as the push reads it. What was parsed is kept apart from the words and does
-// not change.
+// to be a server address is read as one, and the repository word as the push reads it. What was
+// parsed is kept apart from the words and does not change.
 void hideCommandLineSecrets(int argc, char* argv[], const ParsedSecretWords& parsed = {});
 
 }  // namespace zol

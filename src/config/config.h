@@ -33,8 +33,8 @@ public:
     // Without a file, where none can be made, nothing is saved (left_alone); a file that does not
     // take the settings gives failed, and `reason` why (see saveConfigFile), and so does a file
     // that is there but was not read as a whole, which stays as it is. The workspace file gets
-    // only what it held and what this run set, never the server of the user's own file. When the settings
-    // hold a password (credentials in an address: the server, the build's address or API
+    // only what it held and what this run set, never the server of the user's own file. When the
+    // settings hold a password (credentials in an address: the server, the build's address or API
     // reference), the file is saved readable and writable by its owner only, and when it was open
     // to others before, a note saying so goes to `notes`.
     SaveResult save(std::string* reason = nullptr) const;

@@ -19,10 +19,10 @@ struct TrustedFileRules {
     // False: a symbolic link at the path is not opened (it counts as no regular file).
     bool followLinks = true;
     // True: streams are read as well, to their end, under the same bound, as `cat` reads them.
-    // A FIFO waits for a writer and is read until the writers that came are done. A path naming a descriptor the
-    // process was given (/dev/stdin, /dev/fd/N, /proc/self/fd/N) that is a pipe, socket or
-    // character device is read from that descriptor; one the process opened for itself is
-    // refused. Any other kind (a folder, a device at a path of its own) is still no file to read.
+    // A FIFO waits for a writer and is read until the writers that came are done. A path naming a
+    // descriptor the process was given (/dev/stdin, /dev/fd/N, /proc/self/fd/N) that is a pipe,
+    // socket or character device is read from that descriptor; one the process opened for itself
+    // is refused. Any other kind (a folder, a device at a path of its own) is still no file to read.
     bool acceptStreams = false;
     // Asked with the status of the file found, before anything is read; a reason refuses it.
     std::function<std::optional<std::string>(const struct stat&)> distrust;

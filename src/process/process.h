@@ -17,11 +17,11 @@ inline constexpr std::size_t kMaxProcessInput = 4096;
 // Runs `program` (searched in PATH when it holds no '/') with `arguments`, and waits for it.
 // With `output`, the child's standard output goes into it and its standard input is /dev/null;
 // its standard error goes into `errors` when given (read apart, so that what a tool warns or
-// traces never mixes with its answer), else into `output` too, in the order written. With `environment` (texts "name=value"), that list is the
-// child's whole environment. A child that outlives `timeLimitMilliseconds` is killed with its
-// own children. With `input` (a short text, such as a password, of at most kMaxProcessInput
-// bytes), the child reads that text as its standard input instead, so a secret never shows on
-// its command line.
+// traces never mixes with its answer), else into `output` too, in the order written. With
+// `environment` (texts "name=value"), that list is the child's whole environment. A child that
+// outlives `timeLimitMilliseconds` is killed with its own children. With `input` (a short text,
+// such as a password, of at most kMaxProcessInput bytes), the child reads that text as its
+// standard input instead, so a secret never shows on its command line.
 // Result: the exit status (0 to 255); 255 when the program cannot be executed, and then
 // `execError` gets the system's reason (ENOENT: not found in PATH, EACCES: found but not
 // executable), else 0; -1 when the child cannot be started or awaited, or was ended by a
