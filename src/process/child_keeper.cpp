@@ -1,12 +1,13 @@
 // The keeper process that ends the client's children when the client ends without doing so.
 #include "process/child_keeper.h"
 
+#include "process/monotonic_deadline.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 
 #include <fcntl.h>
@@ -23,8 +24,11 @@ using Record = std::int32_t;
 
 // The children a client runs at once: a handful, one per thread that waits for one.
 constexpr std::size_t kMaxGroups = 1024;
-constexpr timespec kStep{0, 10 * 1000 * 1000};
-constexpr int kGraceSteps = 50;  // half a second
+// How long the groups get to end once the client is gone, and how long the client waits for the
+// keeper to end; between two looks, a short pause.
+constexpr std::int64_t kGraceMilliseconds = 500;
+constexpr std::int64_t kStopMilliseconds = 2 * kGraceMilliseconds;
+constexpr std::int64_t kPauseNanoseconds = 10'000'000;
 
 // The client's end of the pipe, -1 without a keeper. Set once, before any child could use it.
 std::atomic<int> gKeeperPipe{-1};
@@ -92,11 +96,10 @@ bool groupGone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }
         ::kill(-groups[at], SIGTERM);
         ::kill(-groups[at], SIGCONT);
     }
-    for (int step = 0; step < kGraceSteps; ++step) {
+    for (const MonotonicDeadline grace(kGraceMilliseconds); !grace.passed(); grace.sleep(kPauseNanoseconds)) {
         bool running = false;
         for (std::size_t at = 0; at < count && !running; ++at) running = !groupGone(groups[at]);
         if (!running) ::_exit(0);
-        ::nanosleep(&kStep, nullptr);
     }
     for (std::size_t at = 0; at < count; ++at) ::kill(-groups[at], SIGKILL);
     ::_exit(0);
@@ -155,13 +158,12 @@ void stopChildKeeper() {
     ::close(fd);
     // With nothing told, it exits as soon as it reads the end; what it still has to end takes
     // it half a second more.
-    for (int step = 0; step < 2 * kGraceSteps; ++step) {
+    for (const MonotonicDeadline stopped(kStopMilliseconds); !stopped.passed(); stopped.sleep(kPauseNanoseconds)) {
         const pid_t reaped = ::waitpid(keeper, nullptr, WNOHANG);
         if (reaped == keeper || (reaped < 0 && errno != EINTR)) {
             gKeeper.store(-1, std::memory_order_release);
             break;
         }
-        ::nanosleep(&kStep, nullptr);
     }
     errno = error;
 }

@@ -9,14 +9,35 @@
 
 namespace zol {
 
-// The most processes one look finds.
-inline constexpr std::size_t kMaxDescendants = 1024;
+// A process as a look at /proc found it.
+struct FoundProcess {
+    pid_t pid;
+    pid_t parent;
+    // Clock ticks from the system's start to the process's: with the id it names one process, so
+    // one given the same id later is told apart.
+    unsigned long long startTime;
+    bool ended;  // a zombie, waiting for its parent to reap it
+};
 
-// Fills `found` with the ids of the living (not yet reaped zombie excluded) descendants of
-// `ancestor`, at most `capacity`, and returns their count. `zombies`, when given, gets those of
-// them that have ended and wait to be reaped by their parent (`zombieCount` their count), which
-// `found` leaves out. Async-signal-safe: only system calls, no allocation.
-std::size_t findDescendants(pid_t ancestor, pid_t* found, std::size_t capacity, pid_t* zombies = nullptr,
-                            std::size_t* zombieCount = nullptr);
+// The processes one look found, valid until the next look.
+struct FoundProcesses {
+    const FoundProcess* first = nullptr;
+    std::size_t count = 0;
+    const FoundProcess* begin() const { return first; }
+    const FoundProcess* end() const { return first + count; }
+};
+
+// Every process below `ancestor`, however deep and however many, as one look at /proc finds
+// them; a process for which `leaveOut` says true is left out with all below it. The look's
+// memory grows with the number of processes on the system: it is mapped, never allocated, and
+// kept for the next look. Async-signal-safe, for one thread at a time (the one that ends the
+// run). Its cost grows with the processes on the whole system, so a caller that looks again and
+// again spaces its looks by what one cost.
+FoundProcesses findDescendants(pid_t ancestor, bool (*leaveOut)(pid_t) = nullptr);
+
+// Sends `signal` to `process` when it is still the process the look found, not a later one
+// given its id (the system may have given it away since the look): true when sent.
+// Async-signal-safe.
+bool signalFound(const FoundProcess& process, int signal);
 
 }  // namespace zol

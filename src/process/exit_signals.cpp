@@ -4,11 +4,13 @@
 #include "files/own_file.h"
 #include "process/child_keeper.h"
 #include "process/descendants.h"
+#include "process/monotonic_deadline.h"
 #include "system/exit_signal_lock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -24,7 +26,8 @@ struct HeldChild {
     pid_t pid = -1;
     // In the client's process group, as a command typed at a terminal: no group of its own.
     bool inClientJob = false;
-    // For the exit handler: the child was reaped, and nothing is left of its process group.
+    // For the exit handler, of a child that leads its own group: the child was reaped, and
+    // nothing is left of its group.
     bool reaped = false;
     bool groupGone = false;
     HeldChild* previous = nullptr;
@@ -36,11 +39,15 @@ namespace {
 // Ignored by the client, so that the write that meets them fails instead of the run.
 constexpr int kIgnoredForWrites[] = {SIGPIPE, SIGXFSZ};
 
-// How long the children get after the signal was passed on, in steps of the wait, before their
-// groups are killed; and how long the kill may take to show.
-constexpr timespec kWaitStep{0, 10 * 1000 * 1000};
-constexpr int kGraceSteps = 1000;  // 10 seconds
-constexpr int kKillSteps = 100;
+// How long the children get after the signal was passed on before what is left of them is
+// killed, and how long the kill may take to show.
+constexpr std::int64_t kGraceMilliseconds = 10'000;
+constexpr std::int64_t kKillMilliseconds = 1'000;
+// Between two looks at the children: at least the shortest wait, and as many times what the
+// last look cost as keeps looking to a twentieth of the time. A look at a job reads every
+// process on the system, which on a busy machine takes long.
+constexpr std::int64_t kShortestWaitNanoseconds = 20'000'000;
+constexpr std::int64_t kWaitPerLookCost = 19;
 
 sigset_t ignoredForWrites() {
     sigset_t set;
@@ -67,42 +74,57 @@ bool isIgnored(int signal) {
 
 // Async-signal-safe from here to the end of the handler.
 
-bool anotherExitSignalPending() {
-    sigset_t pending;
-    if (::sigpending(&pending) != 0) return false;
-    for (int signal = 1; signal < NSIG; ++signal)
-        if (sigismember(&gExitSignals, signal) == 1 && sigismember(&pending, signal) == 1) return true;
-    return false;
-}
-
 // Sends the signal to the child's process group, or to the child alone when it leads none.
 void signalGroup(const HeldChild& child, int signal) {
     if (::kill(-child.pid, signal) != 0) ::kill(child.pid, signal);
 }
 
-// A child in the client's job, and all it started, found one by one.
-void signalJobChild(const HeldChild& child, int signal) {
-    static pid_t found[kMaxDescendants];
-    const std::size_t count = findDescendants(child.pid, found, kMaxDescendants);
-    if (!child.reaped) ::kill(child.pid, signal);
-    for (std::size_t at = 0; at < count; ++at) ::kill(found[at], signal);
+// Not part of the client's job: the keeper, and a child that leads a process group of its own
+// (reached through its group) while it is not reaped.
+bool outsideTheJob(pid_t pid) {
+    if (pid == childKeeper()) return true;
+    for (const HeldChild* child = gChildren; child; child = child->next)
+        if (!child->inClientJob && !child->reaped && child->pid == pid) return true;
+    return false;
 }
 
-// What the client's children in its job left behind: once such a child has ended, whatever it
-// started is the client's (a subreaper by then), found among its descendants. Reaps those that
-// ended; `signal`, when not 0, goes to the others. True while any still runs.
-bool jobRemainsRunning(int signal) {
-    static pid_t found[kMaxDescendants];
-    static pid_t ended[kMaxDescendants];
-    std::size_t endedCount = 0;
-    const std::size_t count = findDescendants(::getpid(), found, kMaxDescendants, ended, &endedCount);
-    for (std::size_t at = 0; at < endedCount; ++at)
-        if (ended[at] != childKeeper()) ::waitpid(ended[at], nullptr, WNOHANG);
+// The processes of the client's job: its children in the job with all they started, and what
+// those left behind, which is the client's by then (a subreaper), so everything below the
+// client but what is outside the job. Only a process found below the client is signalled, never
+// an id the client reaped, and one found is signalled only while it is still the one found.
+FoundProcesses lookAtJob() { return findDescendants(::getpid(), outsideTheJob); }
+
+void signalJob(int signal, int then) {
+    for (const FoundProcess& process : lookAtJob()) {
+        if (process.ended) continue;
+        signalFound(process, signal);
+        signalFound(process, then);
+    }
+}
+
+// A child in the job that has not ended: the job runs, as is known without a look.
+bool jobChildRunning() {
+    for (const HeldChild* child = gChildren; child; child = child->next) {
+        if (!child->inClientJob) continue;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(child->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+            return true;
+    }
+    return false;
+}
+
+// Reaps what of the job has ended and is the client's to reap; `signal`, when not 0, goes to the
+// rest. True while any of it still runs.
+bool jobRunning(int signal) {
+    const pid_t self = ::getpid();
     bool running = false;
-    for (std::size_t at = 0; at < count; ++at) {
-        if (found[at] == childKeeper()) continue;
+    for (const FoundProcess& process : lookAtJob()) {
+        if (process.ended) {
+            if (process.parent == self) ::waitpid(process.pid, nullptr, WNOHANG);
+            continue;
+        }
         running = true;
-        if (signal != 0) ::kill(found[at], signal);
+        if (signal != 0) signalFound(process, signal);
     }
     return running;
 }
@@ -125,30 +147,55 @@ bool jobRemainsRunning(int signal) {
     ::_exit(128 + signal);
 }
 
-// Reaps the children that ended, and what they started and left behind: true while any of them,
-// or anything else of its process group, still runs.
-bool childrenRunning() {
+// Reaps the children that ended, and what they started and left behind; `signal`, when not 0,
+// goes to what still runs. True while any of them, or anything else of a child's process group
+// or of the job, still runs.
+bool childrenRunning(int signal) {
     bool running = false;
     for (HeldChild* child = gChildren; child; child = child->next) {
-        if (child->groupGone) continue;
+        if (child->inClientJob || child->groupGone) continue;
         int status = 0;
         if (!child->reaped) {
             const pid_t reaped = ::waitpid(child->pid, &status, WNOHANG);
             child->reaped = reaped == child->pid || (reaped < 0 && errno == ECHILD);
         }
-        if (child->inClientJob) {
-            child->groupGone = child->reaped && !jobRemainsRunning(0);
-            running = running || !child->groupGone;
-            continue;
-        }
         while (::waitpid(-child->pid, &status, WNOHANG) > 0) {
         }
         // The group may live on in what the child started.
         if (child->reaped) child->groupGone = ::kill(-child->pid, 0) != 0 && errno == ESRCH;
-        if (child->groupGone) releaseGroup(child->pid);
-        running = running || !child->groupGone;
+        if (child->groupGone) {
+            releaseGroup(child->pid);
+            continue;
+        }
+        running = true;
+        if (signal != 0) signalGroup(*child, signal);
     }
+    if (gJobChildren > 0 && ((signal == 0 && jobChildRunning()) || jobRunning(signal))) running = true;
     return running;
+}
+
+// The pause before the next look at the children, after one that cost `lookCost`.
+std::int64_t pauseAfterLook(std::int64_t lookCost) {
+    return std::max(kShortestWaitNanoseconds, lookCost * kWaitPerLookCost);
+}
+
+// A child may still write its files; it ends before they are removed. One that does not end
+// within the grace, or at once when a second signal says not to wait, is killed with all it
+// started, and so is whatever they start meanwhile.
+void endChildren() {
+    const MonotonicDeadline grace(kGraceMilliseconds);
+    for (;;) {
+        const std::int64_t lookStart = monotonicNanoseconds();
+        if (!childrenRunning(0)) return;
+        if (grace.passed()) break;
+        // Waits for the next look, or for a second signal (blocked while the handler runs).
+        const timespec wait = grace.waitOf(pauseAfterLook(monotonicNanoseconds() - lookStart));
+        if (::sigtimedwait(&gExitSignals, nullptr, &wait) > 0) break;
+    }
+    // A killed process ends at once: the next look, soon, finds it gone, unless something
+    // started another meanwhile. This is short, so the looks are not spaced out.
+    const MonotonicDeadline killed(kKillMilliseconds);
+    while (childrenRunning(SIGKILL) && !killed.passed()) killed.sleep(kShortestWaitNanoseconds);
 }
 
 void onExitSignal(int signal) {
@@ -176,38 +223,20 @@ void onExitSignal(int signal) {
     if ((signal == SIGINT || signal == SIGQUIT) && gJobChildren > 0) return;
     // Never given back: the run ends here.
     takeExitSignalLockForGood();
-    // What a child's group leaves orphaned from now on is this process's to reap, so that the end
-    // of the group shows at once, not when the system's first process gets round to reaping it.
+    // What a child leaves orphaned from now on is this process's to reap, so that its end shows
+    // at once, not when the system's first process gets round to reaping it, and so that what
+    // the job leaves behind is still found below the client.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    // The children lead groups of their own, away from the terminal's signals. A stopped one
-    // goes on, to hear it.
+    // A child that leads a group of its own gets the signal through its group; the job shares
+    // the client's group with whatever else the user's pipeline runs (a pager), so its processes
+    // get it one by one. A stopped one goes on, to hear it.
     for (HeldChild* child = gChildren; child; child = child->next) {
-        if (child->inClientJob) {
-            signalJobChild(*child, signal);
-            signalJobChild(*child, SIGCONT);
-            continue;
-        }
+        if (child->inClientJob) continue;
         signalGroup(*child, signal);
         signalGroup(*child, SIGCONT);
     }
-    // A child may still write its files; it ends before they are removed. One that does not end
-    // in time, or when a second signal says not to wait, is killed with all it started.
-    for (int step = 0; childrenRunning(); ++step) {
-        if (step == kGraceSteps || anotherExitSignalPending()) {
-            for (HeldChild* child = gChildren; child; child = child->next) {
-                if (child->groupGone) continue;
-                if (child->inClientJob) {
-                    signalJobChild(*child, SIGKILL);
-                    jobRemainsRunning(SIGKILL);
-                } else {
-                    signalGroup(*child, SIGKILL);
-                }
-            }
-            for (int left = kKillSteps; left > 0 && childrenRunning(); --left) ::nanosleep(&kWaitStep, nullptr);
-            break;
-        }
-        ::nanosleep(&kWaitStep, nullptr);
-    }
+    if (gJobChildren > 0) signalJob(signal, SIGCONT);
+    endChildren();
     removeHeldFilesOnExit();
     stopChildKeeper();
     endBySignal(signal);

@@ -3,7 +3,7 @@
 // user's job, as under `sh -c`: they use the terminal as if started directly, the job's keys
 // and job control reach them and the client as one job, and whatever a script, make or a
 // pager around the client does goes as it goes with `sh -c` in the client's place.
-#include "support/client_sandbox.h"
+#include "client/at_a_terminal.h"
 #include "support/process_state.h"
 #include "support/terminal_session.h"
 
@@ -22,47 +22,13 @@ namespace fs = boost::filesystem;
 
 namespace {
 
+using vxtest::AtATerminal;
+using vxtest::appears;
+using vxtest::kExample;
+using vxtest::kRunnerDir;
+using vxtest::kTellPid;
 using vxtest::TerminalSession;
 using Job = TerminalSession::Job;
-
-const std::string kExample = std::string(VX_SOURCE_DIR) + "/examples/gtest.xml";
-const std::string kRunnerDir = std::string(VX_TEST_DATA_DIR) + "/gavrel";
-
-// Writes the shell's process id to the file $COMMAND_PID, whole once it is there.
-const std::string kTellPid = "echo $$ > \"$COMMAND_PID.part\"; mv \"$COMMAND_PID.part\" \"$COMMAND_PID\"; ";
-
-class AtATerminal : public testing::Test, protected vxtest::ClientSandbox {
-protected:
-    fs::path report = work / "report.xml";
-    fs::path commandPid = dir.path() / "command-pid";
-    fs::path runnerPid = dir.path() / "runner-pid";
-    fs::path schema = dir.write("work/schema.json", "{}\n");
-
-    std::vector<std::string> push(const std::string& command) const {
-        return {"push", "--command", command, kExample, "file://" + report.string()};
-    }
-    std::vector<std::string> run() const {
-        return {"run", "--output", report.string(), "--push", "no", "file://" + schema.string()};
-    }
-    std::unique_ptr<TerminalSession> start(const std::vector<std::string>& arguments,
-                                           const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> env{"COMMAND_PID=" + commandPid.string(), "GAVREL_DIR=" + kRunnerDir,
-                                     "STANDIN_PID=" + runnerPid.string()};
-        env.insert(env.end(), extra.begin(), extra.end());
-        return std::make_unique<TerminalSession>(VX_CLIENT_BINARY, arguments, environment(env), work.string());
-    }
-    // Nothing the run started still runs (the sandbox's HOME is in the environment of each).
-    void nothingLeft() const { EXPECT_EQ(vxtest::processesLeftWith("HOME=" + home.string()), std::vector<pid_t>{}); }
-};
-
-// Waits at most 10 seconds for the file at `path`.
-bool appears(const fs::path& path) {
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (fs::exists(path)) return true;
-        ::usleep(10000);
-    }
-    return false;
-}
 
 // Waits at most 5 seconds for the process to show as stopped: each process of a job stops on
 // its own once the job's first has.

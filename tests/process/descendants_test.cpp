@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ pid_t startChain(const std::string& script, const std::string& list, int depth) 
 }
 
 std::vector<pid_t> idsIn(const std::string& list, std::size_t wanted) {
-    for (int waited = 0; waited < 10000; waited += 10) {
+    for (int waited = 0; waited < 30000; waited += 10) {
         if (!boost::filesystem::exists(list)) {
             ::usleep(10000);
             continue;
@@ -44,12 +45,16 @@ std::vector<pid_t> idsIn(const std::string& list, std::size_t wanted) {
     return {};
 }
 
-std::vector<pid_t> descendantsOf(pid_t ancestor) {
-    pid_t found[zol::kMaxDescendants];
-    const std::size_t count = zol::findDescendants(ancestor, found, zol::kMaxDescendants);
-    std::vector<pid_t> ids(found, found + count);
+std::vector<pid_t> descendantsOf(pid_t ancestor, bool (*leaveOut)(pid_t) = nullptr) {
+    std::vector<pid_t> ids;
+    for (const zol::FoundProcess& process : zol::findDescendants(ancestor, leaveOut))
+        if (!process.ended) ids.push_back(process.pid);
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+void endAll(const std::vector<pid_t>& ids) {
+    for (const pid_t id : ids) ::kill(id, SIGKILL);
 }
 
 // Every process below the ancestor, however deep, and nothing beside it: a sibling chain started
@@ -77,10 +82,89 @@ TEST(Descendants, EveryLevelOfTheTreeAndNothingBesideIt) {
     EXPECT_EQ(descendantsOf(top), below);
     EXPECT_EQ(descendantsOf(chain.back()), std::vector<pid_t>{});
 
-    for (const pid_t id : chain) ::kill(id, SIGKILL);
-    for (const pid_t id : siblings) ::kill(id, SIGKILL);
+    endAll(chain);
+    endAll(siblings);
     ::waitpid(top, nullptr, 0);
     ::waitpid(sibling, nullptr, 0);
+}
+
+pid_t gLeftOut = -1;
+bool leftOut(pid_t pid) { return pid == gLeftOut; }
+
+// However many processes there are: a look finds each of 1,100 children of one shell (more than
+// a look once took), and a process left out goes with all below it.
+TEST(Descendants, EveryOneOfManyAndNoneBelowOneLeftOut) {
+    vxtest::TempDir dir;
+    constexpr int kChildren = 1100;
+    // Each child is a copy of the shell that waits to open a FIFO no one writes: a fork without
+    // a program to start, so that many are quick to make.
+    const std::string script = dir.write("wide.sh", "i=0; ids=\n"
+                                                    "while [ $i -lt " + std::to_string(kChildren) + " ]; do\n"
+                                                    "  { read -r x < \"$0.fifo\"; } &\n"
+                                                    "  ids=\"$ids $!\"; i=$((i + 1))\n"
+                                                    "done\n"
+                                                    "echo $ids $$ > \"$LIST.part\"; mv \"$LIST.part\" \"$LIST\"\n"
+                                                    "exec sleep 60\n").string();
+    ASSERT_EQ(::mkfifo((script + ".fifo").c_str(), 0600), 0);
+    const std::string list = (dir.path() / "wide").string();
+    const pid_t top = startChain(script, list, 0);
+    std::vector<pid_t> children = idsIn(list, kChildren + 1);
+    ASSERT_EQ(children.size(), kChildren + 1u);
+    children.pop_back();  // the shell itself, now the sleep that is their parent
+    std::sort(children.begin(), children.end());
+    EXPECT_EQ(descendantsOf(top), children);
+
+    const std::string chainScript =
+        dir.write("chain.sh", "echo $$ >> \"$LIST\"\n"
+                              "if [ \"$1\" -gt 0 ]; then sh \"$0\" $(($1 - 1)) & fi\n"
+                              "exec sleep 60\n")
+            .string();
+    const std::string chainList = (dir.path() / "chain").string();
+    const pid_t chainTop = startChain(chainScript, chainList, 3);
+    const std::vector<pid_t> chain = idsIn(chainList, 4);
+    ASSERT_EQ(chain.size(), 4u);
+    gLeftOut = chain[1];
+    EXPECT_EQ(descendantsOf(chainTop, leftOut), std::vector<pid_t>{});
+    gLeftOut = chain[2];
+    EXPECT_EQ(descendantsOf(chainTop, leftOut), std::vector<pid_t>{chain[1]});
+
+    endAll(children);
+    endAll(chain);
+    ::kill(top, SIGKILL);
+    ::waitpid(top, nullptr, 0);
+    ::waitpid(chainTop, nullptr, 0);
+}
+
+// A process found is signalled only while it is the one found: the same id with another start
+// (a later process given the id) is not signalled.
+TEST(Descendants, OnlyTheProcessFoundIsSignalled) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const pid_t self = ::getpid();
+    zol::FoundProcess found{};
+    for (int waited = 0; waited < 10000 && found.pid != child; waited += 10) {
+        for (const zol::FoundProcess& process : zol::findDescendants(self))
+            if (process.pid == child) found = process;
+        if (found.pid != child) ::usleep(10000);
+    }
+    ASSERT_EQ(found.pid, child);
+    EXPECT_EQ(found.parent, self);
+    EXPECT_FALSE(found.ended);
+
+    zol::FoundProcess later = found;
+    later.startTime += 1;
+    EXPECT_FALSE(zol::signalFound(later, SIGTERM));
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "signalled though it is not the process found";
+
+    EXPECT_TRUE(zol::signalFound(found, SIGTERM));
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    // Once reaped, the process found is gone, whatever has its id now.
+    EXPECT_FALSE(zol::signalFound(found, SIGTERM));
 }
 
 }  // namespace
