@@ -87,17 +87,12 @@ void countShortStat(const std::string& output, RepoStats& stats) {
 
 }  // namespace
 
-bool gitChangeLog(const std::string& path, RepoStats& stats) {
-    if (!path.empty() && !pathExists(path)) {
-        stats.text = "Non-existing path to local 'git' repository specified.";
-        return false;
-    }
+Gathered gitChangeLog(const std::string& path, RepoStats& stats) {
+    if (!path.empty() && !pathExists(path))
+        return failedGathering(stats, "Non-existing path to local 'git' repository specified.", Gathered::nothing);
     const Git git(path);
     const ToolOutput head = git.run({"rev-parse", "--verify"}, stats.commit.empty() ? "HEAD" : stats.commit);
-    if (!head.ok()) {
-        stats.text = head.failureText();
-        return false;
-    }
+    if (!head.ok()) return failedGathering(stats, head.failureText(), Gathered::nothing);
     stats.commit = trimmedText(head.text);
 
     if (const ToolOutput show = git.run(kShowOptions, stats.commit); show.ok()) {
@@ -114,10 +109,7 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
     if (stats.previousCommit.empty()) {
         if (isRootCommit(git, stats.commit)) {
             const ToolOutput tree = git.run({"hash-object", "-t", "tree"}, "/dev/null");
-            if (!tree.ok()) {
-                stats.text = tree.failureText();
-                return false;
-            }
+            if (!tree.ok()) return failedGathering(stats, tree.failureText(), Gathered::commit);
             emptyTree = trimmedText(tree.text);
             stats.previousCommit = emptyTree;
         } else {
@@ -126,12 +118,13 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
     }
     if (boost::iequals(stats.previousCommit, stats.commit)) {
         stats.text = kNoCodeChanges;
-        return true;
+        return Gathered::changes;
     }
 
     // A previous commit that is not here (the server's from another history, the parent a shallow
     // clone left out) gives an empty log and no figures. Once both ends are here, a failing log or
-    // diff (a partial clone whose remote is gone) is a failure, never a history without changes.
+    // diff (a partial clone whose remote is gone) is a failure, never a history without changes;
+    // the commit stays known.
     const bool root = !emptyTree.empty();
     const std::string range = root ? stats.commit : stats.previousCommit + ".." + stats.commit;
     std::string log = changeLogHeader("git log --stat " + range);
@@ -139,10 +132,7 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
         const ToolOutput changes = git.run(kLogOptions, range);
         const ToolOutput diff = git.run(kShortStatOptions, {stats.previousCommit, stats.commit});
         for (const ToolOutput* step : {&changes, &diff})
-            if (!step->ok()) {
-                stats.text = step->failureText();
-                return false;
-            }
+            if (!step->ok()) return failedGathering(stats, step->failureText(), Gathered::commit);
         for (const std::string_view line : outputLines(changes.text)) {
             log.append(line).push_back('\n');
             if (line.starts_with("commit ")) ++stats.commits;
@@ -150,7 +140,7 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
         countShortStat(diff.text, stats);
     }
     stats.text = std::move(log);
-    return true;
+    return Gathered::changes;
 }
 
 }  // namespace zol

@@ -125,7 +125,7 @@ std::int64_t countLogEntries(const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
-bool svnChangeLog(const std::string& path, RepoStats& stats) {
+Gathered svnChangeLog(const std::string& path, RepoStats& stats) {
     Svn svn;
     std::string target = path;
     if (const std::optional<Url> url = svnRepositoryAddress(path)) {
@@ -133,16 +133,13 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
         target = url->base(false) + "/" + url->path;
         stats.commit = url->fragment;
     } else if (!path.empty() && !pathExists(path)) {
-        stats.text = "Non-existing path to local 'svn' repository specified.";
-        return false;
+        return failedGathering(stats, "Non-existing path to local 'svn' repository specified.", Gathered::nothing);
     }
 
     if (path.empty()) {
         const ToolOutput root = svn.run("info", {"--show-item", "wc-root"});
-        if (!root.ok()) {
-            stats.text = root.failureText();  // svn says why, such as no working copy here
-            return false;
-        }
+        // svn says why, such as no working copy here.
+        if (!root.ok()) return failedGathering(stats, root.failureText(), Gathered::nothing);
         target = trimmedText(root.text);
         if (target.empty()) target = boost::filesystem::current_path().string();
     }
@@ -151,10 +148,7 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
     if (!stats.commit.empty()) revisionQuery.insert(revisionQuery.end(), {"--revision", stats.commit});
     revisionQuery.push_back(target);
     const ToolOutput revision = svn.run("info", revisionQuery);
-    if (!revision.ok()) {
-        stats.text = revision.failureText();
-        return false;
-    }
+    if (!revision.ok()) return failedGathering(stats, revision.failureText(), Gathered::nothing);
     stats.commit = trimmedText(revision.text);
 
     if (!stats.commit.empty()) {
@@ -165,22 +159,24 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
     if (stats.previousCommit.empty()) stats.previousCommit = std::to_string(leadingNumber(stats.commit) - 1);
     if (boost::iequals(stats.previousCommit, stats.commit)) {
         stats.text = kNoCodeChanges;
-        return true;
+        return Gathered::changes;
     }
 
+    // Every step below is needed for the figures: one that fails leaves them unknown.
     const std::string logRange = stats.commit + ":" + std::to_string(leadingNumber(stats.previousCommit) + 1);
+    const ToolOutput log = svn.run("log", {"--incremental", "--verbose", "--revision", logRange, target});
+    if (!log.ok()) return failedGathering(stats, log.failureText(), Gathered::commit);
+    const ToolOutput diff = svn.run("diff", {kInternalDiff, kUnifiedDiff, kConfigOption, kTextFilesOnly, "--revision",
+                                             stats.previousCommit + ":" + stats.commit, target});
+    if (!diff.ok()) return failedGathering(stats, diff.failureText(), Gathered::commit);
+
     std::string changeLog = changeLogHeader("svn log --verbose --revision " + logRange);
-    if (const ToolOutput log = svn.run("log", {"--incremental", "--verbose", "--revision", logRange, target}); log.ok()) {
-        const std::vector<std::string_view> lines = outputLines(log.text);
-        for (const std::string_view line : lines) changeLog.append(line).push_back('\n');
-        stats.commits = countLogEntries(lines);
-    }
-    if (const ToolOutput diff = svn.run("diff", {kInternalDiff, kUnifiedDiff, kConfigOption, kTextFilesOnly, "--revision",
-                                                 stats.previousCommit + ":" + stats.commit, target});
-        diff.ok())
-        countDiff(diff.text, stats);
+    const std::vector<std::string_view> lines = outputLines(log.text);
+    for (const std::string_view line : lines) changeLog.append(line).push_back('\n');
+    stats.commits = countLogEntries(lines);
+    countDiff(diff.text, stats);
     stats.text = std::move(changeLog);
-    return true;
+    return Gathered::changes;
 }
 
 }  // namespace zol
