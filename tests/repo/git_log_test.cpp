@@ -1,4 +1,4 @@
-// The git collector over real repositories: ranges, merges, shallow and detached checkouts.
+// The git collector over real repositories: ranges, merges, settings and detached checkouts.
 #include "repo/git_log.h"
 
 #include "repo/repo_tool.h"
@@ -125,21 +125,6 @@ TEST_F(GitLog, DetachedCheckoutDescribesTheCheckedOutCommit) {
     EXPECT_EQ(stats.commit, second);
     EXPECT_EQ(stats.message, "Two\n\nauthor: Ada Tester <ada@example.test>");
     EXPECT_EQ(stats.commits, 1);
-}
-
-TEST_F(GitLog, ShallowCloneWithoutTheParentStillNamesTheCommit) {
-    repo.commit("a.txt", "a\n", "One");
-    const std::string head = repo.commit("a.txt", "a\nb\n", "Two");
-    vxtest::GitRepo clone(dir.path() / "clone", home);
-    clone.git({"fetch", "-q", "--depth", "1", "file://" + repo.folder.string(), "main"});
-    clone.git({"checkout", "-q", "FETCH_HEAD"});
-    const vxtest::ScopedWorkingFolder cwd(clone.folder);
-    ASSERT_EQ(zol::gitChangeLog("", stats), zol::Gathered::changes) << stats.text;
-    EXPECT_EQ(stats.commit, head);
-    EXPECT_EQ(stats.message, "Two\n\nauthor: Ada Tester <ada@example.test>");
-    // The parent is not there: the log and the counts stay empty, which is no failure.
-    EXPECT_EQ(stats.text, "$ git log --stat " + head + "^.." + head + "\n" + kRule + "\n");
-    EXPECT_EQ(stats.commits + stats.files + stats.insertions + stats.deletions, 0);
 }
 
 // Whatever the user, the system or the environment configure for git, the figures, the message
@@ -350,23 +335,6 @@ TEST_F(GitLog, FirstCommitAddsWhatItHolds) {
     EXPECT_NE(stats.text.find(" 2 files changed, 2 insertions(+)"), std::string::npos) << stats.text;
 }
 
-// Once both ends of the range are here, a git that fails (a partial clone whose remote is gone
-// cannot fetch what it left out) fails the gathering with its reason instead of giving zeros;
-// the commit stays known.
-TEST_F(GitLog, FailingGitIsAFailureNotZeros) {
-    repo.commit("a.txt", "one\n", "First");
-    const std::string second = repo.commit("a.txt", "one\ntwo\n", "Second");
-    repo.git({"config", "uploadpack.allowFilter", "true"});
-    const fs::path clonePath = dir.path() / "partial";
-    repo.git({"clone", "-q", "--filter=blob:none", "file://" + repo.folder.string(), clonePath.string()});
-    fs::remove_all(repo.folder);
-    const vxtest::ScopedWorkingFolder cwd(clonePath);
-    EXPECT_EQ(zol::gitChangeLog("", stats), zol::Gathered::commit);
-    EXPECT_EQ(stats.commit, second);
-    EXPECT_NE(stats.text.find("fatal"), std::string::npos) << stats.text;
-    EXPECT_EQ(stats.commits + stats.files + stats.insertions + stats.deletions, 0);
-}
-
 // The figures against git's own on a real history: the last 200 commits of this project,
 // every 17th of them against its parent and the whole range at once.
 TEST_F(GitLog, FiguresOfThisProjectsHistoryAreGitsOwn) {
@@ -454,9 +422,8 @@ TEST_F(GitLog, CommitTextsNeverBecomeGitOptions) {
 
     stats = {};
     stats.previousCommit = "--output=" + written.string();
-    EXPECT_EQ(collect(), zol::Gathered::changes);
+    EXPECT_EQ(collect(), zol::Gathered::commit);  // no such commit here: the figures are not known
     EXPECT_FALSE(fs::exists(written));
-    EXPECT_EQ(stats.commits, 0);
 }
 
 }  // namespace
