@@ -204,6 +204,7 @@ case "$1 $*" in
   info*revision*) echo 5 ;;
   log*--verbose*) printf '%s\n' '---' 'r5 | ada | d | 1 line' ;;
   log*) printf '%s\n' '---' 'r5 | ada | d | 1 line' '' 'Fix' ;;
+  diff*--summarize*) echo '<?xml version="1.0"?><diff><paths/></diff>' ;;
 esac
 )");
     fs::permissions(svn, fs::perms::owner_all);
@@ -223,7 +224,7 @@ esac
         EXPECT_EQ(args.find("s3cret"), std::string::npos) << args;
         EXPECT_NE(args.find("[--password-from-stdin]"), std::string::npos) << args;
     }
-    EXPECT_EQ(lines, 4u);  // info, log of the revision, verbose log, diff
+    EXPECT_EQ(lines, 5u);  // info, log of the revision, verbose log, diff, its summary
     EXPECT_NE(calls.find("INPUT [s3cret\n]"), std::string::npos) << calls;
 }
 
