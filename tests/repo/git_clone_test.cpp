@@ -71,8 +71,6 @@ protected:
     zol::RepoStats stats;
 };
 
-const char* const kAdvice = "Fetch more history (fetch-depth: 0 in a GitHub Actions checkout, or git fetch --deepen=N).";
-
 // A range the clone holds whole has its figures, a first commit against the empty tree as in
 // a full clone.
 TEST_F(GitClones, RangeTheShallowCloneHoldsHasItsFigures) {
@@ -86,53 +84,42 @@ TEST_F(GitClones, RangeTheShallowCloneHoldsHasItsFigures) {
     EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions), std::make_tuple(1, 2, 2, 0));
 }
 
-// Where the clone does not hold the whole range, the figures are not known: the reason says what
-// is missing and, once, what to do; the commit and its message stay.
-TEST_F(GitClones, RangeBeyondTheShallowCloneHasNoFigures) {
+// Where the clone does not hold the whole range, or cannot read it, the figures are not known:
+// the reason says what is missing and, in a shallow clone, once, what to do; the commit and its
+// message stay.
+TEST_F(GitClones, FiguresTheCloneDoesNotHoldAreNotKnown) {
     const History& h = *history;
+    const std::string shallow = "The code changes are not known: this shallow clone does not hold ";
+    const std::string advice = ". Fetch more history (fetch-depth: 0 in a GitHub Actions checkout, or git fetch --deepen=N).";
+    const std::string unknown(40, 'e');
     struct {
         const char* name;
         fs::path clone;
-        std::string previous, missing;
+        std::string previous, reason;
     } cases[] = {
-        {"the parent of the built commit", h.shallow1, "", "the parent of commit " + h.fourth},
-        {"the server's commit", h.shallow2, h.second, "commit " + h.second},
+        {"the parent of the built commit", h.shallow1, "", shallow + "the parent of commit " + h.fourth + advice},
+        {"the server's commit", h.shallow2, h.second, shallow + "commit " + h.second + advice},
         {"history between a commit of another branch and the built one", h.shallow2, h.topic,
-         "every commit between " + h.topic + " and " + h.fourth},
+         shallow + "every commit between " + h.topic + " and " + h.fourth + advice},
         {"history between the first commit and the built one", h.shallow2, h.first,
-         "every commit between " + h.first + " and " + h.fourth},
+         shallow + "every commit between " + h.first + " and " + h.fourth + advice},
+        // A commit from a history never fetched; fetching more of this one is no advice.
+        {"a full clone without the server's commit", h.source, unknown,
+         "The code changes are not known: the repository does not hold commit " + unknown + "."},
+        // A partial clone whose remote is gone cannot fetch the files its diff needs.
+        {"a blobless clone without its remote", h.blobless, "", "fatal"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         stats = {};
-        EXPECT_EQ(collect(c.clone, c.previous), zol::Gathered::commit) << c.name << "\n" << stats.text;
-        EXPECT_EQ(stats.commit, h.fourth) << c.name;
-        EXPECT_EQ(stats.message, "Fourth\n\nThe built one.\n\nauthor: Ada Tester <ada@example.test>") << c.name;
-        EXPECT_EQ(stats.text, "The code changes are not known: this shallow clone does not hold " + c.missing + ". " +
-                                  kAdvice)
-            << c.name;
+        EXPECT_EQ(collect(c.clone, c.previous), zol::Gathered::commit) << stats.text;
+        EXPECT_EQ(stats.commit, h.fourth);
+        EXPECT_EQ(stats.message, "Fourth\n\nThe built one.\n\nauthor: Ada Tester <ada@example.test>");
+        if (c.reason == "fatal") EXPECT_EQ(stats.text.rfind("fatal: ", 0), 0u) << stats.text;
+        else EXPECT_EQ(stats.text, c.reason);
         EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions),
-                  std::make_tuple(0, 0, 0, 0))
-            << c.name;
+                  std::make_tuple(0, 0, 0, 0));
     }
-}
-
-// A full clone that does not hold the server's commit (from a history it never fetched) cannot
-// count from it either; fetching more history is no advice there.
-TEST_F(GitClones, CommitAFullCloneDoesNotHoldHasNoFigures) {
-    const std::string unknown(40, 'e');
-    EXPECT_EQ(collect(history->source, unknown), zol::Gathered::commit) << stats.text;
-    EXPECT_EQ(stats.commit, history->fourth);
-    EXPECT_EQ(stats.text, "The code changes are not known: the repository does not hold commit " + unknown + ".");
-}
-
-// A partial clone whose remote is gone cannot fetch the files its diff needs: git's own reason,
-// the commit kept.
-TEST_F(GitClones, BloblessCloneWithoutItsRemoteFailsWithGitsReason) {
-    EXPECT_EQ(collect(history->blobless), zol::Gathered::commit) << stats.text;
-    EXPECT_EQ(stats.commit, history->fourth);
-    EXPECT_EQ(stats.message, "Fourth\n\nThe built one.\n\nauthor: Ada Tester <ada@example.test>");
-    EXPECT_NE(stats.text.find("fatal"), std::string::npos) << stats.text;
-    EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions), std::make_tuple(0, 0, 0, 0));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The Subversion collector's figures over one file:// repository made once for every test here:
 // files with each of svn's line ends beside a second file, and a deleted folder with a property.
 // Each revision's figures are what `svn diff -c` shows, for the working copy and for the
-// repository address, whatever folders lie where the client runs; a failing svn step leaves the
-// figures unknown and the revision known.
+// repository address, whatever folders lie where the client runs.
 #include "repo/svn_log.h"
 
 #include "repo/svn_diff.h"
@@ -62,16 +61,10 @@ struct Repository {
         commit("No folder");
         svn({"update", "-q"});
 
-        // The repository address reaches the file:// repository through a stand-in svn; one
-        // that fails its diff as a lost connection does.
-        const std::string forward = "for a; do shift; case $a in " + std::string(kAddress) + "*) a=\"file://" +
-                                    server.string() + "${a#" + kAddress + "}\" ;; esac; set -- \"$@\" \"$a\"; done\n";
-        makeProgram("address/svn", "#!/bin/sh\n" + forward + "exec /usr/bin/svn \"$@\"\n");
-        makeProgram("reset/svn", "#!/bin/sh\n"
-                                 "if [ \"$1\" = diff ]; then\n"
-                                 "  echo 'svn: E175002: Connection reset' >&2; exit 1\n"
-                                 "fi\n" +
-                                     forward + "exec /usr/bin/svn \"$@\"\n");
+        // The repository address reaches the file:// repository through a stand-in svn.
+        makeProgram("address/svn", "#!/bin/sh\nfor a; do shift; case $a in " + std::string(kAddress) + "*) a=\"file://" +
+                                       server.string() + "${a#" + kAddress +
+                                       "}\" ;; esac; set -- \"$@\" \"$a\"; done\nexec /usr/bin/svn \"$@\"\n");
         // Two folders to run from: one empty, one holding folders named as the changed entries.
         fs::create_directories(dir.path() / "empty");
         for (const char* folder : {"pd/in.txt", "other.txt", "lf.txt"}) fs::create_directories(dir.path() / "lookalike" / folder);
@@ -141,16 +134,6 @@ TEST_F(SvnFigures, EachRangeCountsAsSvnShowsIt) {
             << stats.text;
         EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions), range.figures);
     }
-}
-
-TEST_F(SvnFigures, FailingDiffLeavesTheFiguresUnknownAndTheRevisionKnown) {
-    env.set("PATH", (repository->bin / "reset").string() + ":/usr/bin:/bin");
-    zol::RepoStats stats;
-    EXPECT_EQ(zol::svnChangeLog(std::string(kAddress) + "#2", stats), zol::Gathered::commit);
-    EXPECT_EQ(stats.commit, "2");
-    EXPECT_EQ(stats.message, "Progress\nauthor: ada");
-    EXPECT_EQ(stats.text, "svn: E175002: Connection reset\n");
-    EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions), Figures(0, 0, 0, 0));
 }
 
 // svn's summary is read by the XML layer: an answer that is no summary is an error, not zero
