@@ -134,11 +134,13 @@ void runPush(SpaceSession& connection, const PushRequest& request, PushMessages&
 
     const std::clock_t aggregationStarted = std::clock();
     RepoStats stats;
-    const bool gatheredStatistics = gatherRepoStats(connection, repo, stats, root, messages);
-    if (gatheredStatistics) {
+    const Gathered gathered = gatherRepoStats(connection, repo, stats, root, messages);
+    // A commit that is known names the result set also when the figures of its changes are not.
+    if (gathered != Gathered::nothing) {
         facts.commitId = stats.commit;
         if (description.empty()) description = stats.message;
     }
+    const bool gatheredStatistics = gathered == Gathered::changes;
     const bool linked = addCoverageLinks(links, root, messages);
 
     // Nothing to aggregate: the result set is made or updated without data. A file: URL still

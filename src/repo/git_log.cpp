@@ -28,6 +28,12 @@ public:
         arguments.insert(arguments.end(), revisions.begin(), revisions.end());
         return runTool("git", arguments, options_);
     }
+    // A command without revisions; rev-parse would echo the end of the options as an argument.
+    ToolOutput run(const std::vector<std::string>& options) const {
+        std::vector<std::string> arguments = prefix_;
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return runTool("git", arguments, options_);
+    }
     ToolOutput run(const std::vector<std::string>& options, const std::string& revision) const {
         return run(options, std::vector<std::string>{revision});
     }
@@ -66,6 +72,38 @@ bool holdsCommit(const Git& git, const std::string& revision) {
     return git.run({"rev-parse", "--verify", "--quiet"}, revision + "^{commit}").ok();
 }
 
+bool isShallow(const Git& git) {
+    const ToolOutput shallow = git.run({"rev-parse", "--is-shallow-repository"});
+    return shallow.ok() && trimmedText(shallow.text) == "true";
+}
+
+// True when the range leads to a commit whose parents a shallow clone left out: git shows such
+// a commit without parents, where a first commit of the history has none in its object.
+bool rangeReachesPastTheClone(const Git& git, const std::string& range) {
+    const ToolOutput parentless = git.run({"rev-list", "--max-parents=0"}, range);
+    if (!parentless.ok()) return true;
+    for (const std::string_view commit : outputLines(parentless.text))
+        if (!isRootCommit(git, std::string(commit))) return true;
+    return false;
+}
+
+// Why the figures of the range cannot be known from this clone: a commit at either end that is
+// not here (the server's from another history, the parent a shallow clone left out), or history
+// between them that a shallow clone cut off. Empty when the clone holds the whole range.
+std::string missingHistory(const Git& git, const RepoStats& stats, bool root, bool derivedPrevious) {
+    std::string missing;
+    if (!holdsCommit(git, stats.commit)) missing = "commit " + stats.commit;
+    else if (!root && !holdsCommit(git, stats.previousCommit))
+        missing = derivedPrevious ? "the parent of commit " + stats.commit : "commit " + stats.previousCommit;
+    const bool shallow = isShallow(git);
+    if (missing.empty() && shallow && !root && rangeReachesPastTheClone(git, stats.previousCommit + ".." + stats.commit))
+        missing = "every commit between " + stats.previousCommit + " and " + stats.commit;
+    if (missing.empty()) return {};
+    if (!shallow) return "The code changes are not known: the repository does not hold " + missing + ".";
+    return "The code changes are not known: this shallow clone does not hold " + missing +
+           ". Fetch more history (fetch-depth: 0 in a GitHub Actions checkout, or git fetch --deepen=N).";
+}
+
 // "Merge <hex> into <hex>": the message a pull-request merge gets; the first id is the change.
 std::string mergedCommit(const std::string& message) {
     static const boost::regex merge(R"(^Merge\s+([[:xdigit:]]+)\s+into\s+([[:xdigit:]]+).*)");
@@ -87,17 +125,12 @@ void countShortStat(const std::string& output, RepoStats& stats) {
 
 }  // namespace
 
-bool gitChangeLog(const std::string& path, RepoStats& stats) {
-    if (!path.empty() && !pathExists(path)) {
-        stats.text = "Non-existing path to local 'git' repository specified.";
-        return false;
-    }
+Gathered gitChangeLog(const std::string& path, RepoStats& stats) {
+    if (!path.empty() && !pathExists(path))
+        return failedGathering(stats, "Non-existing path to local 'git' repository specified.", Gathered::nothing);
     const Git git(path);
     const ToolOutput head = git.run({"rev-parse", "--verify"}, stats.commit.empty() ? "HEAD" : stats.commit);
-    if (!head.ok()) {
-        stats.text = head.failureText();
-        return false;
-    }
+    if (!head.ok()) return failedGathering(stats, head.failureText(), Gathered::nothing);
     stats.commit = trimmedText(head.text);
 
     if (const ToolOutput show = git.run(kShowOptions, stats.commit); show.ok()) {
@@ -111,13 +144,11 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
 
     // The first commit of a history is compared with the empty tree: it adds all it holds.
     std::string emptyTree;
-    if (stats.previousCommit.empty()) {
+    const bool derivedPrevious = stats.previousCommit.empty();
+    if (derivedPrevious) {
         if (isRootCommit(git, stats.commit)) {
             const ToolOutput tree = git.run({"hash-object", "-t", "tree"}, "/dev/null");
-            if (!tree.ok()) {
-                stats.text = tree.failureText();
-                return false;
-            }
+            if (!tree.ok()) return failedGathering(stats, tree.failureText(), Gathered::commit);
             emptyTree = trimmedText(tree.text);
             stats.previousCommit = emptyTree;
         } else {
@@ -126,31 +157,29 @@ bool gitChangeLog(const std::string& path, RepoStats& stats) {
     }
     if (boost::iequals(stats.previousCommit, stats.commit)) {
         stats.text = kNoCodeChanges;
-        return true;
+        return Gathered::changes;
     }
 
-    // A previous commit that is not here (the server's from another history, the parent a shallow
-    // clone left out) gives an empty log and no figures. Once both ends are here, a failing log or
-    // diff (a partial clone whose remote is gone) is a failure, never a history without changes.
+    // Figures of a range this clone does not hold whole would be too small, often zeros; and once
+    // the range is here, a failing log or diff (a partial clone whose remote is gone) is a
+    // failure too, never a history without changes. Either way the commit stays known.
     const bool root = !emptyTree.empty();
+    if (std::string missing = missingHistory(git, stats, root, derivedPrevious); !missing.empty())
+        return failedGathering(stats, std::move(missing), Gathered::commit);
     const std::string range = root ? stats.commit : stats.previousCommit + ".." + stats.commit;
+    const ToolOutput changes = git.run(kLogOptions, range);
+    const ToolOutput diff = git.run(kShortStatOptions, {stats.previousCommit, stats.commit});
+    for (const ToolOutput* step : {&changes, &diff})
+        if (!step->ok()) return failedGathering(stats, step->failureText(), Gathered::commit);
+
     std::string log = changeLogHeader("git log --stat " + range);
-    if ((root || holdsCommit(git, stats.previousCommit)) && holdsCommit(git, stats.commit)) {
-        const ToolOutput changes = git.run(kLogOptions, range);
-        const ToolOutput diff = git.run(kShortStatOptions, {stats.previousCommit, stats.commit});
-        for (const ToolOutput* step : {&changes, &diff})
-            if (!step->ok()) {
-                stats.text = step->failureText();
-                return false;
-            }
-        for (const std::string_view line : outputLines(changes.text)) {
-            log.append(line).push_back('\n');
-            if (line.starts_with("commit ")) ++stats.commits;
-        }
-        countShortStat(diff.text, stats);
+    for (const std::string_view line : outputLines(changes.text)) {
+        log.append(line).push_back('\n');
+        if (line.starts_with("commit ")) ++stats.commits;
     }
+    countShortStat(diff.text, stats);
     stats.text = std::move(log);
-    return true;
+    return Gathered::changes;
 }
 
 }  // namespace zol

@@ -8,7 +8,8 @@
 namespace zol {
 
 // Fills the record from the git repository at `path` ("--git-dir"; the working folder's
-// repository when empty). False with the error text in the record when git fails.
-bool gitChangeLog(const std::string& path, RepoStats& stats);
+// repository when empty). A failure leaves its reason in the record's text, and gives the commit
+// when it was found before (`Gathered`).
+Gathered gitChangeLog(const std::string& path, RepoStats& stats);
 
 }  // namespace zol

@@ -87,7 +87,7 @@ void readDescription(const std::string& output, const std::string& depotPath, bo
 
 }  // namespace
 
-bool p4ChangeLog(const std::string& path, RepoStats& stats) {
+Gathered p4ChangeLog(const std::string& path, RepoStats& stats) {
     std::string port = firstSet("P4_PORT", "P4PORT");
     std::string client = firstSet("P4_CLIENT", "P4CLIENT");
     if (port.empty() || client.empty()) {
@@ -98,31 +98,27 @@ bool p4ChangeLog(const std::string& path, RepoStats& stats) {
                 if (!port.empty() && !client.empty()) break;
             }
         }
-        if (port.empty() || client.empty()) {
-            stats.text = "Required 'P4PORT' and/or 'P4CLIENT' settings not defined.";
-            return false;
-        }
+        if (port.empty() || client.empty())
+            return failedGathering(stats, "Required 'P4PORT' and/or 'P4CLIENT' settings not defined.", Gathered::nothing);
     }
     const P4 p4(client, port);
 
+    const ToolOutput info = p4.run({"info"});
+    if (!info.ok()) return failedGathering(stats, info.failureText(), Gathered::nothing);
     std::string clientRoot;
-    if (const ToolOutput info = p4.run({"info"}); info.ok()) {
-        for (const std::string_view line : outputLines(info.text))
-            if (line.starts_with("Client root: ")) {
-                clientRoot = trimmedText(line.substr(13));
-                break;
-            }
-    }
+    for (const std::string_view line : outputLines(info.text))
+        if (line.starts_with("Client root: ")) {
+            clientRoot = trimmedText(line.substr(13));
+            break;
+        }
     if (clientRoot.empty()) clientRoot = fs::current_path().string();
 
     std::string depotPath = path;
     while (!depotPath.empty() && std::string_view("/\\ \t").find(depotPath.back()) != std::string_view::npos)
         depotPath.pop_back();
     if (path.empty()) depotPath = clientRoot;
-    else if (!path.starts_with("//") && !pathExists(path)) {
-        stats.text = "Non-existing path to local 'p4' repository specified.";
-        return false;
-    }
+    else if (!path.starts_with("//") && !pathExists(path))
+        return failedGathering(stats, "Non-existing path to local 'p4' repository specified.", Gathered::nothing);
 
     std::string fileArgument;
     if (std::getenv("P4_CHANGELIST")) {
@@ -133,10 +129,7 @@ bool p4ChangeLog(const std::string& path, RepoStats& stats) {
         fileArgument = depotPath + "/...#have";
     }
     const ToolOutput built = p4.run({"changes", "-L", "-m1", fileArgument});
-    if (!built.ok()) {
-        stats.text = built.failureText();
-        return false;
-    }
+    if (!built.ok()) return failedGathering(stats, built.failureText(), Gathered::nothing);
     // The first " by " ends the date; a description that holds the word again keeps its author.
     static const boost::regex change(R"(^\s*Change\s+(\d+) on .+? by ([^\s]+)\s+(.*))");
     boost::smatch match;
@@ -145,38 +138,50 @@ bool p4ChangeLog(const std::string& path, RepoStats& stats) {
         stats.message = trimmedText(match[3].str());
         if (match[2].length() > 0) stats.message += "\nauthor: " + match[2].str();
     }
+    // p4 tells of a path it knows nothing of on standard error, and may still end with status 0.
+    if (stats.commit.empty())
+        return failedGathering(stats,
+                               trimmedText(built.errors).empty() ? "No change of " + fileArgument + " was found."
+                                                                 : built.errors,
+                               Gathered::nothing);
 
-    std::string log;
-    if (!stats.commit.empty()) {
-        if (stats.previousCommit.empty()) stats.previousCommit = std::to_string(leadingNumber(stats.commit) - 1);
-        if (boost::iequals(stats.previousCommit, stats.commit)) {
-            log = kNoCodeChanges;
-        } else {
-            const std::string range =
-                "@" + std::to_string(leadingNumber(stats.previousCommit) + 1) + ",@" + stats.commit;
-            log = changeLogHeader("p4 changes -L " + range);
-            if (const ToolOutput changes = p4.run({"changes", depotPath + "/..." + range}); changes.ok()) {
-                const bool wholeClient = fs::path(depotPath) == fs::path(clientRoot);
-                if (!wholeClient) {
-                    if (const ToolOutput where = p4.run({"where", depotPath}); where.ok())
-                        depotPath = depotPathOf(where.text, depotPath);
-                }
-                for (const std::string_view line : outputLines(changes.text)) {
-                    if (!line.starts_with("Change ")) continue;
-                    const std::string_view rest = line.substr(7);
-                    const std::string number(rest.substr(0, rest.find(' ')));
-                    if (number.empty()) continue;
-                    ++stats.commits;
-                    const ToolOutput description = p4.run({"describe", number}, kP4DescribeTimeLimitMilliseconds);
-                    if (!description.ok()) continue;
-                    log += std::string(80, '-') + "\n";
-                    readDescription(description.text, depotPath, wholeClient, log, stats);
-                }
-            }
-        }
+    if (stats.previousCommit.empty()) stats.previousCommit = std::to_string(leadingNumber(stats.commit) - 1);
+    if (boost::iequals(stats.previousCommit, stats.commit)) {
+        stats.text = kNoCodeChanges;
+        return Gathered::changes;
+    }
+
+    // Every step below is needed for the figures: one that fails, or a description that does
+    // not come in time, leaves them unknown.
+    const std::string range = "@" + std::to_string(leadingNumber(stats.previousCommit) + 1) + ",@" + stats.commit;
+    std::string log = changeLogHeader("p4 changes -L " + range);
+    const ToolOutput changes = p4.run({"changes", depotPath + "/..." + range});
+    if (!changes.ok()) return failedGathering(stats, changes.failureText(), Gathered::commit);
+    const bool wholeClient = fs::path(depotPath) == fs::path(clientRoot);
+    if (!wholeClient) {
+        const ToolOutput where = p4.run({"where", depotPath});
+        if (!where.ok()) return failedGathering(stats, where.failureText(), Gathered::commit);
+        depotPath = depotPathOf(where.text, depotPath);
+    }
+    for (const std::string_view line : outputLines(changes.text)) {
+        if (!line.starts_with("Change ")) continue;
+        const std::string_view rest = line.substr(7);
+        const std::string number(rest.substr(0, rest.find(' ')));
+        if (number.empty()) continue;
+        ++stats.commits;
+        const ToolOutput description = p4.run({"describe", number}, kP4DescribeTimeLimitMilliseconds);
+        if (!description.ok())
+            return failedGathering(stats,
+                                   description.status < 0 ? "p4 describe " + number + " did not finish within " +
+                                                                std::to_string(kP4DescribeTimeLimitMilliseconds / 1000) +
+                                                                " seconds."
+                                                          : description.failureText(),
+                                   Gathered::commit);
+        log += std::string(80, '-') + "\n";
+        readDescription(description.text, depotPath, wholeClient, log, stats);
     }
     stats.text = std::move(log);
-    return true;
+    return Gathered::changes;
 }
 
 }  // namespace zol

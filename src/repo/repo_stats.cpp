@@ -28,7 +28,7 @@ namespace fs = boost::filesystem;
 namespace zol {
 namespace {
 
-using Collector = bool (*)(const std::string& path, RepoStats& stats);
+using Collector = Gathered (*)(const std::string& path, RepoStats& stats);
 
 struct CollectorRow {
     const char* type;
@@ -81,9 +81,9 @@ bool isCommitRepositoryType(const std::string& type) {
     return all(isdigit) || ((type.size() == 7 || type.size() == 40) && all(isxdigit));
 }
 
-bool gatherRepoStats(SpaceSession& connection, const std::string& repository, RepoStats& stats, reporter::Suite& report,
-                     Messages& messages) {
-    if (repository.empty() || repository == "none") return false;
+Gathered gatherRepoStats(SpaceSession& connection, const std::string& repository, RepoStats& stats,
+                         reporter::Suite& report, Messages& messages) {
+    if (repository.empty() || repository == "none") return Gathered::nothing;
     // A repository address may carry a user and password.
     const std::string shown = shownRepositoryWord(repository);
     messages.line("Gathering \"" + shown + "\" repo stats...");
@@ -100,24 +100,27 @@ bool gatherRepoStats(SpaceSession& connection, const std::string& repository, Re
 
     const auto row = std::find_if(std::begin(kCollectors), std::end(kCollectors),
                                   [&](const CollectorRow& r) { return type == r.type; });
-    if (row != std::end(kCollectors)) {
-        if (!row->collect(path, stats)) {
-            const std::string error = trimmedText(stats.text);
-            messages.line("Error: failed gathering '" + shown + "' repo stats! " + error);
-            reportIssue("Failed gathering '" + shown + "' repo stats! " + error, report, "error");
-            return false;
+    if (row == std::end(kCollectors)) {
+        if (!isCommitRepositoryType(type)) {
+            messages.line("Error: invalid '" + shown + "' repo type specified!");
+            reportIssue("Invalid '" + shown + "' repo type specified!", report, "error");
+            return Gathered::nothing;
         }
-    } else if (isCommitRepositoryType(type)) {
+        // The word names the commit and its message; no tool tells what changed.
         stats.commit = type;
         stats.message = path;
-    } else {
-        messages.line("Error: invalid '" + shown + "' repo type specified!");
-        reportIssue("Invalid '" + shown + "' repo type specified!", report, "error");
-        return false;
+        return Gathered::commit;
     }
-
+    // Every tool's failure is told here, in the tool's own words, and masked where it is shown.
+    const Gathered gathered = row->collect(path, stats);
+    if (gathered != Gathered::changes) {
+        const std::string error = trimmedText(stats.text);
+        messages.line("Error: failed gathering '" + shown + "' repo stats! " + error);
+        reportIssue("Failed gathering '" + shown + "' repo stats! " + error, report, "error");
+        return gathered;
+    }
     addCodeChange(stats, report);
-    return true;
+    return Gathered::changes;
 }
 
 }  // namespace zol

@@ -46,6 +46,13 @@ std::string ToolOutput::failureText() const {
     return status < 0 ? "The tool was ended before it finished." : "The tool ended with status " + std::to_string(status) + ".";
 }
 
+Gathered failedGathering(RepoStats& stats, std::string reason, Gathered known) {
+    stats.text = std::move(reason);
+    // Counts made before the failure are part of no figure.
+    stats.commits = stats.files = stats.insertions = stats.deletions = 0;
+    return known;
+}
+
 std::vector<std::string_view> outputLines(std::string_view text) {
     std::vector<std::string_view> lines;
     for (std::string_view line; takeLine(text, line);) lines.push_back(line);

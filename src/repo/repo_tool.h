@@ -1,6 +1,8 @@
 // Running a version-control tool with its output captured, and reading that output.
 #pragma once
 
+#include "repo/repo_stats.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +47,10 @@ bool isHexCommitId(std::string_view text);
 
 // The header of a change log: "$ " and the command, then a line of 80 '='.
 std::string changeLogHeader(const std::string& command);
+
+// Ends a collector that could not go on: the reason (a failed step's own words, `failureText`)
+// becomes the record's text, and what was known before it is what the collector gives.
+Gathered failedGathering(RepoStats& stats, std::string reason, Gathered known);
 
 inline constexpr const char* kNoCodeChanges = "No code changes since previous result set.";
 

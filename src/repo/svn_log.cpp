@@ -4,6 +4,8 @@
 
 #include "repo/repo_tool.h"
 #include "repo/repository_spec.h"
+#include "repo/svn_diff.h"
+#include "system/error.h"
 #include "system/paths.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -61,50 +63,6 @@ std::string logMessage(const std::string& output) {
     return trimmedText(rest);
 }
 
-// The two numbers of a hunk header "@@ -a,b +c,d @@": the lines it takes from the old and from the
-// new file (1 where the count is left out).
-bool hunkSizes(std::string_view line, std::int64_t& oldLines, std::int64_t& newLines) {
-    static const boost::regex header(R"(^@@ -\d+(?:,(\d+))? \+\d+(?:,(\d+))? @@.*)");
-    boost::match_results<std::string_view::const_iterator> match;
-    if (!boost::regex_match(line.begin(), line.end(), match, header)) return false;
-    oldLines = match[1].matched ? leadingNumber(match[1].str()) : 1;
-    newLines = match[2].matched ? leadingNumber(match[2].str()) : 1;
-    return true;
-}
-
-// Files and lines of `svn diff`. Lines are counted inside a hunk only, as far as its header says
-// it reaches, so that a changed line reading "-- note" or "++ x" counts like any other; file
-// headers are read outside hunks; a property section ("Property changes on: ...", with hunks of
-// its own) counts no line.
-void countDiff(const std::string& output, RepoStats& stats) {
-    std::int64_t oldLeft = 0, newLeft = 0;
-    bool inProperties = false;
-    for (const std::string_view line : outputLines(output)) {
-        if (oldLeft > 0 || newLeft > 0) {
-            const char kind = line.empty() ? ' ' : line.front();  // a blank context line may lose its space
-            if (kind == '-') {
-                --oldLeft;
-                if (!inProperties) ++stats.deletions;
-            } else if (kind == '+') {
-                --newLeft;
-                if (!inProperties) ++stats.insertions;
-            } else if (kind == ' ') {
-                --oldLeft;
-                --newLeft;
-            }  // "\ No newline at end of file" takes no line
-            continue;
-        }
-        if (line.starts_with("Index: ")) {
-            inProperties = false;
-            if (!isFolder(trimmedText(line.substr(7)))) ++stats.files;
-        } else if (line.starts_with("Property changes on: ")) {
-            inProperties = true;
-        } else if (!inProperties) {
-            hunkSizes(line, oldLeft, newLeft);
-        }
-    }
-}
-
 // The revisions of `svn log`: each entry is a rule, a header "rN | author | date | N lines", the
 // changed paths when asked for, a blank line and the message of N lines, which is passed over
 // whole, whatever it holds.
@@ -125,7 +83,7 @@ std::int64_t countLogEntries(const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
-bool svnChangeLog(const std::string& path, RepoStats& stats) {
+Gathered svnChangeLog(const std::string& path, RepoStats& stats) {
     Svn svn;
     std::string target = path;
     if (const std::optional<Url> url = svnRepositoryAddress(path)) {
@@ -133,16 +91,13 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
         target = url->base(false) + "/" + url->path;
         stats.commit = url->fragment;
     } else if (!path.empty() && !pathExists(path)) {
-        stats.text = "Non-existing path to local 'svn' repository specified.";
-        return false;
+        return failedGathering(stats, "Non-existing path to local 'svn' repository specified.", Gathered::nothing);
     }
 
     if (path.empty()) {
         const ToolOutput root = svn.run("info", {"--show-item", "wc-root"});
-        if (!root.ok()) {
-            stats.text = root.failureText();  // svn says why, such as no working copy here
-            return false;
-        }
+        // svn says why, such as no working copy here.
+        if (!root.ok()) return failedGathering(stats, root.failureText(), Gathered::nothing);
         target = trimmedText(root.text);
         if (target.empty()) target = boost::filesystem::current_path().string();
     }
@@ -151,10 +106,7 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
     if (!stats.commit.empty()) revisionQuery.insert(revisionQuery.end(), {"--revision", stats.commit});
     revisionQuery.push_back(target);
     const ToolOutput revision = svn.run("info", revisionQuery);
-    if (!revision.ok()) {
-        stats.text = revision.failureText();
-        return false;
-    }
+    if (!revision.ok()) return failedGathering(stats, revision.failureText(), Gathered::nothing);
     stats.commit = trimmedText(revision.text);
 
     if (!stats.commit.empty()) {
@@ -165,22 +117,37 @@ bool svnChangeLog(const std::string& path, RepoStats& stats) {
     if (stats.previousCommit.empty()) stats.previousCommit = std::to_string(leadingNumber(stats.commit) - 1);
     if (boost::iequals(stats.previousCommit, stats.commit)) {
         stats.text = kNoCodeChanges;
-        return true;
+        return Gathered::changes;
     }
 
+    // Every step below is needed for the figures: one that fails leaves them unknown.
     const std::string logRange = stats.commit + ":" + std::to_string(leadingNumber(stats.previousCommit) + 1);
-    std::string changeLog = changeLogHeader("svn log --verbose --revision " + logRange);
-    if (const ToolOutput log = svn.run("log", {"--incremental", "--verbose", "--revision", logRange, target}); log.ok()) {
-        const std::vector<std::string_view> lines = outputLines(log.text);
-        for (const std::string_view line : lines) changeLog.append(line).push_back('\n');
-        stats.commits = countLogEntries(lines);
+    const std::string diffRange = stats.previousCommit + ":" + stats.commit;
+    const ToolOutput log = svn.run("log", {"--incremental", "--verbose", "--revision", logRange, target});
+    if (!log.ok()) return failedGathering(stats, log.failureText(), Gathered::commit);
+    const ToolOutput diff = svn.run("diff", {kInternalDiff, kUnifiedDiff, kConfigOption, kTextFilesOnly, "--revision",
+                                             diffRange, target});
+    if (!diff.ok()) return failedGathering(stats, diff.failureText(), Gathered::commit);
+    // Which changed entries are files is svn's to say: the folders named in the diff may be gone
+    // or never have been where the client runs.
+    const ToolOutput summary = svn.run("diff", {"--summarize", "--xml", "--revision", diffRange, target});
+    if (!summary.ok()) return failedGathering(stats, summary.failureText(), Gathered::commit);
+    try {
+        stats.files = countSummaryFiles(summary.text);
+    } catch (const ErrorBase& error) {
+        return failedGathering(stats, std::string("svn's summary of the changes cannot be read: ") + error.what(),
+                               Gathered::commit);
     }
-    if (const ToolOutput diff = svn.run("diff", {kInternalDiff, kUnifiedDiff, kConfigOption, kTextFilesOnly, "--revision",
-                                                 stats.previousCommit + ":" + stats.commit, target});
-        diff.ok())
-        countDiff(diff.text, stats);
+
+    std::string changeLog = changeLogHeader("svn log --verbose --revision " + logRange);
+    const std::vector<std::string_view> lines = outputLines(log.text);
+    for (const std::string_view line : lines) changeLog.append(line).push_back('\n');
+    stats.commits = countLogEntries(lines);
+    const DiffLineCounts changed = countDiffLines(diff.text);
+    stats.insertions = changed.insertions;
+    stats.deletions = changed.deletions;
     stats.text = std::move(changeLog);
-    return true;
+    return Gathered::changes;
 }
 
 }  // namespace zol

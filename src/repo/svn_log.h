@@ -10,7 +10,8 @@ namespace zol {
 // Fills the record from the working copy at `path`, or from the repository address
 // (`svnRepositoryAddress`) "[http[s]://][user:password@]host/path[#revision]", or from the
 // working copy the working folder is in.
-// False with the error text in the record when svn fails.
-bool svnChangeLog(const std::string& path, RepoStats& stats);
+// A failure leaves its reason in the record's text, and gives the revision when it was found
+// before (`Gathered`).
+Gathered svnChangeLog(const std::string& path, RepoStats& stats);
 
 }  // namespace zol

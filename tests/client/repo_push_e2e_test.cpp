@@ -47,6 +47,15 @@ protected:
             if (request.method == method && request.path == path) return &request;
         return nullptr;
     }
+
+    // The result set was made for the head commit, described by its message.
+    void expectResultSetOfTheHeadCommit() const {
+        const vxtest::RecordedRequest* created = find("POST", "/api/spaces/12/result_sets");
+        ASSERT_TRUE(created);
+        const boost::json::object body = boost::json::parse(created->body).as_object();
+        EXPECT_EQ(body.at("commit_id"), head.c_str());
+        EXPECT_EQ(body.at("description"), "Add c\n\nLonger text.\n\nauthor: Ada Tester <ada@example.test>");
+    }
 };
 
 TEST_F(RepoPush, CodeChangesSinceTheActiveResultSetAreUploaded) {
@@ -54,11 +63,7 @@ TEST_F(RepoPush, CodeChangesSinceTheActiveResultSetAreUploaded) {
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.rfind("Gathering \"git\" repo stats...\nUploading to Vorlandix (", 0), 0u) << result.out;
 
-    const vxtest::RecordedRequest* created = find("POST", "/api/spaces/12/result_sets");
-    ASSERT_TRUE(created);
-    const boost::json::object body = boost::json::parse(created->body).as_object();
-    EXPECT_EQ(body.at("commit_id"), head.c_str());
-    EXPECT_EQ(body.at("description"), "Add c\n\nLonger text.\n\nauthor: Ada Tester <ada@example.test>");
+    expectResultSetOfTheHeadCommit();
 
     const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
     ASSERT_TRUE(upload);
@@ -83,6 +88,32 @@ TEST_F(RepoPush, MessageOptionWinsAndAFailureDoesNotStopThePush) {
     // Nothing else to push: the result set is made without a report.
     EXPECT_EQ(find("PUT", "/api/files"), nullptr);
     EXPECT_FALSE(boost::json::parse(find("POST", "/api/spaces/12/result_sets")->body).as_object().contains("commit_id"));
+}
+
+// A default CI checkout holds one commit: the result set still names it and its message, the
+// report holds no figures at all, and the client says once why and what to do.
+TEST_F(RepoPush, ShallowCloneNamesTheCommitAndSendsNoFigures) {
+    const fs::path clone = dir.path() / "shallow";
+    repo.git({"clone", "-q", "--depth", "1", "file://" + work.string(), clone.string()});
+    dir.write("work/results.xml", R"(<testsuite name="s" tests="1"><testcase name="t" classname="c"/></testsuite>)");
+    const std::string repository = "git:" + (clone / ".git").string();
+    const ProgramResult result = push({"--repo", repository, "results.xml"});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::string advice = "Error: failed gathering '" + repository +
+                               "' repo stats! The code changes are not known: this shallow clone does not hold commit " +
+                               previous + ". Fetch more history (fetch-depth: 0 in a GitHub Actions checkout, or git "
+                               "fetch --deepen=N).\n";
+    const std::size_t said = result.out.find(advice);
+    EXPECT_NE(said, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Fetch more history", said + advice.size()), std::string::npos) << result.out;
+
+    expectResultSetOfTheHeadCommit();
+
+    const vxtest::RecordedRequest* upload = find("PUT", "/api/files");
+    ASSERT_TRUE(upload);
+    EXPECT_NE(upload->body.find("<test_case name=\"t\""), std::string::npos) << upload->body;
+    EXPECT_EQ(upload->body.find("Code Change"), std::string::npos) << upload->body;
+    EXPECT_EQ(upload->body.find("cc_stats"), std::string::npos) << upload->body;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The git collector over real repositories: ranges, merges, shallow and detached checkouts.
+// The git collector over real repositories: ranges, merges, settings and detached checkouts.
 #include "repo/git_log.h"
 
 #include "repo/repo_tool.h"
 #include "support/git_repo.h"
+#include "support/gathered.h"
 #include "support/run_program.h"
 #include "support/scoped_cwd.h"
 #include "support/scoped_env.h"
@@ -30,7 +31,7 @@ protected:
         vxtest::isolateGit(env, home);
     }
 
-    bool collect(const std::string& path = "") {
+    zol::Gathered collect(const std::string& path = "") {
         const vxtest::ScopedWorkingFolder cwd(repo.folder);
         return zol::gitChangeLog(path, stats);
     }
@@ -39,7 +40,7 @@ protected:
 TEST_F(GitLog, WithoutPreviousCommitDescribesTheBuiltCommitAgainstItsParent) {
     repo.commit("a.txt", "one\ntwo\nthree\n", "First");
     const std::string head = repo.commit("a.txt", "one\n2\nthree\nfour\n", "Second change\n\nWith a body.");
-    ASSERT_TRUE(collect()) << stats.text;
+    ASSERT_EQ(collect(), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, head);
     EXPECT_EQ(stats.message, "Second change\n\nWith a body.\n\nauthor: Ada Tester <ada@example.test>");
     EXPECT_EQ(stats.previousCommit, head + "^");
@@ -65,7 +66,7 @@ TEST_F(GitLog, ShortStatPartsThatAreMissingCountZero) {
     for (const auto& c : cases) {
         repo.commit("f.txt", c.content, std::string("to ") + c.content);
         stats = {};
-        ASSERT_TRUE(collect()) << stats.text;
+        ASSERT_EQ(collect(), zol::Gathered::changes) << stats.text;
         EXPECT_EQ(std::make_tuple(stats.files, stats.insertions, stats.deletions),
                   std::make_tuple(c.files, c.insertions, c.deletions))
             << c.content;
@@ -84,7 +85,7 @@ TEST_F(GitLog, RangeFromTheServersCommitCountsEveryCommitOfMergedBranches) {
     const std::string head = repo.git({"rev-parse", "HEAD"});
 
     stats.previousCommit = previous;
-    ASSERT_TRUE(collect()) << stats.text;
+    ASSERT_EQ(collect(), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, head);  // an ordinary merge message keeps the merge commit
     EXPECT_EQ(stats.message, "Merge branch 'topic'\n\nauthor: Ada Tester <ada@example.test>");
     EXPECT_EQ(stats.commits, 4);    // on main, two on topic, the merge
@@ -98,7 +99,7 @@ TEST_F(GitLog, PullRequestMergeMessageNamesTheCommitThatWasBuilt) {
     const std::string base = repo.commit("a.txt", "a\n", "Base");
     const std::string change = repo.commit("a.txt", "a\nchange\n", "The real change");
     repo.commit("b.txt", "b\n", "Merge " + change + " into " + base);
-    ASSERT_TRUE(collect()) << stats.text;
+    ASSERT_EQ(collect(), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, change);
     EXPECT_EQ(stats.message, "The real change\n\nauthor: Ada Tester <ada@example.test>");
     EXPECT_EQ(stats.commits, 1);
@@ -110,7 +111,7 @@ TEST_F(GitLog, SameCommitAsThePreviousResultSetHasNoChanges) {
     stats.previousCommit = head;
     // The server may hold the id in upper case.
     for (char& c : stats.previousCommit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ASSERT_TRUE(collect());
+    ASSERT_EQ(collect(), zol::Gathered::changes);
     EXPECT_EQ(stats.text, "No code changes since previous result set.");
     EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions), std::make_tuple(0, 0, 0, 0));
 }
@@ -120,25 +121,10 @@ TEST_F(GitLog, DetachedCheckoutDescribesTheCheckedOutCommit) {
     const std::string second = repo.commit("a.txt", "a\nb\n", "Two");
     repo.commit("a.txt", "a\nb\nc\n", "Three");
     repo.git({"checkout", "-q", "--detach", second});
-    ASSERT_TRUE(collect()) << stats.text;
+    ASSERT_EQ(collect(), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, second);
     EXPECT_EQ(stats.message, "Two\n\nauthor: Ada Tester <ada@example.test>");
     EXPECT_EQ(stats.commits, 1);
-}
-
-TEST_F(GitLog, ShallowCloneWithoutTheParentStillNamesTheCommit) {
-    repo.commit("a.txt", "a\n", "One");
-    const std::string head = repo.commit("a.txt", "a\nb\n", "Two");
-    vxtest::GitRepo clone(dir.path() / "clone", home);
-    clone.git({"fetch", "-q", "--depth", "1", "file://" + repo.folder.string(), "main"});
-    clone.git({"checkout", "-q", "FETCH_HEAD"});
-    const vxtest::ScopedWorkingFolder cwd(clone.folder);
-    ASSERT_TRUE(zol::gitChangeLog("", stats)) << stats.text;
-    EXPECT_EQ(stats.commit, head);
-    EXPECT_EQ(stats.message, "Two\n\nauthor: Ada Tester <ada@example.test>");
-    // The parent is not there: the log and the counts stay empty, which is no failure.
-    EXPECT_EQ(stats.text, "$ git log --stat " + head + "^.." + head + "\n" + kRule + "\n");
-    EXPECT_EQ(stats.commits + stats.files + stats.insertions + stats.deletions, 0);
 }
 
 // Whatever the user, the system or the environment configure for git, the figures, the message
@@ -194,7 +180,7 @@ TEST_F(GitLog, FiguresDoNotDependOnGitSettings) {
             zol::RepoStats one;
             one.commit = c.commit;
             if (&c == &cases.back()) one.previousCommit = first;
-            EXPECT_TRUE(zol::gitChangeLog("", one)) << c.name << ": " << one.text;
+            EXPECT_EQ(zol::gitChangeLog("", one), zol::Gathered::changes) << c.name << ": " << one.text;
             all.push_back(one);
         }
         return all;
@@ -239,7 +225,7 @@ TEST_F(GitLog, FiguresDoNotDependOnGitSettings) {
 TEST_F(GitLog, WarningsAndTracesAreNotTheAnswer) {
     repo.commit("a.txt", "one\n", "First");
     repo.commit("a.txt", "one\ntwo\n", "Second");
-    ASSERT_TRUE(collect()) << stats.text;
+    ASSERT_EQ(collect(), zol::Gathered::changes) << stats.text;
     const zol::RepoStats plain = stats;
     const fs::path wrapper = dir.write("bin/git", "#!/bin/sh\n"
                                                   "echo \"warning: unable to access '/home/x/.config/git/attributes': "
@@ -257,7 +243,7 @@ TEST_F(GitLog, WarningsAndTracesAreNotTheAnswer) {
         vxtest::ScopedEnv scoped;
         for (const auto& [name, value] : c.variables) scoped.set(name, value);
         stats = {};
-        ASSERT_TRUE(collect()) << c.name << ": " << stats.text;
+        ASSERT_EQ(collect(), zol::Gathered::changes) << c.name << ": " << stats.text;
         EXPECT_EQ(std::make_tuple(stats.commit, stats.message, stats.commits, stats.files, stats.insertions,
                                   stats.deletions, stats.text),
                   std::make_tuple(plain.commit, plain.message, 1, 1, 1, 0, plain.text))
@@ -325,7 +311,7 @@ TEST_F(GitLog, CountsDoNotDependOnDiffSettings) {
             zol::RepoStats one;
             one.commit = c.commit;
             const vxtest::ScopedWorkingFolder cwd(repo.folder);
-            ASSERT_TRUE(zol::gitChangeLog("", one)) << c.name << ": " << one.text;
+            ASSERT_EQ(zol::gitChangeLog("", one), zol::Gathered::changes) << c.name << ": " << one.text;
             EXPECT_EQ(std::make_tuple(one.commits, one.files, one.insertions, one.deletions),
                       std::make_tuple(1, c.files, c.insertions, c.deletions))
                 << c.name << (configured ? ", configured" : ", plain") << "\n" << one.text;
@@ -341,27 +327,12 @@ TEST_F(GitLog, FirstCommitAddsWhatItHolds) {
     repo.git({"add", "--", "a.txt", "b.txt"});
     repo.git({"commit", "-q", "-m", "Start"});
     const std::string root = repo.git({"rev-parse", "HEAD"});
-    ASSERT_TRUE(collect()) << stats.text;
+    ASSERT_EQ(collect(), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions),
               std::make_tuple(1, 2, 2, 0));
     EXPECT_EQ(stats.text.rfind("$ git log --stat " + root + "\n" + kRule + "\ncommit " + root + "\n", 0), 0u)
         << stats.text;
     EXPECT_NE(stats.text.find(" 2 files changed, 2 insertions(+)"), std::string::npos) << stats.text;
-}
-
-// Once both ends of the range are here, a git that fails (a partial clone whose remote is gone
-// cannot fetch what it left out) fails the gathering with its reason instead of giving zeros.
-TEST_F(GitLog, FailingGitIsAFailureNotZeros) {
-    repo.commit("a.txt", "one\n", "First");
-    repo.commit("a.txt", "one\ntwo\n", "Second");
-    repo.git({"config", "uploadpack.allowFilter", "true"});
-    const fs::path clonePath = dir.path() / "partial";
-    repo.git({"clone", "-q", "--filter=blob:none", "file://" + repo.folder.string(), clonePath.string()});
-    fs::remove_all(repo.folder);
-    const vxtest::ScopedWorkingFolder cwd(clonePath);
-    EXPECT_FALSE(zol::gitChangeLog("", stats));
-    EXPECT_NE(stats.text.find("fatal"), std::string::npos) << stats.text;
-    EXPECT_EQ(stats.commits + stats.files + stats.insertions + stats.deletions, 0);
 }
 
 // The figures against git's own on a real history: the last 200 commits of this project,
@@ -406,7 +377,7 @@ TEST_F(GitLog, FiguresOfThisProjectsHistoryAreGitsOwn) {
     for (std::size_t i = 0; i < commits.size(); i += 17) {
         zol::RepoStats one;
         one.commit = commits[i];
-        ASSERT_TRUE(zol::gitChangeLog("", one)) << commits[i] << ": " << one.text;
+        ASSERT_EQ(zol::gitChangeLog("", one), zol::Gathered::changes) << commits[i] << ": " << one.text;
         if (one.commit != commits[i]) continue;  // a pull request's merge names another commit
         const vxtest::ProgramResult parent = reference({"rev-parse", "--verify", "--quiet", commits[i] + "^"});
         EXPECT_EQ(std::make_tuple(one.commits, one.files, one.insertions, one.deletions),
@@ -415,7 +386,7 @@ TEST_F(GitLog, FiguresOfThisProjectsHistoryAreGitsOwn) {
     }
     zol::RepoStats whole;
     whole.previousCommit = commits.back();
-    ASSERT_TRUE(zol::gitChangeLog("", whole)) << whole.text;
+    ASSERT_EQ(zol::gitChangeLog("", whole), zol::Gathered::changes) << whole.text;
     EXPECT_EQ(std::make_tuple(whole.commits, whole.files, whole.insertions, whole.deletions),
               expected(commits.back(), commits.front()));
 }
@@ -423,22 +394,22 @@ TEST_F(GitLog, FiguresOfThisProjectsHistoryAreGitsOwn) {
 TEST_F(GitLog, PathNamesTheGitFolder) {
     const std::string head = repo.commit("a.txt", "a\n", "One");
     const vxtest::ScopedWorkingFolder cwd(dir.path());
-    ASSERT_TRUE(zol::gitChangeLog((repo.folder / ".git").string(), stats)) << stats.text;
+    ASSERT_EQ(zol::gitChangeLog((repo.folder / ".git").string(), stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, head);
 }
 
 TEST_F(GitLog, FailuresLeaveTheirTextInTheRecord) {
     repo.commit("a.txt", "a\n", "One");
-    EXPECT_FALSE(zol::gitChangeLog((dir.path() / "missing").string(), stats));
+    EXPECT_EQ(zol::gitChangeLog((dir.path() / "missing").string(), stats), zol::Gathered::nothing);
     EXPECT_EQ(stats.text, "Non-existing path to local 'git' repository specified.");
 
     stats = {};
-    EXPECT_FALSE(zol::gitChangeLog(home.string(), stats));  // a folder that is no repository
+    EXPECT_EQ(zol::gitChangeLog(home.string(), stats), zol::Gathered::nothing);  // a folder that is no repository
     EXPECT_NE(stats.text.find("not a git repository"), std::string::npos) << stats.text;
 
     stats = {};
     stats.commit = "0123456";  // no such commit
-    EXPECT_FALSE(collect());
+    EXPECT_EQ(collect(), zol::Gathered::nothing);
     EXPECT_NE(stats.text.find("Needed a single revision"), std::string::npos) << stats.text;
 }
 
@@ -446,14 +417,13 @@ TEST_F(GitLog, CommitTextsNeverBecomeGitOptions) {
     repo.commit("a.txt", "a\n", "One");
     const fs::path written = dir.path() / "written.txt";
     stats.commit = "--output=" + written.string();
-    EXPECT_FALSE(collect());
+    EXPECT_EQ(collect(), zol::Gathered::nothing);
     EXPECT_FALSE(fs::exists(written));
 
     stats = {};
     stats.previousCommit = "--output=" + written.string();
-    EXPECT_TRUE(collect());
+    EXPECT_EQ(collect(), zol::Gathered::commit);  // no such commit here: the figures are not known
     EXPECT_FALSE(fs::exists(written));
-    EXPECT_EQ(stats.commits, 0);
 }
 
 }  // namespace

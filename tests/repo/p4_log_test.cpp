@@ -2,6 +2,7 @@
 // the collector runs with what a server gives and records how it was called.
 #include "repo/p4_log.h"
 
+#include "support/gathered.h"
 #include "support/scoped_cwd.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -56,7 +57,10 @@ Differences ...
 > y
 DESCRIBE
   ;;
-  "describe 41") echo "describe failed" ; exit 1 ;;
+  "describe 41") printf 'Change 41 by bob@ws on 2024/04/30 09:00:00\n\n\tOther\n\nAffected files ...\n\n... //depot/other/c.c#1 add\n\nDifferences ...\n' ;;
+  "changes //depot/proj/...@40,@42") printf 'Change 42 on 2024/05/01 by ada@ws '"'"'Fix'"'"'\nChange 40 on 2024/04/29 by bob@ws '"'"'Lost'"'"'\n' ;;
+  "describe 40") echo "Perforce client error: Connect to server failed" ; exit 1 ;;
+  "changes -L -m1 //depot/empty/...#have") echo '//depot/empty/...#have - no such file(s).' >&2 ;;
   *) echo "unexpected: $*" >&2; exit 1 ;;
 esac
 )";
@@ -86,7 +90,7 @@ protected:
 
 TEST_F(P4Log, ChangesSinceThePreviousOneCountedBelowTheDepotPath) {
     stats.previousCommit = "40";
-    ASSERT_TRUE(zol::p4ChangeLog("//depot/proj/ \t", stats)) << stats.text;
+    ASSERT_EQ(zol::p4ChangeLog("//depot/proj/ \t", stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, "42");
     // The author is the word after the first " by ", also when the description holds another.
     EXPECT_EQ(stats.message, "Fix the parser by rewriting the loop\nauthor: ada@ws");
@@ -94,9 +98,12 @@ TEST_F(P4Log, ChangesSinceThePreviousOneCountedBelowTheDepotPath) {
     EXPECT_EQ(stats.files, 1);       // b.c is outside //depot/proj
     EXPECT_EQ(stats.insertions, 2);
     EXPECT_EQ(stats.deletions, 1);
-    EXPECT_EQ(stats.text, "$ p4 changes -L @41,@42\n" + std::string(80, '=') + "\n" + std::string(80, '-') +
+    const std::string rule(80, '-');
+    EXPECT_EQ(stats.text, "$ p4 changes -L @41,@42\n" + std::string(80, '=') + "\n" + rule +
                               "\nChange 42 by ada@ws on 2024/05/01 10:00:00\n\n\tFix the parser\n\n"
-                              "Affected files ...\n\n... //depot/proj/a.c#3 edit\n... //depot/other/b.c#2 edit\n\n");
+                              "Affected files ...\n\n... //depot/proj/a.c#3 edit\n... //depot/other/b.c#2 edit\n\n" +
+                              rule + "\nChange 41 by bob@ws on 2024/04/30 09:00:00\n\n\tOther\n\n"
+                              "Affected files ...\n\n... //depot/other/c.c#1 add\n\n");
 
     const std::string connection = "ARGS [-c] [ws] [-p] [perforce.test:1666] [-u] [ada] ";
     EXPECT_EQ(calls(), (std::vector<std::string>{
@@ -110,7 +117,7 @@ TEST_F(P4Log, ChangesSinceThePreviousOneCountedBelowTheDepotPath) {
 }
 
 TEST_F(P4Log, WithoutPreviousCommitTheChangeBelowIsTaken) {
-    ASSERT_TRUE(zol::p4ChangeLog("//depot/proj", stats)) << stats.text;
+    ASSERT_EQ(zol::p4ChangeLog("//depot/proj", stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.previousCommit, "41");
     EXPECT_EQ(stats.commits, 1);
     EXPECT_EQ(stats.insertions, 2);
@@ -119,7 +126,7 @@ TEST_F(P4Log, WithoutPreviousCommitTheChangeBelowIsTaken) {
 TEST_F(P4Log, ChangelistFromTheEnvironmentAndTheSameChangeAgain) {
     env.set("P4_CHANGELIST", "42");
     stats.previousCommit = "42";
-    ASSERT_TRUE(zol::p4ChangeLog("//depot/proj", stats)) << stats.text;
+    ASSERT_EQ(zol::p4ChangeLog("//depot/proj", stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.text, "No code changes since previous result set.");
     EXPECT_EQ(calls().at(1), "ARGS [-c] [ws] [-p] [perforce.test:1666] [-u] [ada] [changes] [-L] [-m1] "
                              "[//depot/proj/...@42] P4PASSWD=[T1CK3T]");
@@ -128,7 +135,7 @@ TEST_F(P4Log, ChangelistFromTheEnvironmentAndTheSameChangeAgain) {
 TEST_F(P4Log, ConnectionFromP4SetWhenTheEnvironmentHasNone) {
     env.unset("P4_PORT").unset("P4_CLIENT").unset("P4_USER").unset("P4_TICKET");
     env.set("P4CLIENT", "ws-env");
-    ASSERT_TRUE(zol::p4ChangeLog("//depot/proj", stats)) << stats.text;
+    ASSERT_EQ(zol::p4ChangeLog("//depot/proj", stats), zol::Gathered::changes) << stats.text;
     const auto lines = calls();
     EXPECT_EQ(lines.at(0), "ARGS [set] P4PASSWD=[unset]");
     EXPECT_EQ(lines.at(1), "ARGS [-c] [ws-env] [-p] [ssl:perforce.test:1666] [info] P4PASSWD=[unset]");
@@ -136,17 +143,33 @@ TEST_F(P4Log, ConnectionFromP4SetWhenTheEnvironmentHasNone) {
 
 TEST_F(P4Log, Failures) {
     env.unset("P4_PORT").set("PATH", "/usr/bin:/bin");  // no p4 at all: "p4 set" cannot help
-    EXPECT_FALSE(zol::p4ChangeLog("//depot/proj", stats));
+    EXPECT_EQ(zol::p4ChangeLog("//depot/proj", stats), zol::Gathered::nothing);
     EXPECT_EQ(stats.text, "Required 'P4PORT' and/or 'P4CLIENT' settings not defined.");
 
     env.set("P4_PORT", "perforce.test:1666").set("PATH", (dir.path() / "bin").string() + ":/usr/bin:/bin");
     stats = {};
-    EXPECT_FALSE(zol::p4ChangeLog((dir.path() / "missing").string(), stats));
+    EXPECT_EQ(zol::p4ChangeLog((dir.path() / "missing").string(), stats), zol::Gathered::nothing);
     EXPECT_EQ(stats.text, "Non-existing path to local 'p4' repository specified.");
 
     stats = {};
-    EXPECT_FALSE(zol::p4ChangeLog("//depot/unknown", stats));
+    EXPECT_EQ(zol::p4ChangeLog("//depot/unknown", stats), zol::Gathered::nothing);
     EXPECT_EQ(stats.text, "unexpected: changes -L -m1 //depot/unknown/...#have\n");
+
+    // p4 may end with status 0 and say on standard error that it found nothing.
+    stats = {};
+    EXPECT_EQ(zol::p4ChangeLog("//depot/empty", stats), zol::Gathered::nothing);
+    EXPECT_EQ(stats.text, "//depot/empty/...#have - no such file(s).\n");
+}
+
+// A change of the range whose description fails or does not come in time leaves the figures
+// unknown; the built change and its description stay known.
+TEST_F(P4Log, DescriptionThatFailsLeavesTheFiguresUnknown) {
+    stats.previousCommit = "39";
+    EXPECT_EQ(zol::p4ChangeLog("//depot/proj", stats), zol::Gathered::commit);
+    EXPECT_EQ(stats.commit, "42");
+    EXPECT_EQ(stats.message, "Fix the parser by rewriting the loop\nauthor: ada@ws");
+    EXPECT_EQ(stats.text, "Perforce client error: Connect to server failed\n");
+    EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions), std::make_tuple(0, 0, 0, 0));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // recording stand-in for what needs a server (credentials).
 #include "repo/svn_log.h"
 
+#include "support/gathered.h"
 #include "support/run_program.h"
 #include "support/scoped_cwd.h"
 #include "support/scoped_env.h"
@@ -58,7 +59,7 @@ protected:
 
 TEST_F(SvnLog, WorkingCopyRevisionAgainstTheOneBelow) {
     const vxtest::ScopedWorkingFolder cwd(wc);
-    ASSERT_TRUE(zol::svnChangeLog(wc.string(), stats)) << stats.text;
+    ASSERT_EQ(zol::svnChangeLog(wc.string(), stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, "3");
     EXPECT_EQ(stats.message, "Third\nauthor: ada");
     EXPECT_EQ(stats.previousCommit, "2");
@@ -73,7 +74,7 @@ TEST_F(SvnLog, WorkingCopyRevisionAgainstTheOneBelow) {
 TEST_F(SvnLog, RangeFromThePreviousResultSet) {
     const vxtest::ScopedWorkingFolder cwd(wc);
     stats.previousCommit = "1";
-    ASSERT_TRUE(zol::svnChangeLog(wc.string(), stats)) << stats.text;
+    ASSERT_EQ(zol::svnChangeLog(wc.string(), stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commits, 2);
     EXPECT_EQ(stats.files, 2);       // f.txt and sub/g.txt; the folder sub is no file
     EXPECT_EQ(stats.insertions, 2);  // c and x
@@ -84,7 +85,7 @@ TEST_F(SvnLog, RangeFromThePreviousResultSet) {
 TEST_F(SvnLog, WithoutPathAsksForTheWorkingCopyRoot) {
     const vxtest::ScopedWorkingFolder cwd(wc / "sub");
     stats.commit = "2";  // as the CI build names it
-    ASSERT_TRUE(zol::svnChangeLog("", stats)) << stats.text;
+    ASSERT_EQ(zol::svnChangeLog("", stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, "2");
     EXPECT_EQ(stats.message, "Second\nwith two lines\nauthor: ada");
     EXPECT_EQ(stats.commits, 1);
@@ -93,20 +94,20 @@ TEST_F(SvnLog, WithoutPathAsksForTheWorkingCopyRoot) {
 TEST_F(SvnLog, SameRevisionAndFailures) {
     const vxtest::ScopedWorkingFolder cwd(wc);
     stats.previousCommit = "3";
-    ASSERT_TRUE(zol::svnChangeLog(wc.string(), stats));
+    ASSERT_EQ(zol::svnChangeLog(wc.string(), stats), zol::Gathered::changes);
     EXPECT_EQ(stats.text, "No code changes since previous result set.");
 
     stats = {};
-    EXPECT_FALSE(zol::svnChangeLog((dir.path() / "missing").string(), stats));
+    EXPECT_EQ(zol::svnChangeLog((dir.path() / "missing").string(), stats), zol::Gathered::nothing);
     EXPECT_EQ(stats.text, "Non-existing path to local 'svn' repository specified.");
 
     stats = {};
-    EXPECT_FALSE(zol::svnChangeLog(home.string(), stats));  // no working copy
+    EXPECT_EQ(zol::svnChangeLog(home.string(), stats), zol::Gathered::nothing);  // no working copy
     EXPECT_NE(stats.text.find("is not a working copy"), std::string::npos) << stats.text;
 
     stats = {};
     const vxtest::ScopedWorkingFolder outside(home);
-    EXPECT_FALSE(zol::svnChangeLog("", stats));
+    EXPECT_EQ(zol::svnChangeLog("", stats), zol::Gathered::nothing);
     EXPECT_NE(stats.text.find("is not a working copy"), std::string::npos) << stats.text;
 }
 
@@ -151,13 +152,13 @@ TEST_F(SvnLog, CountsChangedLinesAndRevisionsOnly) {
         c.change();
         svn("/usr/bin/svn", {"update", "-q"});
         zol::RepoStats one;
-        ASSERT_TRUE(zol::svnChangeLog(wc.string(), one)) << c.name << ": " << one.text;
+        ASSERT_EQ(zol::svnChangeLog(wc.string(), one), zol::Gathered::changes) << c.name << ": " << one.text;
         EXPECT_EQ(std::make_tuple(one.commits, one.files, one.insertions, one.deletions),
                   std::make_tuple(1, c.files, c.insertions, c.deletions))
             << c.name << "\n" << one.text;
     }
     stats.previousCommit = "3";
-    ASSERT_TRUE(zol::svnChangeLog(wc.string(), stats)) << stats.text;
+    ASSERT_EQ(zol::svnChangeLog(wc.string(), stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(std::make_tuple(stats.commits, stats.files, stats.insertions, stats.deletions),
               std::make_tuple(4, 2, 4, 0))
         << stats.text;  // q.sql's three lines and f.txt's one; the comments came and went
@@ -173,7 +174,7 @@ TEST_F(SvnLog, FiguresDoNotDependOnSubversionSettings) {
     const vxtest::ScopedWorkingFolder cwd(wc);
     const auto figures = [&] {
         zol::RepoStats one;
-        EXPECT_TRUE(zol::svnChangeLog(wc.string(), one)) << one.text;
+        EXPECT_EQ(zol::svnChangeLog(wc.string(), one), zol::Gathered::changes) << one.text;
         return std::make_tuple(one.commit, one.message, one.commits, one.files, one.insertions, one.deletions, one.text);
     };
     const auto plain = figures();
@@ -203,12 +204,13 @@ case "$1 $*" in
   info*revision*) echo 5 ;;
   log*--verbose*) printf '%s\n' '---' 'r5 | ada | d | 1 line' ;;
   log*) printf '%s\n' '---' 'r5 | ada | d | 1 line' '' 'Fix' ;;
+  diff*--summarize*) echo '<?xml version="1.0"?><diff><paths/></diff>' ;;
 esac
 )");
     fs::permissions(svn, fs::perms::owner_all);
     env.set("PATH", svn.parent_path().string() + ":/usr/bin:/bin");
     zol::RepoStats stats;
-    ASSERT_TRUE(zol::svnChangeLog("https://builder:s3cret@svn.example.test/repo/trunk#5", stats)) << stats.text;
+    ASSERT_EQ(zol::svnChangeLog("https://builder:s3cret@svn.example.test/repo/trunk#5", stats), zol::Gathered::changes) << stats.text;
     EXPECT_EQ(stats.commit, "5");
     EXPECT_EQ(stats.message, "Fix\nauthor: ada");
     const std::string calls = vxtest::readFile(record);
@@ -222,7 +224,7 @@ esac
         EXPECT_EQ(args.find("s3cret"), std::string::npos) << args;
         EXPECT_NE(args.find("[--password-from-stdin]"), std::string::npos) << args;
     }
-    EXPECT_EQ(lines, 4u);  // info, log of the revision, verbose log, diff
+    EXPECT_EQ(lines, 5u);  // info, log of the revision, verbose log, diff, its summary
     EXPECT_NE(calls.find("INPUT [s3cret\n]"), std::string::npos) << calls;
 }
 
