@@ -74,12 +74,21 @@ std::vector<UserInfo> wordCredentials(std::string_view word, WordReading reading
     std::vector<UserInfo> found;
     const std::size_t lastAt = word.rfind('@');
     std::size_t done = 0;
-    const std::size_t open = std::min(word.find_first_not_of("\"'([{<"), word.size());
-    std::optional<UserInfo> own = findUserInfo(word.substr(open));
-    if (own && own->withoutScheme && reading != WordReading::address) own.reset();
-    if (own && own->end > own->begin) {
+    const auto ownAt = [&](std::size_t open) {
+        std::optional<UserInfo> own = findUserInfo(word.substr(open));
+        if (!own || own->end == own->begin || (own->withoutScheme && reading != WordReading::address))
+            return std::optional<UserInfo>();
         own->begin += open;
         own->end += open;
+        return own;
+    };
+    // The URL parser takes a word whole: where the word behind its opening brackets reads as no
+    // address ("(file:pw@h" behind "(" names a file), the whole word may ("(file" the user, "pw"
+    // the password), and what the parser would send is hidden as well.
+    const std::size_t open = std::min(word.find_first_not_of("\"'([{<"), word.size());
+    std::optional<UserInfo> own = ownAt(open);
+    if (!own && open > 0) own = ownAt(0);
+    if (own) {
         bool closer = false;
         for (std::size_t mark = word.find("//", own->begin); own->withoutScheme && mark < own->end;
              mark = word.find("//", mark + 2)) {

@@ -59,6 +59,8 @@ TEST(UrlCredentials, OnlyAServerAddressMayLeaveOutItsScheme) {
         {"+https://bob:pw@h/f.txt", "+https://********@h/f.txt", "+https://********@h/f.txt"},
         {"git:https://al:pw@h/r.git", "git:https://********@h/r.git", "git:https://********@h/r.git"},
         {"u:p@h/x//v:q@g/y", "********@h/x//********@g/y", "u:p@h/x//********@g/y"},
+        // behind its bracket a file: text, but whole an address whose user is "(file"
+        {"(file:pw@host", "********@host", "(file:pw@host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
