@@ -54,15 +54,21 @@ bool setsServer(const ConfigValues& values) {
 std::string gitCannotTell(const GitTracking& tracking) {
     if (tracking.answer == GitTracking::Answer::no_git)
         return "git was not found, so whether the checked-out repository tracks the file cannot be told";
-    std::string why = "git could not tell whether the checked-out repository tracks the file";
+    std::string why = tracking.answer == GitTracking::Answer::another_owner
+                          ? "git refuses the checkout \"" + tracking.checkout +
+                                "\" because another user owns it, so whether it tracks the file cannot be told"
+                          : "git could not tell whether the checked-out repository tracks the file";
     if (!tracking.gitReason.empty()) why += " (git says: " + tracking.gitReason + ")";
     return why;
 }
 
 std::string gitAdvice(const GitTracking& tracking) {
-    return std::string("Give them on the command line or in your own configuration instead, or ") +
-           (tracking.answer == GitTracking::Answer::no_git ? "make git available to the job."
-                                                            : "make the checkout readable to git.");
+    const char* remedy = "make the checkout readable to git.";
+    if (tracking.answer == GitTracking::Answer::no_git) remedy = "make git available to the job.";
+    // git reads none of the user's settings for the question, so a safe.directory entry would not help.
+    if (tracking.answer == GitTracking::Answer::another_owner)
+        remedy = "run the job as the user who owns the checkout, or give the checkout to the user the job runs as.";
+    return std::string("Give them on the command line or in your own configuration instead, or ") + remedy;
 }
 
 }  // namespace

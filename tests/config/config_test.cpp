@@ -664,6 +664,16 @@ TEST_F(ConfigTest, FilesOthersMayChangeThroughListsOrFoldersAboveAreNotRead) {
          list(config, [](uid_t) { return vxtest::listWithUser(kOtherUser, 7, 7, 7); }),
          "the access control list of its folder \"" + config.string() + "\" lets another user write to that folder",
          true},
+        // A link to a folder others may write is judged, and named, where it leads.
+        {"config_folder_links_to_a_folder_every_user_writes", false,
+         Change([=](uid_t) {
+             const fs::path team = shared / "team";
+             fs::create_directories(shared);
+             fs::rename(config / "vorlandix", team);
+             fs::create_symlink(team, config / "vorlandix");
+             return ::chmod(team.c_str(), 0777) == 0;
+         }),
+         "every user may write to its folder \"" + (shared / "team").string() + "\"", false},
         {"checkout_in_sticky_folder", true, nullptr, "", false},
         {"checkout_in_open_folder", true, mode(shared, 0777),
          "every user may write to its folder \"" + shared.string() + "\"", false},
