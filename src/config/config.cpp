@@ -117,6 +117,7 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
     filePath = location.path;
     ownFileOnly_ = location.fallback;
     ConfigRead read = readConfigFile(filePath, values, ownFileOnly_, &warnings);
+    cutKeys_ = read.cutKeys;
 
     if (ci && !ci->workspace.empty() && fs::exists(fs::path(ci->workspace))) {
         clearCIKeys();  // the user's file may hold the keys of another job
@@ -130,7 +131,11 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
         keepServerOfRepository(workspaceFile, workspace);
         const auto url = workspace.find("ci.url");
         if (url == workspace.end() || url->second == ci->buildUrl) {
-            for (auto& [key, value] : workspace) values[key] = std::move(value);
+            for (auto& [key, value] : workspace) {
+                if (read.cutKeys.count(key)) cutKeys_.insert(key);
+                else cutKeys_.erase(key);
+                values[key] = std::move(value);
+            }
         }
     }
     // A refused file is refused by the save with its own reason.
@@ -224,6 +229,13 @@ SaveResult Config::save(std::string* reason) const {
     return result;
 }
 
+// The server as the display shows it: no part of a password, also where a value cut short at a
+// '#' left it without the '@' that ends it ("https://u:pa").
+std::string Config::shownServer(const std::string& value) const {
+    if (cutKeys_.count("remote.domain") || mayBeCredentialsAlone(value)) return maskAuthority(value);
+    return maskAddressCredentials(value);
+}
+
 void Config::print(std::ostream& out, bool toFile) const {
     if (toFile) {
         writeConfigValues(out, values);
@@ -232,7 +244,7 @@ void Config::print(std::ostream& out, bool toFile) const {
     static const std::string kRemote = "remote.";
     for (const auto& [key, value] : values) {
         if (key.compare(0, kRemote.size(), kRemote) != 0) continue;
-        out << ' ' << key.substr(kRemote.size()) << ": " << (key == "remote.domain" ? maskAddressCredentials(value) : value)
+        out << ' ' << key.substr(kRemote.size()) << ": " << (key == "remote.domain" ? shownServer(value) : value)
             << '\n';
     }
 }

@@ -62,7 +62,13 @@ private:
     // What the workspace file held, and the keys this run set or removed: only those go into it.
     ConfigValues workspaceHeld_;
     std::set<std::string> touched_;
-    void touch(const std::string& key) { touched_.insert(key); }
+    // The keys whose value as read a '#' cut short: shown with nothing of it that may be a password.
+    std::set<std::string> cutKeys_;
+    void touch(const std::string& key) {
+        touched_.insert(key);
+        cutKeys_.erase(key);
+    }
+    std::string shownServer(const std::string& value) const;
 
     // Drops the server and credentials of a workspace file the checked-out git repository
     // tracks (or may), with a warning naming it.

@@ -1,13 +1,10 @@
-// Where the configuration file lives, how it is read, and how it is written back safely.
-//
-// The file holds "key=value" lines, optionally grouped under "[section]" headers (the keys
-// then get "section." in front); '#' starts a comment. A value that would not read back
-// unchanged (it holds '#' or a line break, or has blanks at an end) is written in double
-// quotes with backslash escapes.
+// Where the configuration file lives, how it is read (its lines: config_lines.h), and how it is
+// written back safely.
 #pragma once
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +42,8 @@ struct ConfigRead {
     std::string reason;
     // Not read for who may have written it: no save goes into it either (saveConfigFile).
     bool refused = false;
+    // The keys whose value, as read, a '#' right behind it cut short (ConfigLine::cut).
+    std::set<std::string> cutKeys;
 
     explicit operator bool() const { return outcome == Outcome::read; }
 };
@@ -55,7 +54,8 @@ struct ConfigRead {
 // file of another user, root included, is not read either. Nor is a file whose full keys would
 // take more than 16 MiB, or four times the file's size if that is more (a long section name over
 // many keys). A file that is there and not read adds a warning naming it, and why (the first bad
-// line of a malformed one), to `warnings`.
+// line of a malformed one), to `warnings`; so does each line whose value a '#' cuts short, by
+// number and key, never showing the value.
 ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
                           std::vector<std::string>* warnings = nullptr);
 

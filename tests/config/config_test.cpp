@@ -308,6 +308,12 @@ TEST_F(ConfigTest, DisplayFormMasksCredentials) {
         {"https://user:@h", " domain: https://********@h\n"},
         {"u:p@h", " domain: ********@h\n"},
         {"https://h", " domain: https://h\n"},
+        // No '@' ends what may be a user and password whose host is lost: none of it shows.
+        {"https://u:pa", " domain: https://********\n"},
+        {"https://u:pa/p", " domain: https://********/p\n"},
+        {"u:pa", " domain: ********\n"},
+        {"https://h.example:8443", " domain: https://h.example:8443\n"},
+        {"https://[::1]:8443", " domain: https://[::1]:8443\n"},
     };
     for (const auto& c : cases) {
         zol::Config config(nullptr);
@@ -320,6 +326,29 @@ TEST_F(ConfigTest, DisplayFormMasksCredentials) {
     const std::string shown = display(config);
     EXPECT_EQ(shown, " domain: https://********@h\n project: p\n space: s\n");
     EXPECT_EQ(shown.find("secret"), std::string::npos);
+}
+
+// A value that an unquoted '#' cuts short is read as far as the '#', with a warning on every
+// command that reads it, which names the line and key and shows nothing of the value. The display
+// shows none of a server cut so, which may end inside its password; a value set anew is whole.
+TEST_F(ConfigTest, AValueCutAtAHashIsToldAboutAndNotShown) {
+    writeUserFile("# remote.domain=https://staging#1\n"
+                  "remote.domain=https://TOKEN#42@h.example\n"
+                  "[remote]\n"
+                  "space = a#b\n"
+                  "project = p  # a comment, not a cut\n");
+    zol::Config config(nullptr);
+    const std::string file = userFile().string();
+    EXPECT_EQ(config.warnings,
+              (std::vector<std::string>{
+                  "The value of \"remote.domain\" on line 2 of the configuration file \"" + file +
+                      "\" ends at a '#', which starts a comment: write the value in double quotes to keep the rest.",
+                  "The value of \"remote.space\" on line 4 of the configuration file \"" + file +
+                      "\" ends at a '#', which starts a comment: write the value in double quotes to keep the rest."}));
+    EXPECT_EQ(config.get("domain"), "https://TOKEN");
+    EXPECT_EQ(display(config), " domain: https://********\n project: p\n space: a\n");
+    ASSERT_TRUE(config.set("url", "https://h.example/p/s"));
+    EXPECT_EQ(display(config), " domain: https://h.example\n project: p\n space: s\n");
 }
 
 TEST_F(ConfigTest, SetUrlChecksAndSplitsTheUrl) {
