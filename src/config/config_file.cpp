@@ -1,10 +1,8 @@
-// Location, reading and atomic writing of the key=value configuration file.
+// Location and reading of the key=value configuration file.
 #include "config/config_file.h"
 
 #include "config/config_lines.h"
 #include "config/config_trust.h"
-#include "files/file_replacement.h"
-#include "files/link_chain.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
 #include "system/text.h"
@@ -16,7 +14,6 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -238,10 +235,10 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
 }
 
 ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
-                          std::vector<std::string>* warnings) {
+                          std::vector<std::string>* warnings, std::string* text) {
     ConfigRead result;
     if (path.empty()) return result;
-    const TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
+    TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
     const auto notRead = [&](std::string reason) {
         if (warnings) warnings->push_back(notReadWarning(path, reason));
         result.outcome = ConfigRead::Outcome::not_read;
@@ -271,54 +268,13 @@ ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ow
     }
     if (warnings)
         for (const CutLine& cut : cutLines) warnings->push_back(cutValueWarning(path, cut));
+    if (text) *text = std::move(file.content);
     result.outcome = ConfigRead::Outcome::read;
     return result;
 }
 
 void writeConfigValues(std::ostream& out, const ConfigValues& values) {
-    // The reader passes over a byte-order mark at the file's start: a first key that begins with
-    // those bytes keeps them behind one more.
-    if (!values.empty() && withoutByteOrderMark(values.begin()->first).size() != values.begin()->first.size())
-        out << "\xEF\xBB\xBF";
     for (const auto& [key, value] : values) out << key << '=' << writtenValue(value) << '\n';
-}
-
-SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink, bool ownerOnly,
-                          std::string* reason) {
-    if (path.empty()) return SaveResult::left_alone;
-    const auto notSaved = [reason](const std::string& why) {
-        if (reason) *reason = why;
-        return SaveResult::failed;
-    };
-    // Settings, passwords among them, never go into a file the client would not read back:
-    // whoever may write it, or put another in its place, could also have made it readable to them.
-    struct stat status {};
-    const int found = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
-    const bool regular = found == 0 && S_ISREG(status.st_mode);
-    if (const std::optional<std::string> distrust = configFileDistrust(path, regular ? &status : nullptr, !followLink))
-        return notSaved(*distrust);
-    std::ostringstream content;
-    writeConfigValues(content, values);
-    ReplaceOptions options;
-    options.followLinks = followLink;
-    options.privateWhenNew = true;
-    options.ownerOnly = ownerOnly;
-    const FileReplacement replaced = replaceFileContent(path, content.str(), options);
-    switch (replaced.outcome) {
-        case FileReplacement::Outcome::replaced:
-            return SaveResult::saved;
-        case FileReplacement::Outcome::no_folder:
-        case FileReplacement::Outcome::folder_locked: {
-            // The user's link names where the settings are to be kept: a save that keeps nothing
-            // there is no success.
-            const LinkChain chain = followLink ? followLinkChain(path) : LinkChain{};
-            if (!chain.links.empty())
-                return notSaved("it is a link to \"" + chain.target + "\", and " + replaced.reason);
-            return SaveResult::left_alone;  // no file there, and none can be made
-        }
-        default:
-            return notSaved(replaced.reason + replaced.aftermath());
-    }
 }
 
 }  // namespace zol

@@ -1,8 +1,10 @@
-// Reading a line of the configuration file form, and writing a value.
+// Reading a line of the configuration file form, and changing the lines of some keys in a text.
 #include "config/config_lines.h"
 
 #include "system/text.h"
 
+#include <algorithm>
+#include <vector>
 
 namespace zol {
 
@@ -53,6 +55,50 @@ std::string quoted(const std::string& value) {
     return text + '"';
 }
 
+// A line of a changed key, by offsets into the text.
+struct KeyLine {
+    std::size_t begin;       // where the line begins
+    std::size_t contentEnd;  // where it ends before its line end
+    std::size_t next;        // where the next line begins
+    std::size_t valueAt;     // where its value begins
+};
+
+// A changed key as the scan of the text finds it: its lines, and where a new line for it goes.
+struct ChangedKey {
+    const std::string* key;
+    const std::optional<std::string>* value;
+    std::vector<KeyLine> lines;
+    std::size_t insertAt = 0;
+    // The prefix of the section a new line goes into, whose block the scan may be in now.
+    std::size_t prefixLength = 0;
+    bool inScannedBlock = true;
+    bool inFirstBlock = true;  // the settings before any section line
+};
+
+// A change to the text: the bytes [begin, end) replaced by `text`; an insertion when empty.
+struct Edit {
+    std::size_t begin;
+    std::size_t end;
+    std::string text;
+};
+
+bool isKeyOf(const std::string& key, const std::string& prefix, std::string_view name) {
+    return key.size() == prefix.size() + name.size() && key.compare(0, prefix.size(), prefix) == 0 &&
+           key.compare(prefix.size(), npos, name) == 0;
+}
+
+// A line of its own for a key the text does not have, in a section of that prefix length; nothing
+// when the line would not read back as that key and value.
+std::optional<std::string> newLine(const ChangedKey& changed) {
+    const std::string name = changed.key->substr(changed.prefixLength);
+    const std::string& value = **changed.value;
+    std::string line = name + "=" + writtenValue(value);
+    if (line.find('\n') != std::string::npos) return std::nullopt;  // a line break in the key: two lines
+    const ConfigLine read = readConfigLine(line);
+    if (read.kind != ConfigLine::Kind::setting || read.name != name || read.value != value) return std::nullopt;
+    return line;
+}
+
 }  // namespace
 
 ConfigLine readConfigLine(std::string_view line) {
@@ -77,7 +123,9 @@ ConfigLine readConfigLine(std::string_view line) {
     read.name = trimmed(text.substr(0, equals));
     // '=' lies before any '#', so it is the same '=' in the whole line.
     const std::size_t afterEquals = static_cast<std::size_t>(text.data() - line.data()) + equals + 1;
-    if (readQuotedValue(trimmed(line.substr(afterEquals)), read.value)) return read;
+    const std::string_view written = trimmed(line.substr(afterEquals));
+    read.valueAt = written.empty() ? afterEquals : static_cast<std::size_t>(written.data() - line.data());
+    if (readQuotedValue(written, read.value)) return read;
     const std::string_view unquoted = trimmed(text.substr(equals + 1));
     read.value = unquoted;
     read.cut = comment != npos && !unquoted.empty() &&
@@ -94,5 +142,99 @@ std::string sectionPrefix(std::string_view name) {
 }
 
 std::string writtenValue(const std::string& value) { return needsQuotes(value) ? quoted(value) : value; }
+
+std::optional<std::string> editConfigText(std::string_view text, const ConfigChanges& changes) {
+    const std::string_view body = withoutByteOrderMark(text);
+    const std::size_t start = text.size() - body.size();
+    const std::size_t firstFeed = body.find('\n');
+    const std::string lineEnd = firstFeed != npos && firstFeed > 0 && body[firstFeed - 1] == '\r' ? "\r\n" : "\n";
+
+    std::vector<ChangedKey> keys;
+    keys.reserve(changes.size());
+    for (const auto& [key, value] : changes) keys.push_back({&key, &value, {}, start});
+    std::string prefix;
+    bool sawSection = false;
+    bool firstBlockHasSettings = false;
+    for (std::string_view rest = body, line; takeLine(rest, line);) {
+        const auto begin = static_cast<std::size_t>(line.data() - text.data());
+        const std::size_t next = text.size() - rest.size();
+        const ConfigLine read = readConfigLine(line);
+        if (read.kind == ConfigLine::Kind::section) {
+            sawSection = true;
+            prefix = sectionPrefix(read.name);
+            for (ChangedKey& changed : keys) {
+                // The last section of the longest prefix the key has takes its new line.
+                changed.inScannedBlock = changed.value->has_value() && prefix.size() >= changed.prefixLength &&
+                                         changed.key->compare(0, prefix.size(), prefix) == 0;
+                if (!changed.inScannedBlock) continue;
+                changed.prefixLength = prefix.size();
+                changed.insertAt = next;
+                changed.inFirstBlock = false;
+            }
+            continue;
+        }
+        if (read.kind != ConfigLine::Kind::setting) continue;
+        firstBlockHasSettings = firstBlockHasSettings || !sawSection;
+        const std::size_t contentEnd = begin + line.size() - (line.ends_with('\r') ? 1 : 0);
+        for (ChangedKey& changed : keys) {
+            if (changed.inScannedBlock) changed.insertAt = next;
+            if (isKeyOf(*changed.key, prefix, read.name))
+                changed.lines.push_back({begin, contentEnd, next, begin + read.valueAt});
+        }
+    }
+
+    std::vector<Edit> edits;
+    for (ChangedKey& changed : keys) {
+        if (!changed.lines.empty()) {
+            // Only the line the reader takes the value from is kept, with the new value, if any.
+            const bool kept = changed.value->has_value();
+            for (std::size_t i = 0; i + (kept ? 1 : 0) < changed.lines.size(); ++i)
+                edits.push_back({changed.lines[i].begin, changed.lines[i].next, {}});
+            if (!kept) continue;
+            const KeyLine& last = changed.lines.back();
+            edits.push_back({last.begin, last.contentEnd,
+                             std::string(text.substr(last.begin, last.valueAt - last.begin)) +
+                                 writtenValue(**changed.value)});
+            continue;
+        }
+        if (!changed.value->has_value()) continue;
+        // Before any section there are no settings: a file without sections takes the new key at
+        // its end, one with sections at its start, where no section prefixes it.
+        if (changed.inFirstBlock && !firstBlockHasSettings && !sawSection) changed.insertAt = text.size();
+        std::optional<std::string> line = newLine(changed);
+        if (!line) return std::nullopt;
+        edits.push_back({changed.insertAt, changed.insertAt, std::move(*line)});
+    }
+    // Insertions at a place come before a change of the line that begins there, in key order.
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.begin != b.begin ? a.begin < b.begin : a.end < b.end; });
+
+    // A text whose last line has no line end keeps it so: a line added after it begins with one.
+    const bool lastLineOpen = text.size() > start && text.back() != '\n';
+    std::string edited;
+    edited.reserve(text.size() + 64);
+    // The reader passes over a byte-order mark at the text's start: a text without one that now
+    // begins with those bytes (its first line removed, say) keeps them behind one more.
+    const auto append = [&edited, start](std::string_view bytes) {
+        if (start == 0 && edited.empty() && withoutByteOrderMark(bytes).size() != bytes.size()) edited += "\xEF\xBB\xBF";
+        edited += bytes;
+    };
+    std::size_t copied = 0;
+    for (const Edit& edit : edits) {
+        append(text.substr(copied, edit.begin - copied));
+        copied = edit.end;
+        if (edit.end > edit.begin) {
+            append(edit.text);
+        } else if (lastLineOpen && edit.begin == text.size()) {
+            if (edited.size() > start && edited.back() != '\n') edited += lineEnd;
+            append(edit.text);
+        } else {
+            append(edit.text);
+            edited += lineEnd;
+        }
+    }
+    append(text.substr(copied));
+    return edited;
+}
 
 }  // namespace zol

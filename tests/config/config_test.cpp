@@ -165,7 +165,8 @@ TEST_F(ConfigTest, EmptyKeyIsReadAsAKeyAndKeepsTheOtherSettings) {
     EXPECT_EQ(config.get("project"), "q");
 }
 
-// Every key read from a file must come back unchanged from the saved file form.
+// Every key read from a file must come back unchanged from a save, whether it is written into a
+// file of its own or into its own line of the file as it is.
 TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
     const struct {
         const char* file;
@@ -185,14 +186,20 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         {"k=1\n[s]\nk=2\n[]\nk=3\n", {{"k", "3"}, {"s.k", "2"}}},
     };
     for (const auto& c : cases) {
-        writeUserFile(c.file);
-        zol::ConfigValues read;
-        ASSERT_TRUE(zol::readConfigFile(userFile().string(), read)) << c.file;
-        EXPECT_EQ(read, c.expected) << c.file;
-        ASSERT_EQ(zol::saveConfigFile(userFile().string(), read, false), zol::SaveResult::saved);
-        zol::ConfigValues again;
-        ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
-        EXPECT_EQ(again, read) << c.file;
+        for (const bool afresh : {false, true}) {
+            writeUserFile(c.file);
+            zol::ConfigValues read;
+            ASSERT_TRUE(zol::readConfigFile(userFile().string(), read)) << c.file;
+            EXPECT_EQ(read, c.expected) << c.file;
+            zol::ConfigChanges changes;
+            for (const auto& [key, value] : read) changes.emplace(key, value + "!");
+            zol::ConfigFileSave save(userFile().string(), false);
+            ASSERT_EQ(save.write(changes, afresh, false), zol::SaveResult::saved);
+            zol::ConfigValues again;
+            ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
+            for (auto& [key, value] : read) value += "!";
+            EXPECT_EQ(again, read) << c.file << (afresh ? " written afresh" : " edited");
+        }
     }
 }
 
