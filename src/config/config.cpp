@@ -124,6 +124,7 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
     const ConfigLocation location = locateConfigFile("vorlandix", &warnings);
     filePath = location.path;
     ownFileOnly_ = location.fallback;
+    fallbackReason_ = location.fallbackReason;
     ConfigRead read = readConfigFile(filePath, values, ownFileOnly_, &warnings);
     cutKeys_ = read.cutKeys;
 
@@ -241,6 +242,9 @@ SaveResult Config::save(std::string* reason) const {
     if (ownerOnly && openToOthers)
         notes.push_back("The configuration file \"" + filePath +
                         "\" holds a password: it is now readable and writable by its owner only.");
+    if (!inWorkspace_ && !fallbackReason_.empty())
+        notes.push_back("The settings are saved in \"" + filePath +
+                        "\", in the temporary folder, whose cleanup may remove them, as " + fallbackReason_ + ".");
     return result;
 }
 

@@ -40,7 +40,8 @@ public:
     // file, and one that names another build's address belongs to no build: it gets what this
     // run set alone. When the file's settings hold a password (credentials in an address: the
     // server, the build's address or API reference), it is saved readable and writable by its
-    // owner only, and when it was open to others before, a note saying so goes to `notes`.
+    // owner only, and when it was open to others before, a note saying so goes to `notes`; so
+    // does where the settings went when that is the fallback file in the temporary folder.
     SaveResult save(std::string* reason = nullptr) const;
     // Why `config` may not save the server or credentials into the file, and what the user may do
     // instead, or nothing when it may: the workspace file of a repository that tracks it, or when
@@ -69,6 +70,8 @@ private:
     std::set<std::string> touched_;
     // The keys whose value as read a '#' cut short: shown with nothing of it that may be a password.
     std::set<std::string> cutKeys_;
+    // Why the user's file is not used, when the fallback file in the temporary folder is.
+    std::string fallbackReason_;
     void touch(const std::string& key) {
         touched_.insert(key);
         cutKeys_.erase(key);

@@ -3,6 +3,7 @@
 
 #include "config/config_lines.h"
 #include "config/config_trust.h"
+#include "files/link_chain.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
 #include "system/text.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string_view>
@@ -34,6 +36,20 @@ constexpr std::size_t kMaxConfigFileBytes = std::size_t{256} << 20;
 std::string folderFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value && isFolder(value) ? std::string(value) : std::string();
+}
+
+// Why a folder could not be made: a file where a folder on its way should be, or the system's word.
+std::string folderNotMade(const fs::path& folder, const boost::system::error_code& error) {
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        boost::system::error_code ignored;
+        const fs::file_status status = fs::status(at, ignored);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status)) return "\"" + at.string() + "\" is no folder";
+            break;
+        }
+        if (at == at.root_path()) break;
+    }
+    return error.message();
 }
 
 // Creates an empty file with mode 0600; an existing file is left as it is.
@@ -225,13 +241,22 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
     const fs::path folder = fs::path(configHome()) / appName;
     const fs::path file = folder / "config";
     boost::system::error_code error;
-    if (fs::exists(fs::status(file, error))) return {file.string(), false};
+    if (fs::exists(fs::status(file, error))) return {file.string(), false, {}};
     fs::create_directories(folder, error);
-    if (!error && createEmptyFile(file.string())) return {file.string(), false};
+    std::string why;
+    if (error) {
+        // The user's link says where the settings are to be kept; the save says why it cannot.
+        if (folderLinkLeadingNowhere(file.string())) return {file.string(), false, {}};
+        why = "the folder \"" + folder.string() + "\" cannot be made: " + folderNotMade(folder, error);
+    } else if (createEmptyFile(file.string())) {
+        return {file.string(), false, {}};
+    } else {
+        why = "the file \"" + file.string() + "\" cannot be made: " + std::strerror(errno);
+    }
 
     const std::string fallback = (fs::path(temporaryFolder()) / (appName + ".cfg")).string();
-    if (prepareFallbackFile(fallback, warnings)) return {fallback, true};
-    return {std::string(), true};
+    if (prepareFallbackFile(fallback, warnings)) return {fallback, true, why};
+    return {std::string(), true, why};
 }
 
 ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,

@@ -21,12 +21,16 @@ std::string configHome();
 struct ConfigLocation {
     std::string path;       // empty when not even the fallback file could be made
     bool fallback = false;  // the file in the temporary folder
+    // Why the file in the configuration folder is not used, for the fallback.
+    std::string fallbackReason;
 };
 
 // Locates the file `config` in the folder `appName` below `configHome`, creating both (the
 // file empty, mode 0600) when missing; falls back to `appName`.cfg in the temporary folder,
 // which is used only when it is our own and not writable by every user (else a warning
-// naming it goes to `warnings`).
+// naming it goes to `warnings`). A folder on the way that is a link leading nowhere (a
+// collection of dotfiles not set up yet) is no reason for the fallback: the file stays where
+// the link says, and a save there says why it cannot be made.
 ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::string>* warnings = nullptr);
 
 // What reading a configuration file came to.

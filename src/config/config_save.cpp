@@ -17,6 +17,9 @@ void ConfigFileSave::fail(std::string reason) {
 
 void ConfigFileSave::noFolder(const std::string& why) {
     if (!links_.empty()) return fail("it is a link to \"" + target_ + "\", and " + why);
+    if (const std::optional<LinkChain> broken = folderLinkLeadingNowhere(target_))
+        return fail("its folder \"" + broken->links.front() + "\" is a link to \"" + broken->target +
+                    "\", which does not exist");
     state_ = SaveResult::left_alone;  // no file there, and none can be made
 }
 

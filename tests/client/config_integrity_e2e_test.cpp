@@ -268,6 +268,60 @@ TEST(ConfigIntegrity, ASaveChangesOnlyTheLinesOfItsKeys) {
     }
 }
 
+// Where the settings cannot go where the user keeps them, the user is told: a folder link into a
+// folder not there yet fails naming the link and where it leads, with nothing kept elsewhere; a
+// file in the temporary folder, used because the configuration folder cannot be made, is named.
+// A workspace file left by another build takes this build's setting alone, so that the next
+// command of this build reads it.
+TEST(ConfigIntegrity, WhereASaveGoesIsTold) {
+    using Prepare = std::function<Expected(const vxtest::ClientSandbox&)>;
+    const std::vector<std::pair<const char*, Prepare>> cases = {
+        {"a folder link leading nowhere",
+         [](const vxtest::ClientSandbox& box) {
+             fs::create_symlink("../dotfiles/vorlandix", box.home / "vorlandix");
+             return Expected{{"config", "project", "P1"},
+                             {},
+                             2,
+                             {"\nUnable to proceed. Unable to save the configuration file \"" +
+                              (box.home / "vorlandix" / "config").string() + "\" because its folder \"" +
+                              (box.home / "vorlandix").string() + "\" is a link to \"" +
+                              (box.home / "../dotfiles/vorlandix").string() + "\", which does not exist.\n"},
+                             {{box.tmp / "vorlandix.cfg", std::nullopt}, {box.dir.path() / "dotfiles", std::nullopt}}};
+         }},
+        {"the fallback file in the temporary folder",
+         [](const vxtest::ClientSandbox& box) {
+             box.dir.write("home/vorlandix", "a file where the folder should be");
+             return Expected{{"config", "project", "P1"},
+                             {},
+                             0,
+                             {"Note: The settings are saved in \"" + (box.tmp / "vorlandix.cfg").string() +
+                              "\", in the temporary folder, whose cleanup may remove them, as the folder \"" +
+                              (box.home / "vorlandix").string() + "\" cannot be made: \"" +
+                              (box.home / "vorlandix").string() + "\" is no folder.\n project: P1\n"},
+                             {{box.tmp / "vorlandix.cfg", "remote.project=P1\n"}}};
+         }},
+        {"a workspace file of another build",
+         [](const vxtest::ClientSandbox& box) {
+             box.dir.write("work/.vorlandix", "ci.url=https://ci.example/b/1\nci.build=1\nremote.space=old\n");
+             std::vector<std::string> env = ciJob(box.work.string());
+             env.push_back("CI_BUILD_URL=https://ci.example/b/2");
+             return Expected{{"config", "space", "nightly"}, env, 0, {" space: nightly\n"},
+                             {{box.work / ".vorlandix", "remote.space=nightly\n"}}};
+         }},
+    };
+    for (const auto& [name, prepare] : cases) {
+        SCOPED_TRACE(name);
+        const vxtest::ClientSandbox box;
+        const Expected expected = prepare(box);
+        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, expected.arguments, expected.extraEnv);
+        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
+        for (const std::string& message : expected.messages)
+            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
+                << "missing: " << message << "\nin: " << result.out << result.err;
+        for (const auto& [path, bytes] : expected.files) EXPECT_EQ(contentOf(path), bytes) << path;
+    }
+}
+
 // A relative XDG_CONFIG_HOME is ignored: a vorlandix/config checked out in the working folder is
 // not the user's configuration.
 TEST(ConfigIntegrity, RelativeConfigHomeIsIgnored) {

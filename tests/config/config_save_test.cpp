@@ -158,6 +158,37 @@ TEST_F(ConfigSaveTest, AFileHoldingACutPasswordBecomesItsOwnersAlone) {
                                                      "owner only."});
 }
 
+// Settings kept in the temporary folder may go with its next cleanup: a save there says so.
+TEST_F(ConfigSaveTest, ASaveIntoTheFallbackFileSaysWhere) {
+    dir_.write("home/.config", "a file where the folder should be");
+    zol::Config config(nullptr);
+    const std::string fallback = (tmp() / "vorlandix.cfg").string();
+    ASSERT_EQ(config.filePath, fallback);
+    ASSERT_TRUE(config.set("space", "s"));
+    ASSERT_EQ(config.save(), zol::SaveResult::saved);
+    EXPECT_EQ(config.notes, std::vector<std::string>{
+                                "The settings are saved in \"" + fallback +
+                                "\", in the temporary folder, whose cleanup may remove them, as the folder \"" +
+                                (home() / ".config/vorlandix").string() + "\" cannot be made: \"" +
+                                (home() / ".config").string() + "\" is no folder."});
+}
+
+// A configuration folder that is a link into a folder not there yet (a collection of dotfiles not
+// cloned yet) is where the user keeps the settings: no fallback, and a save says why it fails.
+TEST_F(ConfigSaveTest, AFolderLinkLeadingNowhereIsRefusedNamingIt) {
+    fs::create_directories(home() / ".config");
+    fs::create_symlink("../dotfiles/vorlandix", home() / ".config/vorlandix");
+    zol::Config config(nullptr);
+    EXPECT_EQ(config.filePath, userFile().string());
+    ASSERT_TRUE(config.set("project", "P1"));
+    std::string reason;
+    EXPECT_EQ(config.save(&reason), zol::SaveResult::failed);
+    EXPECT_EQ(reason, "its folder \"" + (home() / ".config/vorlandix").string() + "\" is a link to \"" +
+                          (home() / ".config/../dotfiles/vorlandix").string() + "\", which does not exist");
+    EXPECT_EQ(entriesIn(tmp()), 0u);
+    EXPECT_FALSE(fs::exists(home() / "dotfiles"));
+}
+
 std::unique_ptr<zol::CIInfo> ciRecord(const fs::path& workspace, const std::string& buildUrl) {
     auto ci = std::make_unique<zol::CIInfo>("generic");
     ci->workspace = workspace.string();
