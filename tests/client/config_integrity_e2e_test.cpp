@@ -54,8 +54,28 @@ std::vector<std::string> ciJob(const std::string& workspace) {
     return {"CI=true", "CI_BUILD_NUMBER=3", "CI_WORKSPACE=" + workspace};
 }
 
+// Makes what a case is about in a sandbox of its own and says what the client is to do there.
+using Prepare = std::function<Expected(const vxtest::ClientSandbox&)>;
+
+// Runs each case in a fresh sandbox and checks the exit status, the messages, that no password
+// shows, and every file's bytes.
+void runCases(const std::vector<std::pair<const char*, Prepare>>& cases) {
+    for (const auto& [name, prepare] : cases) {
+        SCOPED_TRACE(name);
+        const vxtest::ClientSandbox box;
+        const Expected expected = prepare(box);
+        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, expected.arguments, expected.extraEnv);
+        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
+        for (const std::string& message : expected.messages)
+            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
+                << "missing: " << message << "\nin: " << result.out << result.err;
+        for (const char* secret : {"Pw0rd9", "Secret5"})
+            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << result.out << result.err;
+        for (const auto& [path, bytes] : expected.files) EXPECT_EQ(contentOf(path), bytes) << path;
+    }
+}
+
 TEST(ConfigIntegrity, NothingLostNothingMisplaced) {
-    using Prepare = std::function<Expected(const vxtest::ClientSandbox&)>;
     const auto configOf = [](const vxtest::ClientSandbox& box) { return box.home / "vorlandix" / "config"; };
     const std::vector<std::pair<const char*, Prepare>> cases = {
         {"a stray line: printing warns, naming the file and line",
@@ -181,19 +201,7 @@ TEST(ConfigIntegrity, NothingLostNothingMisplaced) {
                              {{dotfiles / "vorlandix.cfg", std::nullopt}}};
          }},
     };
-    for (const auto& [name, prepare] : cases) {
-        SCOPED_TRACE(name);
-        const vxtest::ClientSandbox box;
-        const Expected expected = prepare(box);
-        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, expected.arguments, expected.extraEnv);
-        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
-        for (const std::string& message : expected.messages)
-            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
-                << "missing: " << message << "\nin: " << result.out << result.err;
-        for (const char* secret : {"Pw0rd9", "Secret5"})
-            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << result.out << result.err;
-        for (const auto& [path, bytes] : expected.files) EXPECT_EQ(contentOf(path), bytes) << path;
-    }
+    runCases(cases);
 }
 
 // A save changes only the lines of the keys its command set, in the file wherever the user keeps
@@ -274,7 +282,6 @@ TEST(ConfigIntegrity, ASaveChangesOnlyTheLinesOfItsKeys) {
 // A workspace file left by another build takes this build's setting alone, so that the next
 // command of this build reads it.
 TEST(ConfigIntegrity, WhereASaveGoesIsTold) {
-    using Prepare = std::function<Expected(const vxtest::ClientSandbox&)>;
     const std::vector<std::pair<const char*, Prepare>> cases = {
         {"a folder link leading nowhere",
          [](const vxtest::ClientSandbox& box) {
@@ -309,17 +316,7 @@ TEST(ConfigIntegrity, WhereASaveGoesIsTold) {
                              {{box.work / ".vorlandix", "remote.space=nightly\n"}}};
          }},
     };
-    for (const auto& [name, prepare] : cases) {
-        SCOPED_TRACE(name);
-        const vxtest::ClientSandbox box;
-        const Expected expected = prepare(box);
-        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, expected.arguments, expected.extraEnv);
-        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
-        for (const std::string& message : expected.messages)
-            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
-                << "missing: " << message << "\nin: " << result.out << result.err;
-        for (const auto& [path, bytes] : expected.files) EXPECT_EQ(contentOf(path), bytes) << path;
-    }
+    runCases(cases);
 }
 
 // A relative XDG_CONFIG_HOME is ignored: a vorlandix/config checked out in the working folder is

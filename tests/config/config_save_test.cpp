@@ -3,8 +3,7 @@
 #include "config/config.h"
 
 #include "files/file_lock.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "support/config_home.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -26,21 +25,7 @@ std::size_t entriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-class ConfigSaveTest : public testing::Test {
-protected:
-    ConfigSaveTest() {
-        fs::create_directories(home());
-        fs::create_directories(tmp());
-        env_.set("HOME", home().string()).set("TMPDIR", tmp().string()).unset("XDG_CONFIG_HOME");
-    }
-
-    fs::path home() const { return dir_.path() / "home"; }
-    fs::path tmp() const { return dir_.path() / "tmp"; }
-    fs::path userFile() const { return home() / ".config/vorlandix/config"; }
-
-    vxtest::TempDir dir_;
-    vxtest::ScopedEnv env_;
-};
+class ConfigSaveTest : public testing::Test, protected vxtest::ConfigHome {};
 
 // Another run's save between this run's reading and saving stays: the save reads the file again.
 TEST_F(ConfigSaveTest, ASaveKeepsWhatAnotherSavedMeanwhile) {

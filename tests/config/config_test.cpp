@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "support/access_lists.h"
+#include "support/config_home.h"
 #include "support/heap_peak.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -46,23 +47,7 @@ std::string display(const zol::Config& config) {
 }
 
 // Every test gets its own home, configuration and temporary folders.
-class ConfigTest : public testing::Test {
-protected:
-    ConfigTest() {
-        fs::create_directories(home());
-        fs::create_directories(tmp());
-        env_.set("HOME", home().string()).set("TMPDIR", tmp().string()).unset("XDG_CONFIG_HOME");
-    }
-
-    fs::path home() const { return dir_.path() / "home"; }
-    fs::path tmp() const { return dir_.path() / "tmp"; }
-    fs::path userFile() const { return home() / ".config/vorlandix/config"; }
-    fs::path fallbackFile() const { return tmp() / "vorlandix.cfg"; }
-    void writeUserFile(const std::string& content) const { dir_.write("home/.config/vorlandix/config", content); }
-
-    vxtest::TempDir dir_;
-    vxtest::ScopedEnv env_;
-};
+class ConfigTest : public testing::Test, protected vxtest::ConfigHome {};
 
 TEST_F(ConfigTest, FreshUserGetsAnEmptyPrivateFile) {
     const mode_t oldMask = ::umask(0);  // the mode may not depend on the umask
