@@ -25,11 +25,13 @@ const char* const kServerKeys[] = {"remote.domain", "ci.api"};
 // Settings whose value is an address, which may carry credentials.
 const char* const kAddressKeys[] = {"remote.domain", "ci.url", "ci.api"};
 
-// A password, or a token standing for one, in the user information of a stored address.
-bool holdsPassword(const ConfigValues& values) {
+// A password, or a token standing for one, in the user information of a stored address; or what
+// may be one: an address whose line a '#' cut short (`cutKeys`) keeps the rest of it in the file.
+bool holdsPassword(const ConfigValues& values, const std::set<std::string>& cutKeys) {
     for (const char* key : kAddressKeys) {
         const auto found = values.find(key);
         if (found == values.end()) continue;
+        if (cutKeys.count(key) || mayBeCredentialsAlone(found->second)) return true;
         const std::optional<UserInfo> info = findUserInfo(found->second);
         if (info && info->end > info->begin) return true;
     }
@@ -43,6 +45,12 @@ std::string keyFor(const std::string& name) {
     return name;
 }
 
+bool isServerKey(const std::string& key) {
+    for (const char* server : kServerKeys)
+        if (key == server) return true;
+    return false;
+}
+
 bool setsServer(const ConfigValues& values) {
     for (const char* key : kServerKeys)
         if (values.count(key)) return true;
@@ -54,15 +62,21 @@ bool setsServer(const ConfigValues& values) {
 std::string gitCannotTell(const GitTracking& tracking) {
     if (tracking.answer == GitTracking::Answer::no_git)
         return "git was not found, so whether the checked-out repository tracks the file cannot be told";
-    std::string why = "git could not tell whether the checked-out repository tracks the file";
+    std::string why = tracking.answer == GitTracking::Answer::another_owner
+                          ? "git refuses the checkout \"" + tracking.checkout +
+                                "\" because another user owns it, so whether it tracks the file cannot be told"
+                          : "git could not tell whether the checked-out repository tracks the file";
     if (!tracking.gitReason.empty()) why += " (git says: " + tracking.gitReason + ")";
     return why;
 }
 
 std::string gitAdvice(const GitTracking& tracking) {
-    return std::string("Give them on the command line or in your own configuration instead, or ") +
-           (tracking.answer == GitTracking::Answer::no_git ? "make git available to the job."
-                                                            : "make the checkout readable to git.");
+    const char* remedy = "make the checkout readable to git.";
+    if (tracking.answer == GitTracking::Answer::no_git) remedy = "make git available to the job.";
+    // git reads none of the user's settings for the question, so a safe.directory entry would not help.
+    if (tracking.answer == GitTracking::Answer::another_owner)
+        remedy = "run the job as the user who owns the checkout, or give the checkout to the user the job runs as.";
+    return std::string("Give them on the command line or in your own configuration instead, or ") + remedy;
 }
 
 }  // namespace
@@ -110,7 +124,9 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
     const ConfigLocation location = locateConfigFile("vorlandix", &warnings);
     filePath = location.path;
     ownFileOnly_ = location.fallback;
+    fallbackReason_ = location.fallbackReason;
     ConfigRead read = readConfigFile(filePath, values, ownFileOnly_, &warnings);
+    cutKeys_ = read.cutKeys;
 
     if (ci && !ci->workspace.empty() && fs::exists(fs::path(ci->workspace))) {
         clearCIKeys();  // the user's file may hold the keys of another job
@@ -120,11 +136,14 @@ Config::Config(std::unique_ptr<CIInfo> detected) : ci(std::move(detected)) {
         inWorkspace_ = true;
         ConfigValues workspace;
         read = readConfigFile(workspaceFile, workspace, true, &warnings);
-        workspaceHeld_ = workspace;
         keepServerOfRepository(workspaceFile, workspace);
         const auto url = workspace.find("ci.url");
         if (url == workspace.end() || url->second == ci->buildUrl) {
-            for (auto& [key, value] : workspace) values[key] = std::move(value);
+            for (auto& [key, value] : workspace) {
+                if (read.cutKeys.count(key)) cutKeys_.insert(key);
+                else cutKeys_.erase(key);
+                values[key] = std::move(value);
+            }
         }
     }
     // A refused file is refused by the save with its own reason.
@@ -187,35 +206,53 @@ SaveResult Config::save(std::string* reason) const {
             *reason = "it is not read: " + *notRead_ + "; saving would lose what it holds, so the file there is unchanged";
         return SaveResult::failed;
     }
-    // The user's file may be a link into a dotfile collection: keep the link, write its target.
-    const bool followLink = !ownFileOnly_;
-    ConfigValues saved = values;
-    if (inWorkspace_) {
-        // The workspace file gets what it held and what this run set: never the server and
-        // credentials merged in from the user's own file, which a `git add` would publish.
-        saved = workspaceHeld_;
-        bool serverTouched = false;
-        for (const std::string& key : touched_) {
-            if (const auto found = values.find(key); found != values.end()) saved[key] = found->second;
-            else saved.erase(key);
-            for (const char* server : kServerKeys) serverTouched = serverTouched || key == server;
-        }
-        // A workspace file the repository tracks keeps the server it names, and takes no other.
-        if (serverTouched && workspaceFileTracked()) {
-            for (const char* key : kServerKeys) {
-                if (const auto held = workspaceHeld_.find(key); held != workspaceHeld_.end()) saved[key] = held->second;
-                else saved.erase(key);
-            }
-        }
+    bool serverTouched = false;
+    for (const std::string& key : touched_) serverTouched = serverTouched || isServerKey(key);
+    // A workspace file the repository tracks keeps the server it names, and takes no other.
+    const bool keepServer = serverTouched && workspaceFileTracked();
+    ConfigChanges changes;
+    for (const std::string& key : touched_) {
+        if (keepServer && isServerKey(key)) continue;
+        const auto found = values.find(key);
+        changes.emplace(key, found == values.end() ? std::nullopt : std::optional<std::string>(found->second));
     }
-    const bool ownerOnly = holdsPassword(saved);
-    struct stat before {};
-    const bool existed = (followLink ? ::stat(filePath.c_str(), &before) : ::lstat(filePath.c_str(), &before)) == 0;
-    const SaveResult result = saveConfigFile(filePath, saved, followLink, ownerOnly, reason);
-    if (result == SaveResult::saved && ownerOnly && existed && (before.st_mode & 077) != 0)
+    // The user's file may be a link into a dotfile collection: keep the link, write its target.
+    ConfigFileSave file(filePath, !ownFileOnly_, saveLockWait);
+    if (file.state() != SaveResult::saved) {
+        if (reason) *reason = file.reason();
+        return file.state();
+    }
+    // A workspace file left by another build (a workspace reused across builds) belongs to no
+    // build: nothing of the old build is carried into this one's.
+    const ConfigValues& held = file.held();
+    const auto heldUrl = held.find("ci.url");
+    const bool afresh = inWorkspace_ && heldUrl != held.end() && heldUrl->second != ci->buildUrl;
+    ConfigValues after = afresh ? ConfigValues{} : held;
+    std::set<std::string> cut = afresh ? std::set<std::string>{} : file.heldCutKeys();
+    for (const auto& [key, value] : changes) {
+        cut.erase(key);
+        if (value) after[key] = *value;
+        else after.erase(key);
+    }
+    const bool ownerOnly = holdsPassword(after, cut);
+    const struct stat* earlier = file.earlier();
+    const bool openToOthers = earlier && (earlier->st_mode & 077) != 0;
+    const SaveResult result = file.write(changes, afresh, ownerOnly, reason);
+    if (result != SaveResult::saved) return result;
+    if (ownerOnly && openToOthers)
         notes.push_back("The configuration file \"" + filePath +
                         "\" holds a password: it is now readable and writable by its owner only.");
+    if (!inWorkspace_ && !fallbackReason_.empty())
+        notes.push_back("The settings are saved in \"" + filePath +
+                        "\", in the temporary folder, whose cleanup may remove them, as " + fallbackReason_ + ".");
     return result;
+}
+
+// The server as the display shows it: no part of a password, also where a value cut short at a
+// '#' left it without the '@' that ends it ("https://u:pa").
+std::string Config::shownServer(const std::string& value) const {
+    if (cutKeys_.count("remote.domain") || mayBeCredentialsAlone(value)) return maskAuthority(value);
+    return maskAddressCredentials(value);
 }
 
 void Config::print(std::ostream& out, bool toFile) const {
@@ -226,7 +263,7 @@ void Config::print(std::ostream& out, bool toFile) const {
     static const std::string kRemote = "remote.";
     for (const auto& [key, value] : values) {
         if (key.compare(0, kRemote.size(), kRemote) != 0) continue;
-        out << ' ' << key.substr(kRemote.size()) << ": " << (key == "remote.domain" ? maskAddressCredentials(value) : value)
+        out << ' ' << key.substr(kRemote.size()) << ": " << (key == "remote.domain" ? shownServer(value) : value)
             << '\n';
     }
 }

@@ -3,8 +3,10 @@
 
 #include "config/ci_info.h"
 #include "config/config_file.h"
+#include "config/config_save.h"
 #include "config/repository_tracking.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -30,13 +32,16 @@ public:
     std::string get(const std::string& name) const;
     // False when the value is refused; the setting stays unchanged then.
     bool set(const std::string& name, const std::string& value);
-    // Without a file, where none can be made, nothing is saved (left_alone); a file that does not
-    // take the settings gives failed, and `reason` why (see saveConfigFile), and so does a file
-    // that is there but was not read as a whole, which stays as it is. The workspace file gets
-    // only what it held and what this run set, never the server of the user's own file. When the
-    // settings hold a password (credentials in an address: the server, the build's address or API
-    // reference), the file is saved readable and writable by its owner only, and when it was open
-    // to others before, a note saying so goes to `notes`.
+    // Changes, in the file as it is at that moment, only the lines of the keys this run set or
+    // removed (ConfigFileSave: locked, read again, replaced by a rename). Without a file, where
+    // none can be made, nothing is saved (left_alone); a file that does not take the settings
+    // gives failed, and `reason` why, and so does a file that is there but was not read as a
+    // whole, which stays as it is. The workspace file never gets the server of the user's own
+    // file, and one that names another build's address belongs to no build: it gets what this
+    // run set alone. When the file's settings hold a password (credentials in an address: the
+    // server, the build's address or API reference), it is saved readable and writable by its
+    // owner only, and when it was open to others before, a note saying so goes to `notes`; so
+    // does where the settings went when that is the fallback file in the temporary folder.
     SaveResult save(std::string* reason = nullptr) const;
     // Why `config` may not save the server or credentials into the file, and what the user may do
     // instead, or nothing when it may: the workspace file of a repository that tracks it, or when
@@ -55,14 +60,23 @@ public:
     std::vector<std::string> warnings;
     // What a save did to the file that its user should know; the client prints them.
     mutable std::vector<std::string> notes;
+    // How long a save waits while another client saves the same file.
+    std::chrono::milliseconds saveLockWait = kConfigLockWait;
 
 private:
     // Why the file at filePath is there but was not read as a whole: a save would lose what it holds.
     std::optional<std::string> notRead_;
-    // What the workspace file held, and the keys this run set or removed: only those go into it.
-    ConfigValues workspaceHeld_;
+    // The keys this run set or removed: a save changes only their lines.
     std::set<std::string> touched_;
-    void touch(const std::string& key) { touched_.insert(key); }
+    // The keys whose value as read a '#' cut short: shown with nothing of it that may be a password.
+    std::set<std::string> cutKeys_;
+    // Why the user's file is not used, when the fallback file in the temporary folder is.
+    std::string fallbackReason_;
+    void touch(const std::string& key) {
+        touched_.insert(key);
+        cutKeys_.erase(key);
+    }
+    std::string shownServer(const std::string& value) const;
 
     // Drops the server and credentials of a workspace file the checked-out git repository
     // tracks (or may), with a warning naming it.

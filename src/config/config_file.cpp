@@ -1,8 +1,8 @@
-// Location, reading and atomic writing of the key=value configuration file.
+// Location and reading of the key=value configuration file.
 #include "config/config_file.h"
 
+#include "config/config_lines.h"
 #include "config/config_trust.h"
-#include "files/file_replacement.h"
 #include "files/link_chain.h"
 #include "files/trusted_file.h"
 #include "system/paths.h"
@@ -13,8 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
-#include <sstream>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,20 @@ constexpr std::size_t kMaxConfigFileBytes = std::size_t{256} << 20;
 std::string folderFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value && isFolder(value) ? std::string(value) : std::string();
+}
+
+// Why a folder could not be made: a file where a folder on its way should be, or the system's word.
+std::string folderNotMade(const fs::path& folder, const boost::system::error_code& error) {
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        boost::system::error_code ignored;
+        const fs::file_status status = fs::status(at, ignored);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status)) return "\"" + at.string() + "\" is no folder";
+            break;
+        }
+        if (at == at.root_path()) break;
+    }
+    return error.message();
 }
 
 // Creates an empty file with mode 0600; an existing file is left as it is.
@@ -85,31 +100,6 @@ bool prepareFallbackFile(const std::string& path, std::vector<std::string>* warn
     return done;
 }
 
-// Reads a value written in double quotes; false when the text is no complete quoted value
-// followed by nothing but blanks or a comment.
-bool readQuotedValue(std::string_view text, std::string& value) {
-    if (text.empty() || text.front() != '"') return false;
-    std::string unquoted;
-    unquoted.reserve(text.size());
-    std::size_t i = 1;
-    for (; i < text.size() && text[i] != '"'; ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            unquoted += text[i];
-            continue;
-        }
-        const char escaped = text[++i];
-        if (escaped == 'n') unquoted += '\n';
-        else if (escaped == 'r') unquoted += '\r';
-        else if (escaped == '"' || escaped == '\\') unquoted += escaped;
-        else unquoted.append({'\\', escaped});
-    }
-    if (i == text.size()) return false;
-    const std::string_view rest = trimmed(text.substr(i + 1));
-    if (!rest.empty() && rest.front() != '#') return false;
-    value = std::move(unquoted);
-    return true;
-}
-
 // The settings of one file while it is read. Each section's prefix is held once, and a key
 // given again replaces its value there and then: a long section name over many lines costs no
 // more than the lines themselves. The keys join the values only once the whole file has read.
@@ -122,12 +112,15 @@ public:
         current_ = found->second;
     }
 
-    void set(std::string_view key, std::string value) {
+    void set(std::string_view key, std::string value, bool cut) {
         auto& keys = sections_[current_].keys;
         auto found = keys.find(key);
         if (found == keys.end()) found = keys.emplace(std::string(key), Setting{}).first;
-        found->second = {std::move(value), order_++};
+        found->second = {std::move(value), order_++, cut};
     }
+
+    // The prefix of the section the lines are in now.
+    const std::string& prefix() const { return *sections_[current_].prefix; }
 
     // How many bytes the full keys take: each key holds its section's prefix again.
     std::size_t keyBytes() const {
@@ -138,8 +131,8 @@ public:
     }
 
     // The settings under their full keys; of two that meet in one key ("[a] b.c" and "[a.b] c")
-    // the later one stays.
-    void moveInto(ConfigValues& values) {
+    // the later one stays. The keys whose value stays cut short go to `cutKeys`.
+    void moveInto(ConfigValues& values, std::set<std::string>& cutKeys) {
         struct Named {
             const std::string* prefix;
             const std::string* key;
@@ -154,6 +147,8 @@ public:
             std::string key;
             key.reserve(named.prefix->size() + named.key->size());
             key.append(*named.prefix).append(*named.key);
+            if (named.setting->cut) cutKeys.insert(key);
+            else cutKeys.erase(key);
             values.insert_or_assign(std::move(key), std::move(named.setting->value));
         }
     }
@@ -162,6 +157,7 @@ private:
     struct Setting {
         std::string value;
         std::size_t order = 0;  // when it was last set
+        bool cut = false;
     };
     struct Section {
         const std::string* prefix;
@@ -180,61 +176,41 @@ constexpr std::size_t kMaxKeyBytes = std::size_t{16} << 20;
 
 enum class ParsedConfig { read, malformed, keys_too_long };
 
+// A line whose value a '#' cut short, by number, with its full key.
+struct CutLine {
+    std::size_t number;
+    std::string key;
+};
+
 // Adds the settings of the file form to `values`, or nothing when a line is malformed (its number
-// goes to `badLine`) or the keys would take too much.
-ParsedConfig parseConfigText(std::string_view content, ConfigValues& values, std::size_t& badLine) {
+// goes to `badLine`) or the keys would take too much. Lines whose value a '#' cut short go to
+// `cutLines`, and the keys whose value stays so to `cutKeys`.
+ParsedConfig parseConfigText(std::string_view content, ConfigValues& values, std::size_t& badLine,
+                             std::vector<CutLine>& cutLines, std::set<std::string>& cutKeys) {
     ConfigSettings settings;
     std::string_view rest = withoutByteOrderMark(content);
     std::size_t number = 0;
     for (std::string_view line; takeLine(rest, line);) {
         ++number;
-        const std::string_view text = trimmed(line.substr(0, line.find('#')));
-        if (text.empty()) continue;
-        // A section name holding '=' could never be written back (keys are saved fully dotted as
-        // "key=value"), so such a line is a setting; blanks around a name are no part of it.
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']' && text.find('=') == std::string_view::npos) {
-            const std::string_view name = trimmed(text.substr(1, text.size() - 2));
-            std::string prefix;
-            prefix.reserve(name.size() + 1);
-            prefix = name;
-            if (!prefix.empty() && prefix.back() != '.') prefix += '.';
-            settings.startSection(std::move(prefix));
-            continue;
+        ConfigLine read = readConfigLine(line);
+        switch (read.kind) {
+            case ConfigLine::Kind::empty: break;
+            case ConfigLine::Kind::section: settings.startSection(sectionPrefix(read.name)); break;
+            case ConfigLine::Kind::malformed: badLine = number; return ParsedConfig::malformed;
+            case ConfigLine::Kind::setting:
+                if (read.cut) cutLines.push_back({number, settings.prefix() + std::string(read.name)});
+                settings.set(read.name, std::move(read.value), read.cut);
+                break;
         }
-        const auto equals = text.find('=');
-        if (equals == std::string_view::npos) {
-            badLine = number;
-            return ParsedConfig::malformed;
-        }
-        // An empty key ("=v") is a key like any other: it must not cost the file's other settings.
-        const std::string_view key = trimmed(text.substr(0, equals));
-        // '=' lies before any '#', so it is the same '=' in the whole line
-        std::string value;
-        if (!readQuotedValue(trimmed(line.substr(line.find('=') + 1)), value))
-            value = trimmed(text.substr(equals + 1));
-        settings.set(key, std::move(value));
     }
     if (settings.keyBytes() > std::max(kMaxKeyBytes, 4 * content.size())) return ParsedConfig::keys_too_long;
-    settings.moveInto(values);
+    settings.moveInto(values, cutKeys);
     return ParsedConfig::read;
 }
 
-bool needsQuotes(const std::string& value) {
-    if (value.empty()) return false;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; };
-    return value.find_first_of("#\n\r") != std::string::npos || value.front() == '"' || blank(value.front()) ||
-           blank(value.back());
-}
-
-std::string quoted(const std::string& value) {
-    std::string text = "\"";
-    for (const char c : value) {
-        if (c == '\n') text += "\\n";
-        else if (c == '\r') text += "\\r";
-        else if (c == '"' || c == '\\') text.append({'\\', c});
-        else text += c;
-    }
-    return text + '"';
+std::string cutValueWarning(const std::string& path, const CutLine& cut) {
+    return "The value of \"" + cut.key + "\" on line " + std::to_string(cut.number) + " of the configuration file \"" +
+           path + "\" ends at a '#', which starts a comment: write the value in double quotes to keep the rest.";
 }
 
 }  // namespace
@@ -265,20 +241,29 @@ ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::str
     const fs::path folder = fs::path(configHome()) / appName;
     const fs::path file = folder / "config";
     boost::system::error_code error;
-    if (fs::exists(fs::status(file, error))) return {file.string(), false};
+    if (fs::exists(fs::status(file, error))) return {file.string(), false, {}};
     fs::create_directories(folder, error);
-    if (!error && createEmptyFile(file.string())) return {file.string(), false};
+    std::string why;
+    if (error) {
+        // The user's link says where the settings are to be kept; the save says why it cannot.
+        if (folderLinkLeadingNowhere(file.string())) return {file.string(), false, {}};
+        why = "the folder \"" + folder.string() + "\" cannot be made: " + folderNotMade(folder, error);
+    } else if (createEmptyFile(file.string())) {
+        return {file.string(), false, {}};
+    } else {
+        why = "the file \"" + file.string() + "\" cannot be made: " + std::strerror(errno);
+    }
 
     const std::string fallback = (fs::path(temporaryFolder()) / (appName + ".cfg")).string();
-    if (prepareFallbackFile(fallback, warnings)) return {fallback, true};
-    return {std::string(), true};
+    if (prepareFallbackFile(fallback, warnings)) return {fallback, true, why};
+    return {std::string(), true, why};
 }
 
 ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly,
-                          std::vector<std::string>* warnings) {
+                          std::vector<std::string>* warnings, std::string* text) {
     ConfigRead result;
     if (path.empty()) return result;
-    const TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
+    TrustedFile file = readTrustedFile(path, configFileRules(path, ownFileOnly));
     const auto notRead = [&](std::string reason) {
         if (warnings) warnings->push_back(notReadWarning(path, reason));
         result.outcome = ConfigRead::Outcome::not_read;
@@ -296,7 +281,8 @@ ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ow
         case TrustedFile::Outcome::failed: return notRead("it cannot be read: " + file.reason(kMaxConfigFileBytes));
     }
     std::size_t badLine = 0;
-    switch (parseConfigText(file.content, values, badLine)) {
+    std::vector<CutLine> cutLines;
+    switch (parseConfigText(file.content, values, badLine, cutLines, result.cutKeys)) {
         case ParsedConfig::read: break;
         case ParsedConfig::malformed:
             return notRead("its line " + std::to_string(badLine) +
@@ -305,54 +291,15 @@ ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ow
             return notRead("its keys, written out whole, would take more than " +
                            std::to_string(std::max(kMaxKeyBytes, 4 * file.content.size())) + " bytes");
     }
+    if (warnings)
+        for (const CutLine& cut : cutLines) warnings->push_back(cutValueWarning(path, cut));
+    if (text) *text = std::move(file.content);
     result.outcome = ConfigRead::Outcome::read;
     return result;
 }
 
 void writeConfigValues(std::ostream& out, const ConfigValues& values) {
-    // The reader passes over a byte-order mark at the file's start: a first key that begins with
-    // those bytes keeps them behind one more.
-    if (!values.empty() && withoutByteOrderMark(values.begin()->first).size() != values.begin()->first.size())
-        out << "\xEF\xBB\xBF";
-    for (const auto& [key, value] : values) out << key << '=' << (needsQuotes(value) ? quoted(value) : value) << '\n';
-}
-
-SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink, bool ownerOnly,
-                          std::string* reason) {
-    if (path.empty()) return SaveResult::left_alone;
-    const auto notSaved = [reason](const std::string& why) {
-        if (reason) *reason = why;
-        return SaveResult::failed;
-    };
-    // Settings, passwords among them, never go into a file the client would not read back:
-    // whoever may write it, or put another in its place, could also have made it readable to them.
-    struct stat status {};
-    const int found = followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
-    const bool regular = found == 0 && S_ISREG(status.st_mode);
-    if (const std::optional<std::string> distrust = configFileDistrust(path, regular ? &status : nullptr, !followLink))
-        return notSaved(*distrust);
-    std::ostringstream content;
-    writeConfigValues(content, values);
-    ReplaceOptions options;
-    options.followLinks = followLink;
-    options.privateWhenNew = true;
-    options.ownerOnly = ownerOnly;
-    const FileReplacement replaced = replaceFileContent(path, content.str(), options);
-    switch (replaced.outcome) {
-        case FileReplacement::Outcome::replaced:
-            return SaveResult::saved;
-        case FileReplacement::Outcome::no_folder:
-        case FileReplacement::Outcome::folder_locked: {
-            // The user's link names where the settings are to be kept: a save that keeps nothing
-            // there is no success.
-            const LinkChain chain = followLink ? followLinkChain(path) : LinkChain{};
-            if (!chain.links.empty())
-                return notSaved("it is a link to \"" + chain.target + "\", and " + replaced.reason);
-            return SaveResult::left_alone;  // no file there, and none can be made
-        }
-        default:
-            return notSaved(replaced.reason + replaced.aftermath());
-    }
+    for (const auto& [key, value] : values) out << key << '=' << writtenValue(value) << '\n';
 }
 
 }  // namespace zol

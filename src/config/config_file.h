@@ -1,13 +1,9 @@
-// Where the configuration file lives, how it is read, and how it is written back safely.
-//
-// The file holds "key=value" lines, optionally grouped under "[section]" headers (the keys
-// then get "section." in front); '#' starts a comment. A value that would not read back
-// unchanged (it holds '#' or a line break, or has blanks at an end) is written in double
-// quotes with backslash escapes.
+// Where the configuration file lives and how it is read (its lines: config_lines.h).
 #pragma once
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,12 +21,16 @@ std::string configHome();
 struct ConfigLocation {
     std::string path;       // empty when not even the fallback file could be made
     bool fallback = false;  // the file in the temporary folder
+    // Why the file in the configuration folder is not used, for the fallback.
+    std::string fallbackReason;
 };
 
 // Locates the file `config` in the folder `appName` below `configHome`, creating both (the
 // file empty, mode 0600) when missing; falls back to `appName`.cfg in the temporary folder,
 // which is used only when it is our own and not writable by every user (else a warning
-// naming it goes to `warnings`).
+// naming it goes to `warnings`). A folder on the way that is a link leading nowhere (a
+// collection of dotfiles not set up yet) is no reason for the fallback: the file stays where
+// the link says, and a save there says why it cannot be made.
 ConfigLocation locateConfigFile(const std::string& appName, std::vector<std::string>* warnings = nullptr);
 
 // What reading a configuration file came to.
@@ -43,8 +43,10 @@ struct ConfigRead {
     Outcome outcome = Outcome::nothing;
     // Why a file there was not read, worded to follow "is not read: ".
     std::string reason;
-    // Not read for who may have written it: no save goes into it either (saveConfigFile).
+    // Not read for who may have written it: no save goes into it either (ConfigFileSave).
     bool refused = false;
+    // The keys whose value, as read, a '#' right behind it cut short (ConfigLine::cut).
+    std::set<std::string> cutKeys;
 
     explicit operator bool() const { return outcome == Outcome::read; }
 };
@@ -55,28 +57,12 @@ struct ConfigRead {
 // file of another user, root included, is not read either. Nor is a file whose full keys would
 // take more than 16 MiB, or four times the file's size if that is more (a long section name over
 // many keys). A file that is there and not read adds a warning naming it, and why (the first bad
-// line of a malformed one), to `warnings`.
+// line of a malformed one), to `warnings`; so does each line whose value a '#' cuts short, by
+// number and key, never showing the value. A file read whole leaves its text in `text`.
 ConfigRead readConfigFile(const std::string& path, ConfigValues& values, bool ownFileOnly = false,
-                          std::vector<std::string>* warnings = nullptr);
+                          std::vector<std::string>* warnings = nullptr, std::string* text = nullptr);
 
 // The file form: one "key=value" line per key, in key order.
 void writeConfigValues(std::ostream& out, const ConfigValues& values);
-
-enum class SaveResult {
-    saved,
-    left_alone,  // there is no file to save into, and none can be made
-    failed,      // the file is not to be trusted or written, or the new content did not reach it
-};
-
-// Puts the file form of `values` into the file (files/file_replacement.h): through a temporary
-// file beside it and a rename where that keeps the file as it was, so readers never see half a
-// file, else in place; a replaced file keeps its mode and owner, a new one gets mode 0600; with
-// `ownerOnly` (the settings hold a password) the file ends up with mode 0600 whatever it had.
-// With `followLink`, a symbolic link is kept and the file it leads to written or made; otherwise
-// a link is replaced. A file the client would not read (configFileDistrust, also for a file not
-// there yet) or that this user may not write stays as it is. When the save fails, `reason` gets
-// why, worded to follow "because".
-SaveResult saveConfigFile(const std::string& path, const ConfigValues& values, bool followLink,
-                          bool ownerOnly = false, std::string* reason = nullptr);
 
 }  // namespace zol

@@ -124,7 +124,11 @@ std::vector<FolderOnPath> foldersOnPath(const std::string& path, bool followLink
             if (::stat(folder.c_str(), &status) == 0) {
                 bool seen = false;
                 for (const FolderOnPath& known : folders) seen = seen || sameEntry(known.status, status);
-                if (!seen) folders.push_back({folder.string(), status});
+                // Named where it really lies: a link to a shared folder is not the folder judged.
+                if (!seen) {
+                    const std::string real = realFolder(folder);
+                    folders.push_back({real.empty() ? folder.string() : real, status});
+                }
                 bool home = false;
                 for (const struct stat& found : homes) home = home || sameEntry(found, status);
                 if (home) break;

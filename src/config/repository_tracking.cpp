@@ -27,13 +27,23 @@ namespace {
 // git's answer "the path matches no tracked file" to `ls-files --error-unmatch`.
 constexpr int kNotTracked = 1;
 
-// A ".git" folder or file in the folder or one above it: where git finds a repository. `folder` is
-// a real path, so ".." and links on the way lead where they lead for git.
-bool repositoryAround(const fs::path& folder) {
+// The folder, the given one or one above it, that holds a ".git" folder or file: where git finds a
+// repository; empty when there is none. `folder` is a real path, so ".." and links on the way lead
+// where they lead for git.
+fs::path repositoryAround(const fs::path& folder) {
     for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
         struct stat status {};
-        if (::lstat((at / ".git").c_str(), &status) == 0) return true;
+        if (::lstat((at / ".git").c_str(), &status) == 0) return at;
         if (at == at.root_path()) break;
+    }
+    return {};
+}
+
+// The checkout or its .git belongs to another user, whose repository git does not open for this one.
+bool ownedByAnotherUser(const fs::path& checkout) {
+    for (const fs::path& path : {checkout, checkout / ".git"}) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && status.st_uid != ::geteuid()) return true;
     }
     return false;
 }
@@ -78,7 +88,8 @@ GitTracking askGitTracking(const std::string& file) {
         return tracking;
     }
     const fs::path folder(real.get());
-    if (!repositoryAround(folder)) return tracking;
+    const fs::path checkout = repositoryAround(folder);
+    if (checkout.empty()) return tracking;
     const std::vector<std::string> environment = gitEnvironment();
     std::ostringstream answer;
     std::ostringstream errors;
@@ -91,8 +102,10 @@ GitTracking askGitTracking(const std::string& file) {
     else if (status == kNotTracked) tracking.answer = GitTracking::Answer::untracked;
     else if (status == 255 && execError != 0) tracking.answer = GitTracking::Answer::no_git;
     else {
-        tracking.answer = GitTracking::Answer::git_failed;
+        tracking.answer = ownedByAnotherUser(checkout) ? GitTracking::Answer::another_owner
+                                                       : GitTracking::Answer::git_failed;
         tracking.gitReason = gitErrorLine(errors.str());
+        tracking.checkout = checkout.string();
     }
     return tracking;
 }

@@ -128,6 +128,38 @@ std::string_view authorityScheme(std::string_view address) {
     return address.substr(begin, schemeLengthAt(address, begin));
 }
 
+namespace {
+
+// Where the authority of an address begins: after "scheme://" or a leading "//", else (a server
+// address without its scheme) after the white space before it; npos for white space alone.
+std::size_t authorityStart(std::string_view address) {
+    const std::size_t begin = address.find_first_not_of(kWhiteSpace);
+    if (begin == npos) return npos;
+    if (address.substr(begin).starts_with("//")) return begin + 2;
+    if (const std::size_t scheme = schemeLengthAt(address, begin)) return begin + scheme + 3;
+    return begin;
+}
+
+}  // namespace
+
+bool mayBeCredentialsAlone(std::string_view address) {
+    const std::size_t start = authorityStart(address);
+    if (start == npos) return false;
+    const std::string_view authority = address.substr(start, address.find('/', start) - start);
+    if (authority.find('@') != npos) return false;
+    // An IPv6 address in brackets holds colons of its own.
+    const std::size_t host = authority.starts_with('[') ? std::min(authority.find(']'), authority.size()) : 0;
+    const std::size_t colon = authority.find(':', host);
+    return colon != npos && !isPort(authority.substr(colon + 1));
+}
+
+std::string maskAuthority(std::string_view address) {
+    const std::size_t start = authorityStart(address);
+    if (start == npos) return std::string(address);
+    const std::size_t end = std::min(address.find('/', start), address.size());
+    return std::string(address.substr(0, start)).append(kSecretMask).append(address.substr(end));
+}
+
 std::optional<UserInfo> findUserInfo(std::string_view address) {
     const std::size_t begin = address.find_first_not_of(kWhiteSpace);
     if (begin == npos) return std::nullopt;

@@ -66,6 +66,16 @@ std::string maskArgumentCredentials(std::string_view argument, WordReading readi
 // "********@host"), and any address inside it as `maskUrlCredentials` does.
 std::string maskAddressCredentials(std::string_view address);
 
+// An address that may be credentials whose host is lost, as a value cut short at a '#' leaves
+// "https://user:pa": its authority holds no '@' but a ':' that no port follows. An address such
+// as "https://host:8443" or "https://[::1]:8443" is none.
+bool mayBeCredentialsAlone(std::string_view address);
+
+// The address with all between "scheme://" (or "//") and the first '/' after it masked, or, for
+// a text without either, all up to its first '/': for a value that may hold a password where it
+// cannot be told from the host ("https://u:pa" gives "https://********").
+std::string maskAuthority(std::string_view address);
+
 // The address without its user information and '@' as `findUserInfo` reads the whole text
 // ("https://u:p@host/x" gives "https://host/x", "u:p@host/x" gives "host/x").
 std::string withoutUrlCredentials(std::string_view address);

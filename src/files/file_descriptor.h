@@ -22,6 +22,8 @@ public:
     FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
     int get() const { return fd_; }
+    // Lets the descriptor go without closing it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;

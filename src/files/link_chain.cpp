@@ -37,4 +37,15 @@ LinkChain followLinkChain(const std::string& path) {
     }
 }
 
+std::optional<LinkChain> folderLinkLeadingNowhere(const std::string& path) {
+    for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        struct stat status {};
+        // A folder that is there (through its links) has everything above it there as well.
+        if (::stat(folder.c_str(), &status) == 0) return std::nullopt;
+        if (::lstat(folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return followLinkChain(folder.string());
+        if (folder == folder.root_path()) break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace zol

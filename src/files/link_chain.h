@@ -2,6 +2,7 @@
 // anything is written there. The file itself is still reached through the system's own lookup.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ struct LinkChain {
 };
 
 LinkChain followLinkChain(const std::string& path);
+
+// The folder nearest to `path` on its way (its own folder, or one above) that is a symbolic link
+// leading nowhere, such as a link into a collection of dotfiles not set up yet: that link's chain.
+// Nothing when the folders on the way are there, or missing without a link.
+std::optional<LinkChain> folderLinkLeadingNowhere(const std::string& path);
 
 }  // namespace zol

@@ -232,10 +232,12 @@ TEST_F(CIFlow, WorkspaceFileOfTheRepositoryDoesNotChooseTheServer) {
 // tell and why (git's own reason, without its "fatal:" tag or its advice), and what the user can do.
 TEST_F(CIFlow, WorkspaceFileGitCannotVouchForDoesNotChooseTheServer) {
     enum Trouble { top_folder_of_another_user, repository_of_another_user, git_dir_elsewhere, git_missing };
-    const std::string cannotTell = "git could not tell whether the checked-out repository tracks the file (git says: "
-                                   "detected dubious ownership in repository at '";
-    const std::string readable = "Give them on the command line or in your own configuration instead, or make the "
-                                 "checkout readable to git.\n";
+    const std::string refused = "names are not used: git refuses the checkout \"";
+    const std::string anotherOwner = "\" because another user owns it, so whether it tracks the file cannot be told "
+                                     "(git says: detected dubious ownership in repository at '";
+    const std::string remedy = "Give them on the command line or in your own configuration instead, or run the job "
+                               "as the user who owns the checkout, or give the checkout to the user the job runs "
+                               "as.\n";
     const struct {
         const char* name;
         Trouble trouble;
@@ -243,7 +245,7 @@ TEST_F(CIFlow, WorkspaceFileGitCannotVouchForDoesNotChooseTheServer) {
     } cases[] = {
         // Nor is the file read at all then: another user could have put it there.
         {"top_folder_of_another_user", top_folder_of_another_user, {"\" is not read: its folder \""}},
-        {"repository_of_another_user", repository_of_another_user, {cannotTell, readable}},
+        {"repository_of_another_user", repository_of_another_user, {refused, anotherOwner, remedy}},
         {"git_dir_elsewhere", git_dir_elsewhere, {"\" is part of the checked-out repository: "}},
         {"git_missing", git_missing,
          {"names are not used: git was not found, so whether the checked-out repository tracks the file cannot be "

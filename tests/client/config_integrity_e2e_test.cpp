@@ -54,8 +54,28 @@ std::vector<std::string> ciJob(const std::string& workspace) {
     return {"CI=true", "CI_BUILD_NUMBER=3", "CI_WORKSPACE=" + workspace};
 }
 
+// Makes what a case is about in a sandbox of its own and says what the client is to do there.
+using Prepare = std::function<Expected(const vxtest::ClientSandbox&)>;
+
+// Runs each case in a fresh sandbox and checks the exit status, the messages, that no password
+// shows, and every file's bytes.
+void runCases(const std::vector<std::pair<const char*, Prepare>>& cases) {
+    for (const auto& [name, prepare] : cases) {
+        SCOPED_TRACE(name);
+        const vxtest::ClientSandbox box;
+        const Expected expected = prepare(box);
+        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, expected.arguments, expected.extraEnv);
+        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
+        for (const std::string& message : expected.messages)
+            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
+                << "missing: " << message << "\nin: " << result.out << result.err;
+        for (const char* secret : {"Pw0rd9", "Secret5"})
+            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << result.out << result.err;
+        for (const auto& [path, bytes] : expected.files) EXPECT_EQ(contentOf(path), bytes) << path;
+    }
+}
+
 TEST(ConfigIntegrity, NothingLostNothingMisplaced) {
-    using Prepare = std::function<Expected(const vxtest::ClientSandbox&)>;
     const auto configOf = [](const vxtest::ClientSandbox& box) { return box.home / "vorlandix" / "config"; };
     const std::vector<std::pair<const char*, Prepare>> cases = {
         {"a stray line: printing warns, naming the file and line",
@@ -135,7 +155,7 @@ TEST(ConfigIntegrity, NothingLostNothingMisplaced) {
                              ciJob(box.work.string()),
                              0,
                              {" space: team\n"},
-                             {{box.work / ".vorlandix", "remote.project=x\nremote.space=team\n"},
+                             {{box.work / ".vorlandix", "remote.space=team\nremote.project=x\n"},
                               {configOf(box), kUsersFile}}};
          }},
         {"a link into a folder not there yet: the save is an error naming it",
@@ -181,19 +201,122 @@ TEST(ConfigIntegrity, NothingLostNothingMisplaced) {
                              {{dotfiles / "vorlandix.cfg", std::nullopt}}};
          }},
     };
-    for (const auto& [name, prepare] : cases) {
-        SCOPED_TRACE(name);
+    runCases(cases);
+}
+
+// A save changes only the lines of the keys its command set, in the file wherever the user keeps
+// it: a plain file, a file that is a link, a file in a folder that is a link (which all stay as
+// they are). Comments, a server kept commented out, sections, CRLF line ends, a byte-order mark
+// and a value cut at '#' stay byte for byte; the cut value is told about, never shown.
+TEST(ConfigIntegrity, ASaveChangesOnlyTheLinesOfItsKeys) {
+    enum Layout { plain_file, file_link, folder_link };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string windows = bom + "# team settings\r\n# remote.domain=https://staging.example\r\n"
+                                      "remote.domain=https://h.example\r\n\r\n[remote]\r\nproject = p1  # the app\r\n";
+    const std::string cut = "remote.domain=https://u:pa#ss@h.example\n[remote]\nproject=p1\n# end\n";
+    const std::string cutWarning =
+        "Warning: The value of \"remote.domain\" on line 1 of the configuration file \"%s\" ends at a '#', which "
+        "starts a comment: write the value in double quotes to keep the rest.\n";
+    // The rest of the cut value may be a password: the file becomes its owner's alone.
+    const std::string madePrivate =
+        "Note: The configuration file \"%s\" holds a password: it is now readable and writable by its owner only.\n";
+    const struct {
+        const char* name;
+        Layout layout;
+        std::string before;
+        std::vector<std::string> arguments;
+        std::string after;
+        std::string shown;  // standard output, "%s" standing for the file's path as the client names it
+    } cases[] = {
+        {"a new key joins the section of its prefix, in CRLF lines after a byte-order mark", plain_file, windows,
+         {"config", "space", "nightly"},
+         bom + "# team settings\r\n# remote.domain=https://staging.example\r\nremote.domain=https://h.example\r\n"
+               "\r\n[remote]\r\nproject = p1  # the app\r\nspace=nightly\r\n",
+         " domain: https://h.example\n project: p1\n space: nightly\n"},
+        {"a key of a section replaced in its section, through a file link", file_link, windows,
+         {"config", "project", "p2"},
+         bom + "# team settings\r\n# remote.domain=https://staging.example\r\nremote.domain=https://h.example\r\n"
+               "\r\n[remote]\r\nproject = p2\r\n",
+         " domain: https://h.example\n project: p2\n"},
+        {"a cut value stays as written, told about and not shown, in a folder link", folder_link, cut,
+         {"config", "space", "s"},
+         "remote.domain=https://u:pa#ss@h.example\n[remote]\nproject=p1\nspace=s\n# end\n",
+         cutWarning + madePrivate + " domain: https://********\n project: p1\n space: s\n"},
+        {"the cut value replaced whole by the command's server", plain_file, cut,
+         {"config", "url", "https://u:Pw0rd9@h.example/p2/s2"},
+         "remote.domain=https://u:Pw0rd9@h.example\n[remote]\nproject=p2\nspace=s2\n# end\n",
+         cutWarning + madePrivate + " domain: https://********@h.example\n project: p2\n space: s2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const vxtest::ClientSandbox box;
-        const Expected expected = prepare(box);
-        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, expected.arguments, expected.extraEnv);
-        EXPECT_EQ(result.status, expected.status) << result.out << result.err;
-        for (const std::string& message : expected.messages)
-            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
-                << "missing: " << message << "\nin: " << result.out << result.err;
-        for (const char* secret : {"Pw0rd9", "Secret5"})
-            EXPECT_EQ((result.out + result.err).find(secret), std::string::npos) << result.out << result.err;
-        for (const auto& [path, bytes] : expected.files) EXPECT_EQ(contentOf(path), bytes) << path;
+        const fs::path named = box.home / "vorlandix" / "config";
+        fs::path file = named;
+        if (c.layout == plain_file) {
+            box.dir.write("home/vorlandix/config", c.before);
+        } else if (c.layout == file_link) {
+            file = box.dir.write("dotfiles/vorlandix.cfg", c.before);
+            fs::create_directories(named.parent_path());
+            fs::create_symlink("../../dotfiles/vorlandix.cfg", named);
+        } else {
+            file = box.dir.write("dotfiles/vorlandix/config", c.before);
+            fs::create_symlink("../dotfiles/vorlandix", named.parent_path());
+        }
+        const ProgramResult result = box.runIn(VX_CLIENT_BINARY, c.arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::string shown = c.shown;
+        for (auto at = shown.find("%s"); at != std::string::npos; at = shown.find("%s", at))
+            shown.replace(at, 2, named.string());
+        EXPECT_EQ(result.out, shown);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(contentOf(file), c.after);
+        EXPECT_EQ(fs::is_symlink(named), c.layout == file_link);
+        EXPECT_EQ(fs::is_symlink(named.parent_path()), c.layout == folder_link);
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
     }
+}
+
+// Where the settings cannot go where the user keeps them, the user is told: a folder link into a
+// folder not there yet fails naming the link and where it leads, with nothing kept elsewhere; a
+// file in the temporary folder, used because the configuration folder cannot be made, is named.
+// A workspace file left by another build takes this build's setting alone, so that the next
+// command of this build reads it.
+TEST(ConfigIntegrity, WhereASaveGoesIsTold) {
+    const std::vector<std::pair<const char*, Prepare>> cases = {
+        {"a folder link leading nowhere",
+         [](const vxtest::ClientSandbox& box) {
+             fs::create_symlink("../dotfiles/vorlandix", box.home / "vorlandix");
+             return Expected{{"config", "project", "P1"},
+                             {},
+                             2,
+                             {"\nUnable to proceed. Unable to save the configuration file \"" +
+                              (box.home / "vorlandix" / "config").string() + "\" because its folder \"" +
+                              (box.home / "vorlandix").string() + "\" is a link to \"" +
+                              (box.home / "../dotfiles/vorlandix").string() + "\", which does not exist.\n"},
+                             {{box.tmp / "vorlandix.cfg", std::nullopt}, {box.dir.path() / "dotfiles", std::nullopt}}};
+         }},
+        {"the fallback file in the temporary folder",
+         [](const vxtest::ClientSandbox& box) {
+             box.dir.write("home/vorlandix", "a file where the folder should be");
+             return Expected{{"config", "project", "P1"},
+                             {},
+                             0,
+                             {"Note: The settings are saved in \"" + (box.tmp / "vorlandix.cfg").string() +
+                              "\", in the temporary folder, whose cleanup may remove them, as the folder \"" +
+                              (box.home / "vorlandix").string() + "\" cannot be made: \"" +
+                              (box.home / "vorlandix").string() + "\" is no folder.\n project: P1\n"},
+                             {{box.tmp / "vorlandix.cfg", "remote.project=P1\n"}}};
+         }},
+        {"a workspace file of another build",
+         [](const vxtest::ClientSandbox& box) {
+             box.dir.write("work/.vorlandix", "ci.url=https://ci.example/b/1\nci.build=1\nremote.space=old\n");
+             std::vector<std::string> env = ciJob(box.work.string());
+             env.push_back("CI_BUILD_URL=https://ci.example/b/2");
+             return Expected{{"config", "space", "nightly"}, env, 0, {" space: nightly\n"},
+                             {{box.work / ".vorlandix", "remote.space=nightly\n"}}};
+         }},
+    };
+    runCases(cases);
 }
 
 // A relative XDG_CONFIG_HOME is ignored: a vorlandix/config checked out in the working folder is

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,48 @@ TEST_F(ConfigSave, ASaveThatCannotHappenIsAnError) {
         EXPECT_EQ(vxtest::readFile(configFile), "remote.space=kept\n");
         EXPECT_EQ(std::distance(fs::directory_iterator(configFile.parent_path()), fs::directory_iterator()), 1);
         fs::remove(configFile);
+    }
+}
+
+// Two CI steps, or two terminals, set the project and the space at once: after every pair both
+// settings are there and the file is whole, a plain file or one a link leads to (which stays a
+// link). The pairs run side by side, each on a file of its own.
+TEST(ConfigSavesAtOnce, BothSettingsOfEveryPairAreKept) {
+    constexpr int kPairs = 4;
+    const std::string base = "# the team's server\nremote.domain=https://h.example\n";
+    std::vector<std::unique_ptr<vxtest::ClientSandbox>> boxes;
+    std::vector<fs::path> files;
+    std::vector<vxtest::StartedProgram> runs;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        auto box = std::make_unique<vxtest::ClientSandbox>();
+        const bool linked = pair % 2 == 1;
+        const fs::path named = box->home / "vorlandix" / "config";
+        fs::create_directories(named.parent_path());
+        if (linked) {
+            files.push_back(box->dir.write("dotfiles/vorlandix.cfg", base));
+            fs::create_symlink("../../dotfiles/vorlandix.cfg", named);
+        } else {
+            files.push_back(box->dir.write("home/vorlandix/config", base));
+        }
+        const std::string n = std::to_string(pair);
+        runs.push_back(box->startIn(VX_CLIENT_BINARY, {"config", "project", "p" + n}));
+        runs.push_back(box->startIn(VX_CLIENT_BINARY, {"config", "space", "s" + n}));
+        boxes.push_back(std::move(box));
+    }
+    for (vxtest::StartedProgram& run : runs) {
+        const ProgramResult result = run.wait();
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+    }
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SCOPED_TRACE(pair % 2 == 1 ? "through a link" : "a plain file");
+        const std::string n = std::to_string(pair);
+        const std::string saved = vxtest::readFile(files[pair]);
+        EXPECT_EQ(saved.rfind(base, 0), 0u) << saved;
+        EXPECT_NE(saved.find("\nremote.project=p" + n + "\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\nremote.space=s" + n + "\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.size(), base.size() + std::string("remote.project=p0\nremote.space=s0\n").size()) << saved;
+        EXPECT_EQ(fs::is_symlink(boxes[pair]->home / "vorlandix" / "config"), pair % 2 == 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(files[pair].parent_path()), fs::directory_iterator()), 1);
     }
 }
 

@@ -1,7 +1,9 @@
 // The built client writing into what the user has at a path, the way each of its writers does:
 // the push's file: target, the run's --output copy and the configuration save. A rename may
-// replace only a plain file of one name whose owner and mode it keeps; anything else is written
-// in place, and the process's own descriptors where they stand.
+// replace only a plain file of one name whose owner and mode it keeps (for the configuration also
+// the file a link leads to, so that no reader finds it half written); anything else is written
+// in place, and the process's own descriptors where they stand. The configuration save changes
+// only its own lines of what the file held.
 #include "support/client_sandbox.h"
 #include "support/junit_corpus.h"
 #include "support/run_program.h"
@@ -112,8 +114,9 @@ protected:
 
     fs::path schema() const { return work / "schema.json"; }
 
-    // The content checks of each way: the whole report, the runner's result, the settings.
-    void expectContent(Way way, const std::string& text) const {
+    // The content checks of each way: the whole report, the runner's result, the settings (added
+    // to what the file held, `earlier`).
+    void expectContent(Way way, const std::string& text, const std::string& earlier = {}) const {
         switch (way) {
             case Way::push:
                 EXPECT_TRUE(boost::algorithm::ends_with(text, "</reporter>\n")) << text.substr(0, 200);
@@ -123,7 +126,7 @@ protected:
                 EXPECT_EQ(text, runnerResult);
                 return;
             case Way::config:
-                EXPECT_EQ(text, "remote.space=s\n");
+                EXPECT_EQ(text, earlier.empty() ? "remote.space=s\n" : earlier + "\nremote.space=s");
                 return;
         }
     }
@@ -240,12 +243,12 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
              return Target(path, path);
          }},
         {"link to a file", all,
-         [&](Way, const fs::path& path) {
+         [&](Way way, const fs::path& path) {
              const fs::path file = dir.write("elsewhere/linked.xml", "# earlier content");
              ::chmod(file.c_str(), 0604);
              fs::create_symlink(file, path);
              Target setup(path, file);
-             setup.inPlace = true;
+             setup.inPlace = way != Way::config;
              return setup;
          }},
         {"file with a second name", all,
@@ -354,8 +357,8 @@ TEST_F(UserFileTargets, EachWriterWritesWhatTheUserHasAsItIs) {
                 EXPECT_EQ(vxtest::readFile(setup.holder), "# earlier content");
                 continue;
             }
-            expectContent(way, vxtest::readFile(setup.holder));
-            for (const fs::path& name : setup.otherNames) expectContent(way, vxtest::readFile(name));
+            expectContent(way, vxtest::readFile(setup.holder), "# earlier content");
+            for (const fs::path& name : setup.otherNames) expectContent(way, vxtest::readFile(name), "# earlier content");
             if (setup.target != setup.holder && fs::is_symlink(setup.target)) {
                 EXPECT_EQ(fs::read_symlink(setup.target), setup.holder);
             }

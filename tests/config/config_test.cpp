@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "support/access_lists.h"
+#include "support/config_home.h"
 #include "support/heap_peak.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -46,23 +47,7 @@ std::string display(const zol::Config& config) {
 }
 
 // Every test gets its own home, configuration and temporary folders.
-class ConfigTest : public testing::Test {
-protected:
-    ConfigTest() {
-        fs::create_directories(home());
-        fs::create_directories(tmp());
-        env_.set("HOME", home().string()).set("TMPDIR", tmp().string()).unset("XDG_CONFIG_HOME");
-    }
-
-    fs::path home() const { return dir_.path() / "home"; }
-    fs::path tmp() const { return dir_.path() / "tmp"; }
-    fs::path userFile() const { return home() / ".config/vorlandix/config"; }
-    fs::path fallbackFile() const { return tmp() / "vorlandix.cfg"; }
-    void writeUserFile(const std::string& content) const { dir_.write("home/.config/vorlandix/config", content); }
-
-    vxtest::TempDir dir_;
-    vxtest::ScopedEnv env_;
-};
+class ConfigTest : public testing::Test, protected vxtest::ConfigHome {};
 
 TEST_F(ConfigTest, FreshUserGetsAnEmptyPrivateFile) {
     const mode_t oldMask = ::umask(0);  // the mode may not depend on the umask
@@ -165,7 +150,8 @@ TEST_F(ConfigTest, EmptyKeyIsReadAsAKeyAndKeepsTheOtherSettings) {
     EXPECT_EQ(config.get("project"), "q");
 }
 
-// Every key read from a file must come back unchanged from the saved file form.
+// Every key read from a file must come back unchanged from a save, whether it is written into a
+// file of its own or into its own line of the file as it is.
 TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
     const struct {
         const char* file;
@@ -185,14 +171,20 @@ TEST_F(ConfigTest, SectionNamesGiveKeysThatSurviveASaveAndARead) {
         {"k=1\n[s]\nk=2\n[]\nk=3\n", {{"k", "3"}, {"s.k", "2"}}},
     };
     for (const auto& c : cases) {
-        writeUserFile(c.file);
-        zol::ConfigValues read;
-        ASSERT_TRUE(zol::readConfigFile(userFile().string(), read)) << c.file;
-        EXPECT_EQ(read, c.expected) << c.file;
-        ASSERT_EQ(zol::saveConfigFile(userFile().string(), read, false), zol::SaveResult::saved);
-        zol::ConfigValues again;
-        ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
-        EXPECT_EQ(again, read) << c.file;
+        for (const bool afresh : {false, true}) {
+            writeUserFile(c.file);
+            zol::ConfigValues read;
+            ASSERT_TRUE(zol::readConfigFile(userFile().string(), read)) << c.file;
+            EXPECT_EQ(read, c.expected) << c.file;
+            zol::ConfigChanges changes;
+            for (const auto& [key, value] : read) changes.emplace(key, value + "!");
+            zol::ConfigFileSave save(userFile().string(), false);
+            ASSERT_EQ(save.write(changes, afresh, false), zol::SaveResult::saved);
+            zol::ConfigValues again;
+            ASSERT_TRUE(zol::readConfigFile(userFile().string(), again)) << c.file;
+            for (auto& [key, value] : read) value += "!";
+            EXPECT_EQ(again, read) << c.file << (afresh ? " written afresh" : " edited");
+        }
     }
 }
 
@@ -308,6 +300,12 @@ TEST_F(ConfigTest, DisplayFormMasksCredentials) {
         {"https://user:@h", " domain: https://********@h\n"},
         {"u:p@h", " domain: ********@h\n"},
         {"https://h", " domain: https://h\n"},
+        // No '@' ends what may be a user and password whose host is lost: none of it shows.
+        {"https://u:pa", " domain: https://********\n"},
+        {"https://u:pa/p", " domain: https://********/p\n"},
+        {"u:pa", " domain: ********\n"},
+        {"https://h.example:8443", " domain: https://h.example:8443\n"},
+        {"https://[::1]:8443", " domain: https://[::1]:8443\n"},
     };
     for (const auto& c : cases) {
         zol::Config config(nullptr);
@@ -320,6 +318,29 @@ TEST_F(ConfigTest, DisplayFormMasksCredentials) {
     const std::string shown = display(config);
     EXPECT_EQ(shown, " domain: https://********@h\n project: p\n space: s\n");
     EXPECT_EQ(shown.find("secret"), std::string::npos);
+}
+
+// A value that an unquoted '#' cuts short is read as far as the '#', with a warning on every
+// command that reads it, which names the line and key and shows nothing of the value. The display
+// shows none of a server cut so, which may end inside its password; a value set anew is whole.
+TEST_F(ConfigTest, AValueCutAtAHashIsToldAboutAndNotShown) {
+    writeUserFile("# remote.domain=https://staging#1\n"
+                  "remote.domain=https://TOKEN#42@h.example\n"
+                  "[remote]\n"
+                  "space = a#b\n"
+                  "project = p  # a comment, not a cut\n");
+    zol::Config config(nullptr);
+    const std::string file = userFile().string();
+    EXPECT_EQ(config.warnings,
+              (std::vector<std::string>{
+                  "The value of \"remote.domain\" on line 2 of the configuration file \"" + file +
+                      "\" ends at a '#', which starts a comment: write the value in double quotes to keep the rest.",
+                  "The value of \"remote.space\" on line 4 of the configuration file \"" + file +
+                      "\" ends at a '#', which starts a comment: write the value in double quotes to keep the rest."}));
+    EXPECT_EQ(config.get("domain"), "https://TOKEN");
+    EXPECT_EQ(display(config), " domain: https://********\n project: p\n space: a\n");
+    ASSERT_TRUE(config.set("url", "https://h.example/p/s"));
+    EXPECT_EQ(display(config), " domain: https://h.example\n project: p\n space: s\n");
 }
 
 TEST_F(ConfigTest, SetUrlChecksAndSplitsTheUrl) {
@@ -664,6 +685,16 @@ TEST_F(ConfigTest, FilesOthersMayChangeThroughListsOrFoldersAboveAreNotRead) {
          list(config, [](uid_t) { return vxtest::listWithUser(kOtherUser, 7, 7, 7); }),
          "the access control list of its folder \"" + config.string() + "\" lets another user write to that folder",
          true},
+        // A link to a folder others may write is judged, and named, where it leads.
+        {"config_folder_links_to_a_folder_every_user_writes", false,
+         Change([=](uid_t) {
+             const fs::path team = shared / "team";
+             fs::create_directories(shared);
+             fs::rename(config / "vorlandix", team);
+             fs::create_symlink(team, config / "vorlandix");
+             return ::chmod(team.c_str(), 0777) == 0;
+         }),
+         "every user may write to its folder \"" + (shared / "team").string() + "\"", false},
         {"checkout_in_sticky_folder", true, nullptr, "", false},
         {"checkout_in_open_folder", true, mode(shared, 0777),
          "every user may write to its folder \"" + shared.string() + "\"", false},

@@ -31,4 +31,22 @@ TEST(LinkChain, EveryLinkInTurnAndWhereTheLastLeads) {
     EXPECT_FALSE(zol::followLinkChain((base / "loop").string()).complete);
 }
 
+// A folder on the way that is a link leading nowhere (a dotfile collection not cloned yet) is
+// found, the nearest first; folders that are there, or missing without a link, are none.
+TEST(LinkChain, AFolderLinkLeadingNowhereIsFound) {
+    const vxtest::TempDir dir;
+    const fs::path base = dir.path();
+    fs::create_directories(base / "config");
+    fs::create_symlink("../dotfiles/app", base / "config" / "app");
+    const std::optional<zol::LinkChain> broken = zol::folderLinkLeadingNowhere((base / "config/app/sub/file").string());
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->links, std::vector<std::string>{(base / "config" / "app").string()});
+    EXPECT_EQ(broken->target, (base / "config" / "../dotfiles/app").string());
+
+    EXPECT_FALSE(zol::folderLinkLeadingNowhere((base / "config/missing/file").string()));
+    EXPECT_FALSE(zol::folderLinkLeadingNowhere((base / "config/file").string()));
+    fs::create_directories(base / "dotfiles" / "app");
+    EXPECT_FALSE(zol::folderLinkLeadingNowhere((base / "config/app/file").string()));
+}
+
 }  // namespace
