@@ -238,9 +238,11 @@ TEST_F(ReportDelivery, AFileTheClientMadeIsRemovedWhenWritingItFails) {
     EXPECT_TRUE(keptReport(result)) << result.out;
 }
 
-// A signal sent the moment a file is seen emptied for its new content ends the run only once
-// the file is whole again: a user's file holds its old or its whole new content, and a file the
-// client made is whole or gone.
+// A signal sent the moment a file is seen being written ends the run only once the file is whole
+// again: a user's file holds its old or its whole new content, and a file the client made is
+// whole or gone. A report is written in place (the file emptied first); a configuration save
+// writes its new text beside the file it replaces, which the signal then leaves behind neither
+// whole nor in part.
 TEST_F(ReportDelivery, ASignalWhileAFileIsWrittenLeavesItWhole) {
     const fs::path input = dir.write("work/many.xml", manyCases(60000));
     const fs::path reference = dir.path() / "reference.xml";
@@ -257,6 +259,14 @@ TEST_F(ReportDelivery, ASignalWhileAFileIsWrittenLeavesItWhole) {
     const fs::path configFile = home / "vorlandix" / "config";
     fs::create_directories(linkedFile.parent_path());
     fs::create_directories(configFile.parent_path());
+    // Anything in the linked file's folder besides the file itself: the new text of a save under
+    // way, or what a save left behind.
+    const auto besideTheFile = [&] {
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(linkedFile.parent_path()), end; it != end; ++it)
+            if (it->path() != linkedFile) names.push_back(it->path().filename().string());
+        return names;
+    };
 
     struct Row {
         const char* name;
@@ -281,14 +291,19 @@ TEST_F(ReportDelivery, ASignalWhileAFileIsWrittenLeavesItWhole) {
             if (!row.earlier.empty()) dir.write(fs::relative(linkedFile, dir.path()).string(), row.earlier);
             ::chmod(linkedFile.c_str(), 0600);
             fs::create_symlink(linkedFile, link);
-            const std::uintmax_t emptiedBelow = row.config ? row.earlier.size() : writing;
             vxtest::StartedProgram client = startIn(VX_CLIENT_BINARY, row.command);
-            const bool emptied = client.runningWhen([&] {
+            const bool underWay = client.runningWhen([&] {
                 boost::system::error_code error;
-                const std::uintmax_t size = fs::file_size(linkedFile, error);
-                return !error && size < emptiedBelow;
+                if (!row.config) {
+                    const std::uintmax_t size = fs::file_size(linkedFile, error);
+                    return !error && size < writing;
+                }
+                for (const std::string& name : besideTheFile())
+                    if (name.starts_with(".") && fs::file_size(linkedFile.parent_path() / name, error) > 0 && !error)
+                        return true;
+                return false;
             });
-            if (emptied) {
+            if (underWay) {
                 client.signal(SIGTERM);
                 ++seen;
             }
@@ -297,6 +312,7 @@ TEST_F(ReportDelivery, ASignalWhileAFileIsWrittenLeavesItWhole) {
             if (row.config) {
                 const std::string now = vxtest::readFile(linkedFile);
                 EXPECT_TRUE(now == row.earlier || now == row.earlier + "remote.space=s\n") << now.size();
+                EXPECT_EQ(besideTheFile(), std::vector<std::string>{});
             } else if (!fs::exists(linkedFile)) {
                 EXPECT_TRUE(row.earlier.empty());
             } else {
