@@ -30,6 +30,14 @@ pid_t startChain(const std::string& script, const std::string& list, int depth) 
     return pid;
 }
 
+// The script that startChain runs.
+std::string chainScript(vxtest::TempDir& dir) {
+    return dir.write("chain.sh", "echo $$ >> \"$LIST\"\n"
+                                 "if [ \"$1\" -gt 0 ]; then sh \"$0\" $(($1 - 1)) & fi\n"
+                                 "exec sleep 60\n")
+        .string();
+}
+
 std::vector<pid_t> idsIn(const std::string& list, std::size_t wanted) {
     for (int waited = 0; waited < 30000; waited += 10) {
         if (!boost::filesystem::exists(list)) {
@@ -61,11 +69,7 @@ void endAll(const std::vector<pid_t>& ids) {
 // by the same parent is not among them.
 TEST(Descendants, EveryLevelOfTheTreeAndNothingBesideIt) {
     vxtest::TempDir dir;
-    const std::string script =
-        dir.write("chain.sh", "echo $$ >> \"$LIST\"\n"
-                              "if [ \"$1\" -gt 0 ]; then sh \"$0\" $(($1 - 1)) & fi\n"
-                              "exec sleep 60\n")
-            .string();
+    const std::string script = chainScript(dir);
     const std::string list = (dir.path() / "chain").string();
     const std::string siblingList = (dir.path() / "sibling").string();
     constexpr int kDepth = 6;
@@ -114,22 +118,18 @@ TEST(Descendants, EveryOneOfManyAndNoneBelowOneLeftOut) {
     std::sort(children.begin(), children.end());
     EXPECT_EQ(descendantsOf(top), children);
 
-    const std::string chainScript =
-        dir.write("chain.sh", "echo $$ >> \"$LIST\"\n"
-                              "if [ \"$1\" -gt 0 ]; then sh \"$0\" $(($1 - 1)) & fi\n"
-                              "exec sleep 60\n")
-            .string();
+    const std::string chain = chainScript(dir);
     const std::string chainList = (dir.path() / "chain").string();
-    const pid_t chainTop = startChain(chainScript, chainList, 3);
-    const std::vector<pid_t> chain = idsIn(chainList, 4);
-    ASSERT_EQ(chain.size(), 4u);
-    gLeftOut = chain[1];
+    const pid_t chainTop = startChain(chain, chainList, 3);
+    const std::vector<pid_t> links = idsIn(chainList, 4);
+    ASSERT_EQ(links.size(), 4u);
+    gLeftOut = links[1];
     EXPECT_EQ(descendantsOf(chainTop, leftOut), std::vector<pid_t>{});
-    gLeftOut = chain[2];
-    EXPECT_EQ(descendantsOf(chainTop, leftOut), std::vector<pid_t>{chain[1]});
+    gLeftOut = links[2];
+    EXPECT_EQ(descendantsOf(chainTop, leftOut), std::vector<pid_t>{links[1]});
 
     endAll(children);
-    endAll(chain);
+    endAll(links);
     ::kill(top, SIGKILL);
     ::waitpid(top, nullptr, 0);
     ::waitpid(chainTop, nullptr, 0);
